@@ -1,0 +1,20 @@
+#pragma once
+// One road for every message box of the program, so that tests can answer them and
+// windows never block a test. The window layer installs a handler that shows a real
+// box; without a handler the message is only recorded.
+
+#include <QString>
+#include <functional>
+
+enum class MessageKind { Error, Warning, Information, Confirmation };
+enum class MessageAnswer { Ok, Yes, No };
+
+using MessageHandler = std::function<MessageAnswer(MessageKind kind, const QString& caption, const QString& text)>;
+
+// Installs the handler and returns the previous one.
+MessageHandler SetMessageHandler(MessageHandler handler);
+// Shows a message through the installed handler; Confirmation asks Yes/No.
+MessageAnswer ShowMessage(MessageKind kind, const QString& text, const QString& caption = QString());
+// The application-wide handler for failures nobody caught: beep, then a box captioned
+// "Error" with the message cut to 255 characters. The program goes on.
+void MyErrorProc(const QString& message);

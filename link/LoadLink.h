@@ -1,0 +1,87 @@
+#pragma once
+// The link to the load: the serial port, the request builders, the reply dispatcher,
+// background polling and link supervision. It keeps LoadStatus and the link flags of
+// the shared state up to date; windows follow it through the signals below (each
+// signal is one step the dispatcher or a timer runs in the console, plots, lamps or
+// other windows; with nothing connected the step does nothing).
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class QSerialPort;
+
+class LoadLink : public QObject {
+    Q_OBJECT
+public:
+    explicit LoadLink(QObject* parent = nullptr);
+    ~LoadLink() override;
+
+    QSerialPort* CommLoad() const;
+    bool IsPortOpen() const;
+
+    // Timers of the link (public: features restart them, as the program's parts do).
+    QTimer TimerSetCommPara;   // one shot, 100 ms; 1000 ms retry
+    QTimer TimerAutoReadVCRP;  // polling, 10 ms
+    QTimer TimerCommTimeOut;   // reply time-out, 300 ms
+    QTimer TimerCommState;     // link-loss detector, 500 ms
+    QTimer TimerTXRX;          // activity and status lamps, 150 ms
+
+    // Puts one finished request on the line and waits up to waitMs for its reply.
+    void SendDataToCommPort(const QByteArray& frame, quint8 kind, int waitMs);
+
+    // Read requests.
+    void SendLoadReadRemoteRWLockSenseState(int wait);
+    void SendLoadReadOVOCOPOTRVUNREGState(int wait);
+    void SendLoadReadOutputState(int wait);
+    void SendLoadReadModeAndMODEL(int wait);
+    void SendLoadReadUI(int wait);
+    void SendLoadReadVCPMAX(int wait);
+    void SendLoadReadPreSetVCRP(int wait);
+    void SendLoadReadBatteryCapacity(int wait);
+    // Write requests.
+    void SendLoadSetRemoteState(bool on, int wait);
+    void SendLoadSetRWLockState(bool flag, int wait);
+    void SendLoadSetTriggerState(bool on, int wait);
+    void SendLoadSetSenseState(bool on, int wait, int cmdWait);
+    void SendLoadWriteCMD(quint8 code, int wait);
+    void SendLoadWriteXRAMFloat(quint16 reg, quint8 code, double value, int wait, int cmdWait);
+    void SendLoadWriteCCBlock(int wait, double value);
+    void SendLoadSetVCPMAX(int wait, int cmdWait, double voltageMax, double currentMax, double powerMax);
+    void SendLoadSetBatteryVoltageCapacity(int wait, double voltage, double capacity);
+    void SendLoadSetDynamicModePara(int triggerMode, int wait, double levelA, double widthA, double rising,
+                                    double levelB, double widthB, double falling, int cmdWait);
+
+    // (Re)opens the port and runs the connection start-up.
+    void InitCommPara();
+    // The reply dispatcher: one received chunk.
+    void CommLoadReceiveData(const QByteArray& chunk);
+
+    // Texts of the status bar fields in the current language.
+    QString StatusBarCommText() const;
+    QString StatusBarModelText() const;
+    QString StatusBarSystemText() const;   // empty, or "系统正常" / "Working Normally"
+    bool TxLampOn() const;
+    bool RxLampOn() const;
+
+signals:
+    void modelIdentified();                 // ModelIndex, ModelName and the ratings were set
+    void modeRefreshRequested();            // limits or presets read: SetLoadOperationMode(Mode)
+    void readingDecoded(quint32 nowTick);   // readouts; plot samples (thinning already decided: see plotSampleDue)
+    void plotSampleDue(quint32 nowTick);    // add one sample to the monitor plots and the chart window
+    void outageGap();                       // first reply after a lost link (kinds 1, 2)
+    void inputSwitchedOffByProtection();    // show the input switch OFF
+    void capacityDecoded();
+    void batteryReadingDecoded();           // every reading while a battery test runs
+    void scanSampleStep();                  // a reading while ScanSampleRequest is set
+    void switchStatesRead();                // show the five switch images from LoadStatus
+    void statusBarChanged();                // comm, model or system text changed
+    void activityLampsChanged();            // TX/RX lamps
+    void lampRefresh();                     // phase 0 of the lamp timer: mode, sense, protection lamps
+    void batteryButtonEnabled(bool enabled);
+
+private:
+    struct Private;
+    Private* d;
+};

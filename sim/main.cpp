@@ -1,0 +1,2 @@
+// The simulated load program.
+int main() { return 0; }
