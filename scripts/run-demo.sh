@@ -22,6 +22,7 @@ fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display found: running under Xvfb (set DISPLAY to use your desktop)."
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" build/taurex
+  xvfb-run -a -s "-screen 0 1600x1000x24" build/taurex
+  exit $?
 fi
 build/taurex
