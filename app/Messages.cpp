@@ -24,5 +24,5 @@ MessageAnswer ShowMessage(MessageKind kind, const QString& text, const QString& 
 
 void MyErrorProc(const QString& message)
 {
-    ShowMessage(MessageKind::Error, message.left(255), QStringLiteral("Error"));
+    ShowMessage(MessageKind::UnhandledError, message.left(255), QStringLiteral("Error"));
 }

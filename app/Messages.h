@@ -6,7 +6,8 @@
 #include <QString>
 #include <functional>
 
-enum class MessageKind { Error, Warning, Information, Confirmation };
+// UnhandledError is the box of MyErrorProc: beep, caption "Error", information icon.
+enum class MessageKind { Error, Warning, Information, Confirmation, UnhandledError };
 enum class MessageAnswer { Ok, Yes, No };
 
 using MessageHandler = std::function<MessageAnswer(MessageKind kind, const QString& caption, const QString& text)>;
