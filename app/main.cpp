@@ -1,1 +1,72 @@
-int main() { return 0; }
+// Program entry: the application, its error handler, the main window, the message loop.
+#include "app/Messages.h"
+#include "console/MainForm_unit.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <clocale>
+#include <csignal>
+#include <exception>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Failures that escape an event handler are shown by MyErrorProc and the program goes on.
+class TaurexApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            MyErrorProc(QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            MyErrorProc(QStringLiteral("Unknown error"));
+        }
+        return false;
+    }
+};
+
+int signalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &byte, 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TaurexApplication app(argc, argv);
+    // Qt switched the C library to the user's locale; keep C numbers for the libraries.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName(QStringLiteral("Taurex"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Taurex"));
+    QApplication::setApplicationVersion(QStringLiteral(TAUREX_VERSION));
+
+    TMainForm mainForm;
+
+    // SIGTERM and SIGINT close the program exactly as closing the window does.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
+        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &mainForm, [&mainForm, notifier] {
+            char byte;
+            [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &byte, 1);
+            notifier->setEnabled(false);
+            mainForm.close();
+        });
+        struct sigaction action {};
+        action.sa_handler = OnTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGINT, &action, nullptr);
+    }
+
+    mainForm.showMaximized();
+    return app.exec();
+}

@@ -1,0 +1,395 @@
+#include "console/MainForm_unit.h"
+
+#include "app/DataStru.h"
+#include "app/Messages.h"
+#include "app/SystemParaFile.h"
+#include "app/Waits.h"
+#include "console/MessageBoxes.h"
+#include "ui/Language.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QSerialPort>
+#include <QStatusBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+void ClickableLabel::mousePressEvent(QMouseEvent* event)
+{
+    emit clicked(event->button());
+    QLabel::mousePressEvent(event);
+}
+
+void ClickableLabel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit clicked(Qt::LeftButton);
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+namespace {
+
+QFrame* MakePanel(const char* name, QWidget* parent)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setFrameShape(QFrame::StyledPanel);
+    return panel;
+}
+
+QPushButton* MakeToolButton(const char* name, QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setMinimumHeight(34);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent)
+    : QMainWindow(parent)
+{
+    FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+QPoint TMainForm::InitialPosition(const QSize& screen, const QSize& window)
+{
+    if (screen.width() <= 1024 || screen.height() <= 768)
+        return {0, 0};
+    return {(screen.width() - window.width()) / 2, (screen.height() - window.height()) / 2};
+}
+
+void TMainForm::FormCreate()
+{
+    // 1. Failures that escape an event handler are shown by MyErrorProc (see main()).
+    InstallMessageBoxes(this);
+    // 2.
+    IniPath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("syscfg.ini"));
+    // 3.
+    LoadStatus.ModelIndex = -1;
+    AppliedLanguage = 2;
+    setWindowTitle(QStringLiteral("Taurex"));
+    BuildWindow();
+    LabelStatusBarSystem->clear();
+    // 5. Separator and language; a failure here must not stop the start.
+    try {
+        ReadSysDecimalPara();
+        UILanguage = GetSysLanguage();
+        ChangeLanguage(UILanguage);
+    } catch (...) {
+    }
+    // 6. Placement.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(InitialPosition(screen->availableSize(), size()));
+    // 8. Parameters.
+    ReadSystemPara();
+    // 9.
+    SetPageControlShow(0);
+    // 10. The window shows before the port is opened.
+    link_.TimerSetCommPara.setInterval(100);
+    link_.TimerSetCommPara.start();
+}
+
+void TMainForm::BuildWindow()
+{
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("MainFormClient"));
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(6, 6, 6, 6);
+    outer->setSpacing(6);
+
+    // File and settings buttons along the top.
+    top_ = new QWidget(central);
+    auto* topRow = new QHBoxLayout(top_);
+    topRow->setContentsMargins(0, 0, 0, 0);
+    ImageButtonSystemConfig = MakeToolButton("ImageButtonSystemConfig", top_);
+    ImageButtonSystemBattery = MakeToolButton("ImageButtonSystemBattery", top_);
+    ImageButtonSystemSave = MakeToolButton("ImageButtonSystemSave", top_);
+    ImageButtonSystemOpen = MakeToolButton("ImageButtonSystemOpen", top_);
+    ImageButtonSystemHelp = MakeToolButton("ImageButtonSystemHelp", top_);
+    ImageButtonSystemBattery->setEnabled(false);   // the battery window comes with its own feature
+    for (QPushButton* b : {ImageButtonSystemConfig, ImageButtonSystemBattery, ImageButtonSystemSave,
+                           ImageButtonSystemOpen, ImageButtonSystemHelp})
+        topRow->addWidget(b);
+    topRow->addStretch(1);
+    outer->addWidget(top_);
+    connect(ImageButtonSystemConfig, &QPushButton::clicked, this, &TMainForm::ImageButtonSystemConfigClick);
+    connect(ImageButtonSystemSave, &QPushButton::clicked, this, &TMainForm::ImageButtonSystemSaveClick);
+    connect(ImageButtonSystemOpen, &QPushButton::clicked, this, &TMainForm::ImageButtonSystemOpenClick);
+    connect(ImageButtonSystemHelp, &QPushButton::clicked, this, &TMainForm::ImageButtonSystemHelpClick);
+    auto* helpAction = new QAction(this);
+    helpAction->setObjectName(QStringLiteral("ActionHelp"));
+    helpAction->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(helpAction, &QAction::triggered, this, &TMainForm::ImageButtonSystemHelpClick);
+    addAction(helpAction);
+
+    // Page tabs and the page panels.
+    auto* tabs = new QWidget(central);
+    auto* tabRow = new QHBoxLayout(tabs);
+    tabRow->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < 3; ++i) {
+        auto* tab = new ClickableLabel(tabs);
+        tab->setObjectName(QStringLiteral("LabelSelectPage%1").arg(i + 1));
+        tab->setAlignment(Qt::AlignCenter);
+        tab->setMinimumSize(120, 30);
+        tab->setFocusPolicy(Qt::TabFocus);
+        connect(tab, &ClickableLabel::clicked, this, [this, i](Qt::MouseButton) {
+            if (CurrentPage != i)
+                SetPageControlShow(i);
+        });
+        LabelSelectPage[i] = tab;
+        tabRow->addWidget(tab);
+    }
+    tabRow->addStretch(1);
+
+    auto* pages = new QWidget(central);
+    pages->setObjectName(QStringLiteral("PagesArea"));
+    auto* pageRow = new QHBoxLayout(pages);
+    pageRow->setContentsMargins(0, 0, 0, 0);
+    PanelHotKeyMain = MakePanel("PanelHotKeyMain", pages);
+    PanelDynamicMain = MakePanel("PanelDynamicMain", pages);
+    PanelVoltageScanMain = MakePanel("PanelVoltageScanMain", pages);
+    PanelProgramSetMain = MakePanel("PanelProgramSetMain", pages);
+    PanelProgramRunMain = MakePanel("PanelProgramRunMain", pages);
+    PanelProgramRunOption = MakePanel("PanelProgramRunOption", PanelProgramRunMain);
+    PanelTestSetMain = MakePanel("PanelTestSetMain", pages);
+    PanelTestRunMain = MakePanel("PanelTestRunMain", pages);
+    PanelProgramPreview = MakePanel("PanelProgramPreview", pages);
+    PanelVoltageScanIV = MakePanel("PanelVoltageScanIV", pages);
+    PanelProgramPreview->hide();
+    PanelVoltageScanIV->hide();
+    LabelHotKey = new QLabel(PanelHotKeyMain);
+    LabelDynamic = new QLabel(PanelDynamicMain);
+    LabelVoltageScan = new QLabel(PanelVoltageScanMain);
+    for (auto [panel, title] : {std::pair{PanelHotKeyMain, LabelHotKey}, std::pair{PanelDynamicMain, LabelDynamic},
+                                std::pair{PanelVoltageScanMain, LabelVoltageScan}}) {
+        title->setObjectName(panel == PanelHotKeyMain ? QStringLiteral("LabelHotKey")
+                             : panel == PanelDynamicMain ? QStringLiteral("LabelDynamic")
+                                                         : QStringLiteral("LabelVoltageScan"));
+        auto* box = new QVBoxLayout(panel);
+        box->addWidget(title);
+        box->addStretch(1);
+    }
+    for (QFrame* p : {PanelHotKeyMain, PanelDynamicMain, PanelVoltageScanMain, PanelProgramSetMain,
+                      PanelProgramRunMain, PanelTestSetMain, PanelTestRunMain, PanelProgramPreview, PanelVoltageScanIV})
+        pageRow->addWidget(p, 1);
+
+    consoleHost_ = new QWidget(central);
+    consoleHost_->setObjectName(QStringLiteral("ConsoleHost"));
+    new QVBoxLayout(consoleHost_);
+    consoleHost_->layout()->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(consoleHost_, 1);
+    outer->addWidget(tabs);
+    outer->addWidget(pages);
+    setCentralWidget(central);
+
+    // Status bar: model, system state, link state.
+    LabelStatusBarModel = new QLabel(this);
+    LabelStatusBarModel->setObjectName(QStringLiteral("LabelStatusBarModel"));
+    LabelStatusBarSystem = new QLabel(this);
+    LabelStatusBarSystem->setObjectName(QStringLiteral("LabelStatusBarSystem"));
+    LabelStatusBarComm = new QLabel(this);
+    LabelStatusBarComm->setObjectName(QStringLiteral("LabelStatusBarComm"));
+    statusBar()->addWidget(LabelStatusBarModel, 2);
+    statusBar()->addWidget(LabelStatusBarSystem, 1);
+    statusBar()->addWidget(LabelStatusBarComm, 1);
+    connect(&link_, &LoadLink::statusBarChanged, this, &TMainForm::RefreshStatusBar);
+
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ImageButtonSystemConfig, ImageButtonSystemBattery, ImageButtonSystemSave, ImageButtonSystemOpen,
+             PanelHotKeyMain, PanelDynamicMain, PanelVoltageScanMain, PanelProgramRunMain, PanelProgramSetMain,
+             PanelProgramRunOption, PanelTestSetMain, PanelTestRunMain})
+        AddLockableControl(w);
+}
+
+void TMainForm::RefreshStatusBar()
+{
+    auto assign = [](QLabel* label, const QString& text) {
+        if (label->text() != text)
+            label->setText(text);
+    };
+    assign(LabelStatusBarComm, link_.StatusBarCommText());
+    assign(LabelStatusBarModel, link_.StatusBarModelText());
+    assign(LabelStatusBarSystem, link_.StatusBarSystemText());
+}
+
+void TMainForm::SetPageControlShow(int page)
+{
+    const bool previewWasVisible = PanelProgramPreview->isVisible() || !PanelProgramPreview->isHidden();
+    const bool ivWasVisible = !PanelVoltageScanIV->isHidden();
+    PanelHotKeyMain->setVisible(page == 0);
+    PanelDynamicMain->setVisible(page == 0);
+    PanelVoltageScanMain->setVisible(page == 0);
+    PanelProgramSetMain->setVisible(page == 1);
+    PanelProgramRunMain->setVisible(page == 1);
+    PanelTestSetMain->setVisible(page == 2);
+    PanelTestRunMain->setVisible(page == 2);
+    for (int i = 0; i < 3; ++i) {
+        LabelSelectPage[i]->setCursor(i == page ? Qt::ArrowCursor : Qt::PointingHandCursor);
+        LabelSelectPage[i]->setProperty("selected", i == page);
+        LabelSelectPage[i]->setStyleSheet(i == page
+            ? QStringLiteral("QLabel{background:#2d5f8b;color:white;font-weight:bold;border-radius:4px;padding:4px 14px;}")
+            : QStringLiteral("QLabel{background:#d8dde3;color:#1d2733;border-radius:4px;padding:4px 14px;}"));
+    }
+    CurrentPage = page;
+    PanelProgramPreview->setVisible(previewWasVisible && page == 1);
+    PanelVoltageScanIV->setVisible(ivWasVisible && page == 0);
+}
+
+void TMainForm::AddLockableControl(QWidget* control)
+{
+    if (control && !lockable_.contains(control))
+        lockable_.append(control);
+}
+
+QList<QWidget*> TMainForm::LockableControls() const
+{
+    QList<QWidget*> controls;
+    for (const auto& c : lockable_)
+        if (c)
+            controls.append(c.data());
+    return controls;
+}
+
+void TMainForm::LockFormControls(bool enable, const QList<QWidget*>& keep)
+{
+    for (QWidget* control : LockableControls())
+        if (!keep.contains(control))
+            control->setEnabled(enable);
+    for (QWidget* control : keep)
+        if (control)
+            control->setEnabled(true);
+}
+
+void TMainForm::ChangeLanguage(quint8 language)
+{
+    if (language == AppliedLanguage)
+        return;
+    setUpdatesEnabled(false);
+    InstallLanguage(language);
+    ResistanceUnit = language == 0 ? QStringLiteral("Ω") : QStringLiteral("Oh");
+    // The system field changes only when it shows the other language's normal text.
+    const QString normalOther = language == 0 ? QStringLiteral("Working Normally") : QStringLiteral("系统正常");
+    const bool systemShowsNormal = LabelStatusBarSystem->text() == normalOther;
+    RetranslateShell();
+    if (systemShowsNormal)
+        LabelStatusBarSystem->setText(language == 0 ? QStringLiteral("系统正常") : QStringLiteral("Working Normally"));
+    LabelStatusBarComm->setText(link_.StatusBarCommText());
+    LabelStatusBarModel->setText(link_.StatusBarModelText());
+    setUpdatesEnabled(true);
+    AppliedLanguage = language;
+}
+
+void TMainForm::RetranslateShell()
+{
+    ImageButtonSystemConfig->setText(tr("System Config"));
+    ImageButtonSystemBattery->setText(tr("Battery Test"));
+    ImageButtonSystemSave->setText(tr("Save Config"));
+    ImageButtonSystemOpen->setText(tr("Open Config"));
+    ImageButtonSystemHelp->setText(tr("Help"));
+    for (QPushButton* b : {ImageButtonSystemConfig, ImageButtonSystemBattery, ImageButtonSystemSave,
+                           ImageButtonSystemOpen, ImageButtonSystemHelp})
+        b->setAccessibleName(b->text());
+    LabelSelectPage[0]->setText(tr("QuickSet"));
+    LabelSelectPage[1]->setText(tr("Program"));
+    LabelSelectPage[2]->setText(tr("AutoTest"));
+    LabelHotKey->setText(tr("HotKey"));
+    LabelDynamic->setText(tr("Transition"));
+    LabelVoltageScan->setText(tr("Scan"));
+    for (int i = 0; i < 3; ++i)
+        LabelSelectPage[i]->setAccessibleName(LabelSelectPage[i]->text());
+}
+
+QString TMainForm::HelpFilePath() const
+{
+    const QString name = UILanguage == 0 ? QStringLiteral("Chinese(PRC).chm") : QStringLiteral("English(United States).chm");
+    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+}
+
+void TMainForm::ImageButtonSystemHelpClick()
+{
+    const QString path = HelpFilePath();
+    if (!QFileInfo::exists(path)) {
+        ShowMessage(MessageKind::Information,
+                    UILanguage == 0 ? QStringLiteral("找不到帮助文件：%1").arg(path)
+                                    : QStringLiteral("The help file was not found: %1").arg(path));
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        ShowMessage(MessageKind::Information,
+                    UILanguage == 0 ? QStringLiteral("没有程序可以打开帮助文件：%1").arg(path)
+                                    : QStringLiteral("No program is set up to open the help file: %1").arg(path));
+}
+
+void TMainForm::ImageButtonSystemConfigClick()
+{
+}
+
+void TMainForm::ImageButtonSystemSaveClick()
+{
+    const QString file = QFileDialog::getSaveFileName(
+        this, UILanguage == 0 ? QStringLiteral("系统配置另存为") : QStringLiteral("Save System Config As"),
+        QCoreApplication::applicationDirPath(), QStringLiteral("Param files (*.Par)"));
+    if (!file.isEmpty())
+        SaveConfigurationTo(file);
+}
+
+void TMainForm::ImageButtonSystemOpenClick()
+{
+    const QString file = QFileDialog::getOpenFileName(
+        this, UILanguage == 0 ? QStringLiteral("打开配置文件") : QStringLiteral("Open System Config File"),
+        QCoreApplication::applicationDirPath(), QStringLiteral("Param files (*.Par)"));
+    if (!file.isEmpty())
+        OpenConfigurationFrom(file);
+}
+
+bool TMainForm::SaveConfigurationTo(const QString&)
+{
+    return false;
+}
+
+bool TMainForm::OpenConfigurationFrom(const QString&)
+{
+    return false;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    FormCloseQuery();
+    event->accept();
+}
+
+void TMainForm::FormCloseQuery()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    // 1.
+    AppClosing = true;
+    PollEnabled = false;
+    // 3. Back to panel control. The request is not waited for, but its bytes must leave
+    // before the port closes with the window, or the load would stay under PC control.
+    if (CommOK) {
+        WaitReply(200);
+        link_.SendLoadSetRemoteState(false, 0);
+        if (link_.CommLoad() && link_.CommLoad()->isOpen())
+            link_.CommLoad()->waitForBytesWritten(200);
+    }
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The main window: it owns the link to the load, composes the console and the pages, and
+// runs the start-up and shutdown of the program.
+
+#include "link/LoadLink.h"
+
+#include <QLabel>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+
+class QFrame;
+class QPushButton;
+class QToolButton;
+class QStackedWidget;
+
+// A label that reacts to a click, used for the page tabs.
+class ClickableLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+signals:
+    void clicked(Qt::MouseButton button);
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // Runs the start-up sequence; the first connection attempt follows 100 ms later.
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    LoadLink& Link() { return link_; }
+
+    void SetPageControlShow(int page);
+    // Enables or disables the window's working controls, except the ones to keep.
+    void LockFormControls(bool enable, const QList<QWidget*>& keep = {});
+    // Adds a control to those that LockFormControls switches (later panels join here).
+    void AddLockableControl(QWidget* control);
+    QList<QWidget*> LockableControls() const;
+
+    void ChangeLanguage(quint8 language);
+
+    void ImageButtonSystemSaveClick();
+    void ImageButtonSystemOpenClick();
+    void ImageButtonSystemHelpClick();
+    void ImageButtonSystemConfigClick();
+    // Saves and opens a whole configuration without dialogs (the dialogs call these).
+    bool SaveConfigurationTo(const QString& fileName);
+    bool OpenConfigurationFrom(const QString& fileName);
+    // The help file for the current language, in the program folder.
+    QString HelpFilePath() const;
+
+    // Where the window goes on a screen of this size (top-left on small screens).
+    static QPoint InitialPosition(const QSize& screen, const QSize& window);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormCloseQuery();
+    void BuildWindow();
+    void RetranslateShell();
+    void RefreshStatusBar();
+
+    LoadLink link_;
+    bool closed_ = false;
+
+    QWidget* top_ = nullptr;
+    QWidget* consoleHost_ = nullptr;
+    QPushButton* ImageButtonSystemConfig = nullptr;
+    QPushButton* ImageButtonSystemBattery = nullptr;
+    QPushButton* ImageButtonSystemSave = nullptr;
+    QPushButton* ImageButtonSystemOpen = nullptr;
+    QPushButton* ImageButtonSystemHelp = nullptr;
+    ClickableLabel* LabelSelectPage[3] = {};
+    QFrame* PanelHotKeyMain = nullptr;
+    QFrame* PanelDynamicMain = nullptr;
+    QFrame* PanelVoltageScanMain = nullptr;
+    QFrame* PanelProgramSetMain = nullptr;
+    QFrame* PanelProgramRunMain = nullptr;
+    QFrame* PanelProgramRunOption = nullptr;
+    QFrame* PanelTestSetMain = nullptr;
+    QFrame* PanelTestRunMain = nullptr;
+    QFrame* PanelProgramPreview = nullptr;
+    QFrame* PanelVoltageScanIV = nullptr;
+    QLabel* LabelHotKey = nullptr;
+    QLabel* LabelDynamic = nullptr;
+    QLabel* LabelVoltageScan = nullptr;
+    QLabel* LabelStatusBarModel = nullptr;
+    QLabel* LabelStatusBarSystem = nullptr;
+    QLabel* LabelStatusBarComm = nullptr;
+    QList<QPointer<QWidget>> lockable_;
+};
