@@ -1,0 +1,54 @@
+// CPU time the idle program uses: the main window shown, no port to talk to, 10 seconds
+// of the event loop. Prints user and system CPU seconds and the share of one core.
+#include "app/DataStru.h"
+#include "app/Messages.h"
+#include "console/MainForm_unit.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <clocale>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+double CpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
+
+    TMainForm form;
+    // No port: the first connection attempt fails once; its message is only counted here.
+    int messages = 0;
+    SetMessageHandler([&](MessageKind, const QString&, const QString&) { ++messages; return MessageAnswer::Ok; });
+    SystemPara.CommPort = QStringLiteral("/dev/taurex-no-such-port");
+    form.show();
+
+    // Let start-up and the failed connection attempt settle before measuring.
+    QTimer::singleShot(1000, &app, [&] {
+        const double cpuStart = CpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        QTimer::singleShot(seconds * 1000, &app, [&, cpuStart] {
+            const double cpu = CpuSeconds() - cpuStart;
+            const double elapsed = wall.elapsed() / 1000.0;
+            std::printf("idle main window, no port: %.1f s wall, %.3f s CPU, %.2f %% of one core (messages shown: %d)\n",
+                        elapsed, cpu, 100.0 * cpu / elapsed, messages);
+            form.close();
+            app.quit();
+        });
+    });
+    return app.exec();
+}
