@@ -1,0 +1,18 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>TMainForm</name>
+    <message><source>System Config</source><translation>系统配置</translation></message>
+    <message><source>Battery Test</source><translation>电池放电</translation></message>
+    <message><source>Save Config</source><translation>保存配置</translation></message>
+    <message><source>Open Config</source><translation>打开配置</translation></message>
+    <message><source>Help</source><translation>帮助</translation></message>
+    <message><source>QuickSet</source><translation>快速设置</translation></message>
+    <message><source>Program</source><translation>程序</translation></message>
+    <message><source>AutoTest</source><translation>自动测试</translation></message>
+    <message><source>HotKey</source><translation>热键</translation></message>
+    <message><source>Transition</source><translation>动态</translation></message>
+    <message><source>Scan</source><translation>扫描</translation></message>
+</context>
+</TS>
