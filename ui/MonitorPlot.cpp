@@ -1,0 +1,437 @@
+#include "ui/MonitorPlot.h"
+
+#include "ui/InstrumentPalette.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+const char* const MenuSuffixes[] = {"Resume", "ZoomToFit", "ScrollMode", "ZoomMode",
+                                    "ZoomIn", "ZoomOut", "ClearData", "DisplayPlot"};
+
+qint64 MonotonicMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+void StyleAxis(QCPAxis* axis)
+{
+    const QColor text = InstrumentPalette::PanelText();
+    axis->setBasePen(QPen(text, 1));
+    axis->setTickPen(QPen(text, 1));
+    axis->setSubTickPen(QPen(text.darker(140), 1));
+    axis->setTickLabelColor(text);
+    axis->setLabelColor(text);
+    axis->grid()->setPen(QPen(QColor(0x3A, 0x3A, 0x3A), 1, Qt::DotLine));
+    axis->grid()->setZeroLinePen(QPen(QColor(0x5A, 0x5A, 0x5A), 1));
+}
+} // namespace
+
+MonitorPlot::MonitorPlot(QWidget* parent)
+    : QCustomPlot(parent)
+    , clockMs_(MonotonicMs)
+{
+    originMs_ = clockMs_();
+    setBackground(InstrumentPalette::PanelBackground());
+    axisRect()->setBackground(Qt::black);
+    StyleAxis(xAxis);
+    StyleAxis(yAxis);
+    xAxis->setRange(0, TrackSpan);
+    setAntialiasedElements(QCP::aeNone);
+    setNoAntialiasingOnDrag(true);
+
+    plotLayout()->insertRow(0);
+    title_ = new QCPTextElement(this, QString(), QFont(font().family(), font().pointSize() + 1, QFont::Bold));
+    title_->setTextColor(InstrumentPalette::PanelText());
+    plotLayout()->addElement(0, 0, title_);
+
+    legend->setBrush(QColor(0x14, 0x14, 0x14, 220));
+    legend->setBorderPen(QPen(QColor(0x60, 0x60, 0x60)));
+    legend->setTextColor(InstrumentPalette::PanelText());
+    legend->setVisible(false);
+    axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
+
+    redrawTimer_.setSingleShot(true);
+    redrawTimer_.setInterval(RedrawIntervalMs);
+    connect(&redrawTimer_, &QTimer::timeout, this, &MonitorPlot::redrawNow);
+
+    // Any pan or zoom by the operator ends tracking until "Resume Tracking".
+    connect(this, &QCustomPlot::mousePress, this, [this](QMouseEvent* event) {
+        if (event->button() == Qt::LeftButton)
+            stopTracking();
+    });
+    connect(this, &QCustomPlot::mouseWheel, this, [this] { stopTracking(); });
+    connect(this, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent* event) {
+        if (event->button() == Qt::LeftButton && displayPlotHandler_)
+            displayPlotHandler_();
+    });
+
+    buildMenu();
+    applyMouseMode();
+    applyTrackedRanges();
+}
+
+int MonitorPlot::addChannel(const QString& title, const QColor& color)
+{
+    Channel channel;
+    channel.graph = addGraph();
+    channel.graph->setName(title);
+    channel.graph->setPen(QPen(color, lineWidth_));
+    channel.graph->setAdaptiveSampling(true);   // keeps a million points per channel fast
+    channel.graph->setLineStyle(QCPGraph::lsLine);
+    channels_.push_back(channel);
+    return int(channels_.size()) - 1;
+}
+
+void MonitorPlot::setChannelTitle(int channel, const QString& title)
+{
+    channels_.at(channel).graph->setName(title);
+    scheduleRedraw();
+}
+
+QString MonitorPlot::channelTitle(int channel) const
+{
+    return channels_.at(channel).graph->name();
+}
+
+QColor MonitorPlot::channelColor(int channel) const
+{
+    return channels_.at(channel).graph->pen().color();
+}
+
+void MonitorPlot::setPlotTitle(const QString& title)
+{
+    title_->setText(title);
+    setAccessibleName(title);
+    scheduleRedraw();
+}
+
+QString MonitorPlot::plotTitle() const
+{
+    return title_->text();
+}
+
+void MonitorPlot::setXAxisTitle(const QString& title)
+{
+    xAxis->setLabel(title);
+    scheduleRedraw();
+}
+
+QString MonitorPlot::xAxisTitle() const
+{
+    return xAxis->label();
+}
+
+void MonitorPlot::setLegendVisible(bool visible)
+{
+    legend->setVisible(visible);
+    scheduleRedraw();
+}
+
+bool MonitorPlot::isLegendVisible() const
+{
+    return legend->visible();
+}
+
+void MonitorPlot::setInitialYRange(double min, double span)
+{
+    initialYMin_ = min;
+    initialYSpan_ = span;
+    applyTrackedRanges();
+    scheduleRedraw();
+}
+
+void MonitorPlot::setCurveLineWidth(int width)
+{
+    lineWidth_ = std::clamp(width, 1, 100);
+    for (Channel& channel : channels_) {
+        QPen pen = channel.graph->pen();
+        pen.setWidth(lineWidth_);
+        channel.graph->setPen(pen);
+    }
+    scheduleRedraw();
+}
+
+void MonitorPlot::setMenuPrefix(const QString& prefix)
+{
+    menuPrefix_ = prefix;
+    menu_->setObjectName(prefix);
+    for (const char* suffix : MenuSuffixes)
+        if (QAction* action = menuAction(QString::fromLatin1(suffix)))
+            action->setObjectName(prefix + QString::fromLatin1(suffix));
+}
+
+QAction* MonitorPlot::menuAction(const QString& suffix) const
+{
+    for (QAction* action : menu_->findChildren<QAction*>()) {
+        if (action->property("menuSuffix").toString() == suffix)
+            return action;
+    }
+    return nullptr;
+}
+
+void MonitorPlot::buildMenu()
+{
+    menu_ = new QMenu(this);
+    auto make = [this](const char* suffix, auto slot) {
+        auto* action = new QAction(menu_);
+        action->setProperty("menuSuffix", QString::fromLatin1(suffix));
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    QAction* resume = make("Resume", [this] { resumeTracking(); });
+    QAction* fit = make("ZoomToFit", [this] { zoomToFit(); });
+    QAction* scroll = make("ScrollMode", [this] { setMouseMode(MouseMode::Scroll); });
+    QAction* zoomMode = make("ZoomMode", [this] { setMouseMode(MouseMode::Zoom); });
+    scroll->setCheckable(true);
+    zoomMode->setCheckable(true);
+    QAction* zoomIn = make("ZoomIn", [this] { zoomBy(2.0); });
+    QAction* zoomOut = make("ZoomOut", [this] { zoomBy(0.5); });
+    QAction* clear = make("ClearData", [this] {
+        if (isSignalConnected(QMetaMethod::fromSignal(&MonitorPlot::clearDataRequested)))
+            emit clearDataRequested();
+        else
+            clearData();
+    });
+    QAction* display = make("DisplayPlot", [this] {
+        if (displayPlotHandler_)
+            displayPlotHandler_();
+    });
+    menu_->addAction(resume);
+    menu_->addAction(fit);
+    menu_->addSeparator();
+    menu_->addAction(scroll);
+    menu_->addAction(zoomMode);
+    menu_->addSeparator();
+    menu_->addAction(zoomIn);
+    menu_->addAction(zoomOut);
+    menu_->addSeparator();
+    menu_->addAction(clear);
+    // The separator after "Clear Data" and "Display Plot" join the menu together with
+    // the chart window's handler.
+    auto* lastSeparator = new QAction(menu_);
+    lastSeparator->setSeparator(true);
+    lastSeparator->setProperty("menuSuffix", QStringLiteral("DisplayPlotSeparator"));
+    Q_UNUSED(display);
+    retranslateMenu();
+}
+
+void MonitorPlot::retranslateMenu()
+{
+    const std::pair<const char*, QString> texts[] = {
+        {"Resume", tr("Resume Tracking(&R)")},
+        {"ZoomToFit", tr("Auto Scale(&S)")},
+        {"ScrollMode", tr("Scroll Mode(&L)")},
+        {"ZoomMode", tr("Zoom Mode(&Z)")},
+        {"ZoomIn", tr("Zoom In(&I)")},
+        {"ZoomOut", tr("Zoom Out(&O)")},
+        {"ClearData", tr("Clear Data(&C)")},
+        {"DisplayPlot", tr("Display Plot(&P)")},
+    };
+    for (const auto& [suffix, text] : texts)
+        if (QAction* action = menuAction(QString::fromLatin1(suffix)))
+            action->setText(text);
+}
+
+void MonitorPlot::setDisplayPlotHandler(std::function<void()> handler)
+{
+    displayPlotHandler_ = std::move(handler);
+    QAction* display = menuAction(QStringLiteral("DisplayPlot"));
+    QAction* separator = menuAction(QStringLiteral("DisplayPlotSeparator"));
+    const bool present = menu_->actions().contains(display);
+    if (displayPlotHandler_ && !present) {
+        menu_->addAction(separator);
+        menu_->addAction(display);
+    } else if (!displayPlotHandler_ && present) {
+        menu_->removeAction(separator);
+        menu_->removeAction(display);
+    }
+}
+
+void MonitorPlot::contextMenuEvent(QContextMenuEvent* event)
+{
+    menu_->popup(event->globalPos());
+    event->accept();
+}
+
+double MonitorPlot::elapsedSeconds() const
+{
+    return double(clockMs_() - originMs_) / 1000.0;
+}
+
+void MonitorPlot::addSample(int channel, double value)
+{
+    addPoint(channel, elapsedSeconds(), value);
+}
+
+void MonitorPlot::addPoint(int channel, double x, double value)
+{
+    Channel& ch = channels_.at(channel);
+    QSharedPointer<QCPGraphDataContainer> data = ch.graph->data();
+    data->add(QCPGraphData(x, value));
+    if (data->size() > MaxPointsPerChannel) {
+        // Drop the oldest points; the container keeps the freed room at its front, so
+        // this costs no copying of the million points that stay.
+        data->removeBefore((data->constBegin() + (data->size() - MaxPointsPerChannel))->key);
+    }
+    if (std::isfinite(value)) {
+        ChannelStats& s = ch.stats;
+        if (s.count == 0) {
+            s.min = s.max = value;
+        } else {
+            s.min = std::min(s.min, value);
+            s.max = std::max(s.max, value);
+        }
+        ++s.count;
+        ch.sum += value;
+        s.mean = ch.sum / double(s.count);
+    }
+    if (!haveData_ || x > newestX_)
+        newestX_ = x;
+    haveData_ = true;
+    scheduleRedraw();
+}
+
+void MonitorPlot::addGap(int channel, double x)
+{
+    addPoint(channel, x, std::numeric_limits<double>::quiet_NaN());
+}
+
+int MonitorPlot::pointCount(int channel) const
+{
+    return channels_.at(channel).graph->data()->size();
+}
+
+MonitorPlot::ChannelStats MonitorPlot::stats(int channel) const
+{
+    return channels_.at(channel).stats;
+}
+
+QSharedPointer<QCPGraphDataContainer> MonitorPlot::channelData(int channel) const
+{
+    return channels_.at(channel).graph->data();
+}
+
+void MonitorPlot::clearData()
+{
+    for (Channel& channel : channels_) {
+        channel.graph->data()->clear();
+        channel.stats = ChannelStats{};
+        channel.sum = 0;
+    }
+    originMs_ = clockMs_();
+    haveData_ = false;
+    newestX_ = 0;
+    tracking_ = true;
+    applyTrackedRanges();
+    scheduleRedraw();
+}
+
+void MonitorPlot::resumeTracking()
+{
+    tracking_ = true;
+    applyTrackedRanges();
+    scheduleRedraw();
+}
+
+void MonitorPlot::stopTracking()
+{
+    tracking_ = false;
+}
+
+void MonitorPlot::zoomToFit()
+{
+    stopTracking();
+    rescaleAxes();
+    if (!haveData_) {
+        xAxis->setRange(0, TrackSpan);
+        yAxis->setRange(initialYMin_, initialYMin_ + initialYSpan_);
+    }
+    scheduleRedraw();
+}
+
+void MonitorPlot::setMouseMode(MouseMode mode)
+{
+    mouseMode_ = mode;
+    applyMouseMode();
+}
+
+void MonitorPlot::applyMouseMode()
+{
+    if (mouseMode_ == MouseMode::Scroll) {
+        setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+        setSelectionRectMode(QCP::srmNone);
+    } else {
+        setInteractions(QCP::iRangeZoom);
+        setSelectionRectMode(QCP::srmZoom);
+    }
+    axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
+    axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
+    menuAction(QStringLiteral("ScrollMode"))->setChecked(mouseMode_ == MouseMode::Scroll);
+    menuAction(QStringLiteral("ZoomMode"))->setChecked(mouseMode_ == MouseMode::Zoom);
+}
+
+void MonitorPlot::zoomBy(double factor)
+{
+    if (factor <= 0)
+        return;
+    stopTracking();
+    xAxis->scaleRange(1.0 / factor, xAxis->range().center());
+    yAxis->scaleRange(1.0 / factor, yAxis->range().center());
+    scheduleRedraw();
+}
+
+void MonitorPlot::setClock(std::function<qint64()> clockMs)
+{
+    clockMs_ = std::move(clockMs);
+    originMs_ = clockMs_();
+}
+
+void MonitorPlot::scheduleRedraw()
+{
+    if (!redrawTimer_.isActive())
+        redrawTimer_.start();
+}
+
+void MonitorPlot::applyTrackedRanges()
+{
+    if (!tracking_)
+        return;
+    const double lower = std::max(0.0, newestX_ - TrackSpan);
+    xAxis->setRange(lower, lower + TrackSpan);
+
+    bool any = false;
+    double lo = 0, hi = 0;
+    for (const Channel& channel : channels_) {
+        if (channel.stats.count == 0)
+            continue;
+        lo = any ? std::min(lo, channel.stats.min) : channel.stats.min;
+        hi = any ? std::max(hi, channel.stats.max) : channel.stats.max;
+        any = true;
+    }
+    if (!any) {
+        yAxis->setRange(initialYMin_, initialYMin_ + initialYSpan_);
+        return;
+    }
+    // Fit the data with a little room above and below; a flat curve gets a band around
+    // it instead of a zero-height axis.
+    double pad = (hi - lo) * 0.05;
+    if (pad <= 0)
+        pad = std::max(std::abs(hi) * 0.05, initialYSpan_ * 0.05);
+    yAxis->setRange(lo - pad, hi + pad);
+}
+
+void MonitorPlot::redrawNow()
+{
+    redrawTimer_.stop();
+    applyTrackedRanges();
+    replot(QCustomPlot::rpQueuedRefresh);
+}

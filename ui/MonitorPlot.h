@@ -1,0 +1,123 @@
+#pragma once
+// A scrolling time plot for live readings. X is the number of seconds since the plot's
+// time origin; each channel keeps at most MaxPointsPerChannel points and drops the
+// oldest beyond that. While tracking, the X axis shows the newest TrackSpan seconds and
+// the Y axis follows the data's minimum and maximum; zooming or dragging stops tracking
+// until "Resume Tracking". A gap point (NaN) breaks a curve. Samples are collected at
+// any rate; the plot redraws at its own pace (a short timer coalesces them).
+
+#include <qcustomplot.h>
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <functional>
+
+class MonitorPlot : public QCustomPlot {
+    Q_OBJECT
+public:
+    static constexpr int MaxPointsPerChannel = 1'000'000;
+    static constexpr double TrackSpan = 100.0;   // seconds shown while tracking
+    static constexpr int RedrawIntervalMs = 40;  // at most about 25 frames a second
+
+    enum class MouseMode { Scroll, Zoom };
+
+    struct ChannelStats {
+        qint64 count = 0;   // finite values added since the last clear
+        double min = 0;
+        double max = 0;
+        double mean = 0;
+    };
+
+    explicit MonitorPlot(QWidget* parent = nullptr);
+
+    // Channels, titles, look.
+    int addChannel(const QString& title, const QColor& color);
+    int channelCount() const { return int(channels_.size()); }
+    void setChannelTitle(int channel, const QString& title);
+    QString channelTitle(int channel) const;
+    QColor channelColor(int channel) const;
+    void setPlotTitle(const QString& title);
+    QString plotTitle() const;
+    void setXAxisTitle(const QString& title);
+    QString xAxisTitle() const;
+    void setLegendVisible(bool visible);
+    bool isLegendVisible() const;
+    void setInitialYRange(double min, double span);
+    void setCurveLineWidth(int width);
+    int curveLineWidth() const { return lineWidth_; }
+
+    // The context menu: item objectNames are prefix + Resume, ZoomToFit, ScrollMode,
+    // ZoomMode, ZoomIn, ZoomOut, ClearData, DisplayPlot.
+    void setMenuPrefix(const QString& prefix);
+    QMenu* contextMenu() const { return menu_; }
+    QAction* menuAction(const QString& suffix) const;
+    // Texts of the menu in the current language (tr()).
+    void retranslateMenu();
+    // "Display Plot" and the double click open the chart window through this handler;
+    // without one the item is not in the menu at all.
+    void setDisplayPlotHandler(std::function<void()> handler);
+    bool hasDisplayPlotHandler() const { return bool(displayPlotHandler_); }
+
+    // Data.
+    double elapsedSeconds() const;                 // now minus the time origin
+    void addSample(int channel, double value);     // at elapsedSeconds()
+    void addPoint(int channel, double x, double value);
+    void addGap(int channel, double x);            // an empty point: the curve breaks here
+    int pointCount(int channel) const;
+    ChannelStats stats(int channel) const;
+    QSharedPointer<QCPGraphDataContainer> channelData(int channel) const;
+    // Deletes every point, resets the running statistics and sets the time origin to now.
+    void clearData();
+
+    // Axis handling (the menu items).
+    bool isTracking() const { return tracking_; }
+    void resumeTracking();
+    void zoomToFit();
+    void setMouseMode(MouseMode mode);
+    MouseMode mouseMode() const { return mouseMode_; }
+    void zoomBy(double factor);   // 2 = zoom in (half the span), 0.5 = zoom out
+
+    // Replaces the clock (milliseconds, monotonic) that the time origin and the X
+    // values come from; tests use it to control time.
+    void setClock(std::function<qint64()> clockMs);
+
+    // Recomputes the tracked ranges and draws at once (the timer does this normally).
+    void redrawNow();
+    bool redrawPending() const { return redrawTimer_.isActive(); }
+
+signals:
+    // "Clear Data" was chosen; whoever owns several plots clears them all. With nothing
+    // connected the plot clears itself.
+    void clearDataRequested();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    struct Channel {
+        QCPGraph* graph = nullptr;
+        ChannelStats stats;
+        double sum = 0;
+    };
+    void scheduleRedraw();
+    void applyTrackedRanges();
+    void applyMouseMode();
+    void stopTracking();
+    void buildMenu();
+
+    std::vector<Channel> channels_;
+    QCPTextElement* title_ = nullptr;
+    QMenu* menu_ = nullptr;
+    QString menuPrefix_;
+    std::function<void()> displayPlotHandler_;
+    std::function<qint64()> clockMs_;
+    qint64 originMs_ = 0;
+    double newestX_ = 0;
+    bool haveData_ = false;
+    bool tracking_ = true;
+    MouseMode mouseMode_ = MouseMode::Scroll;
+    double initialYMin_ = 0;
+    double initialYSpan_ = 10;
+    int lineWidth_ = 1;
+    QTimer redrawTimer_;
+};

@@ -1,0 +1,75 @@
+#include "ui/SevenSegmentDisplay.h"
+
+#include "ui/AccessibleInstruments.h"
+#include "ui/InstrumentPalette.h"
+
+#include <QAccessible>
+#include <algorithm>
+#include <cmath>
+
+SevenSegmentDisplay::SevenSegmentDisplay(QWidget* parent)
+    : QLCDNumber(Digits, parent)
+{
+    InstallInstrumentAccessibility();
+    setSmallDecimalPoint(true);
+    setSegmentStyle(QLCDNumber::Flat);
+    setFrameShape(QFrame::Box);
+    setFrameShadow(QFrame::Plain);
+    setLineWidth(1);
+    setAutoFillBackground(true);
+    setSegmentColor(InstrumentPalette::Current());
+    refresh();
+}
+
+QString SevenSegmentDisplay::Format(double value, int decimals, int digits)
+{
+    if (!std::isfinite(value))
+        value = 0;
+    for (int d = std::max(0, decimals); d >= 0; --d) {
+        QString text = QString::number(value, 'f', d);
+        if (text == QLatin1String("-0") || text.startsWith(QLatin1String("-0.")) && text.count(QLatin1Char('0')) == text.size() - 2)
+            text.remove(0, 1);   // no minus in front of a zero
+        int used = 0;
+        for (QChar ch : text)
+            if (ch != QLatin1Char('.'))
+                ++used;
+        if (used <= digits)
+            return text;
+    }
+    return QString::number(value, 'f', 0);
+}
+
+void SevenSegmentDisplay::setValue(double value)
+{
+    value_ = value;
+    refresh();
+}
+
+void SevenSegmentDisplay::setDecimals(int decimals)
+{
+    decimals_ = decimals;
+    refresh();
+}
+
+void SevenSegmentDisplay::setSegmentColor(const QColor& color)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, color);
+    pal.setColor(QPalette::Light, color.lighter(120));
+    pal.setColor(QPalette::Dark, color.darker(300));
+    pal.setColor(QPalette::Window, InstrumentPalette::DisplayBackground());
+    setPalette(pal);
+}
+
+void SevenSegmentDisplay::refresh()
+{
+    const QString text = Format(value_, decimals_);
+    if (text == text_)
+        return;
+    text_ = text;
+    display(text_);
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, text_);
+        QAccessible::updateAccessibility(&event);
+    }
+}
