@@ -20,6 +20,14 @@ public:
 
     QSerialPort* CommLoad() const;
     bool IsPortOpen() const;
+    // Puts the SystemPara port settings on the port and opens it (no start-up sequence);
+    // false with the port's message in `error` when it cannot be opened.
+    bool OpenCommPort(QString* error = nullptr);
+    // The device path the port was last opened with (or tried).
+    QString PortPath() const;
+    // True after the open port vanished, until a connection succeeds again: the link then
+    // retries every second on its own and does not report a port that is still missing.
+    bool IsReconnecting() const;
 
     // Timers of the link (public: features restart them, as the program's parts do).
     QTimer TimerSetCommPara;   // one shot, 100 ms; 1000 ms retry
@@ -57,6 +65,22 @@ public:
     void InitCommPara();
     // The reply dispatcher: one received chunk.
     void CommLoadReceiveData(const QByteArray& chunk);
+
+    // Timer handlers (the timers above call them).
+    void TimerSetCommParaTimer();
+    void TimerAutoReadVCRPTimer();
+    void TimerCommTimeOutTimer();
+    void TimerCommStateTimer();
+    void TimerTXRXTimer();
+
+    // Status bar fields: assigned only when the text changes (statusBarChanged).
+    void SetStatusBarComm();
+    void SetStatusBarModel();
+    // Rebuilds the shown status texts in the current UILanguage (language switch).
+    void RefreshStatusTexts();
+    // When the link is down: shows the error box "Communication failed" and returns true;
+    // features call it before they start and give up on true.
+    bool MessageDlgCommFailed() const;
 
     // Texts of the status bar fields in the current language.
     QString StatusBarCommText() const;

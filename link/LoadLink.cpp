@@ -1,0 +1,432 @@
+#include "link/LoadLink.h"
+
+#include "app/DataStru.h"
+#include "app/Messages.h"
+#include "app/SystemParaFile.h"
+#include "app/TimerUtil.h"
+#include "app/Waits.h"
+#include "link/LinkTexts.h"
+#include "link/PollPlan.h"
+#include "link/PortFaults.h"
+#include "link/PortSettings.h"
+#include "link/ReplyDecoder.h"
+#include "link/RequestFrames.h"
+
+#include <QSerialPort>
+#include <limits>
+
+namespace {
+
+// No reply of the load is longer than 21 bytes. Bytes that keep arriving while nothing
+// is sent (a babbling device with polling paused) would otherwise pile up without end
+// and be CRC-checked again on every chunk; past this size they cannot become a reply
+// the program understands and are dropped.
+constexpr qsizetype kMaxRxBuffer = 256;
+
+constexpr int kSetCommParaFirstMs = 100;
+constexpr int kSetCommParaRetryMs = 1000;
+constexpr int kPollMs = 10;
+constexpr int kReplyTimeOutMs = 300;
+constexpr int kLinkLossMs = 500;
+constexpr int kLampMs = 150;
+constexpr int kReconnectMs = 1000;
+constexpr int kStartupWaitMs = 200;
+
+// Sets a flag for the lifetime of a scope.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~FlagScope() { m_flag = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
+
+struct LoadLink::Private {
+    QSerialPort port;
+    QString portPath;          // device path of the last open attempt
+    bool txLamp = false;
+    bool rxLamp = false;
+    QString commText;
+    QString modelText;
+    bool systemNormal = false;
+    QString systemText;
+    bool startupRunning = false;
+    bool reconnecting = false;
+    QString lostPortPath;      // the path that vanished while open
+    QTimer reconnectTimer;
+};
+
+LoadLink::LoadLink(QObject* parent)
+    : QObject(parent), d(new Private)
+{
+    for (QTimer* timer : {&TimerSetCommPara, &TimerAutoReadVCRP, &TimerCommTimeOut, &TimerCommState, &TimerTXRX,
+                          &d->reconnectTimer})
+        timer->setTimerType(Qt::PreciseTimer);
+    TimerSetCommPara.setSingleShot(true);
+    TimerSetCommPara.setInterval(kSetCommParaFirstMs);
+    TimerAutoReadVCRP.setInterval(kPollMs);
+    TimerCommTimeOut.setInterval(kReplyTimeOutMs);
+    TimerCommState.setInterval(kLinkLossMs);
+    TimerTXRX.setInterval(kLampMs);
+    d->reconnectTimer.setSingleShot(true);
+    d->reconnectTimer.setInterval(kReconnectMs);
+
+    connect(&TimerSetCommPara, &QTimer::timeout, this, &LoadLink::TimerSetCommParaTimer);
+    connect(&TimerAutoReadVCRP, &QTimer::timeout, this, &LoadLink::TimerAutoReadVCRPTimer);
+    connect(&TimerCommTimeOut, &QTimer::timeout, this, &LoadLink::TimerCommTimeOutTimer);
+    connect(&TimerCommState, &QTimer::timeout, this, &LoadLink::TimerCommStateTimer);
+    connect(&TimerTXRX, &QTimer::timeout, this, &LoadLink::TimerTXRXTimer);
+    connect(&d->reconnectTimer, &QTimer::timeout, this, [this] {
+        if (!AppClosing)
+            InitCommPara();
+    });
+
+    connect(&d->port, &QSerialPort::readyRead, this, [this] {
+        const QByteArray chunk = d->port.readAll();
+        if (!chunk.isEmpty())
+            CommLoadReceiveData(chunk);
+    });
+    // Queued: the port is closed from the event loop, not from inside its own notifier.
+    connect(&d->port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+        if (!IsPortErrorFatal(error, d->port.isOpen()))
+            return;
+        // The device is gone: release it, show the link as down and look for it again
+        // every second; the start-up sequence runs by itself once it is back.
+        d->lostPortPath = d->portPath;
+        d->reconnecting = true;
+        d->port.close();
+        d->port.clearError();
+        PollEnabled = false;
+        TimerAutoReadVCRP.stop();
+        TimerCommTimeOut.stop();
+        TimerCommState.stop();
+        AwaitingReply = 0;
+        RxBuffer.clear();
+        CommOK = false;
+        SetStatusBarComm();
+        if (d->systemNormal) {
+            d->systemNormal = false;
+            d->systemText.clear();
+            emit statusBarChanged();
+        }
+        if (d->txLamp || d->rxLamp) {
+            d->txLamp = d->rxLamp = false;
+            emit activityLampsChanged();
+        }
+        d->reconnectTimer.start();
+    }, Qt::QueuedConnection);
+
+    TimerTXRX.start();
+}
+
+LoadLink::~LoadLink()
+{
+    for (QTimer* timer : {&TimerSetCommPara, &TimerAutoReadVCRP, &TimerCommTimeOut, &TimerCommState, &TimerTXRX,
+                          &d->reconnectTimer})
+        timer->stop();
+    if (d->port.isOpen())
+        d->port.close();
+    delete d;
+}
+
+QSerialPort* LoadLink::CommLoad() const
+{
+    return &d->port;
+}
+
+bool LoadLink::IsPortOpen() const
+{
+    return d->port.isOpen();
+}
+
+QString LoadLink::PortPath() const
+{
+    return d->portPath;
+}
+
+bool LoadLink::IsReconnecting() const
+{
+    return d->reconnecting;
+}
+
+bool LoadLink::OpenCommPort(QString* error)
+{
+    if (d->port.isOpen())
+        d->port.close();
+    ApplyPortSettings(d->port);
+    d->portPath = PortDevicePath(PortNameFromCommPort(SystemPara.CommPort));
+    d->port.clearError();
+    if (!d->port.open(QIODevice::ReadWrite)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(d->portPath, d->port.errorString());
+        d->port.clearError();
+        return false;
+    }
+    ApplyLineStates(d->port);
+    d->port.clearError();
+    return true;
+}
+
+void LoadLink::SendDataToCommPort(const QByteArray& frame, quint8 kind, int waitMs)
+{
+    if (!d->port.isOpen())
+        return;
+    RxBuffer.clear();
+    AwaitingReply = kind;
+    ResetTimer(TimerCommTimeOut, true, 0);
+    if (!TimerCommState.isActive())
+        TimerCommState.start();
+    ReplyReceived = false;
+    d->port.write(frame);
+    DelayMsUntilReply(waitMs);
+}
+
+void LoadLink::InitCommPara()
+{
+    // A start-up waits for replies and runs timers meanwhile; a second one must not
+    // close the port under the first. It is tried again shortly instead.
+    if (d->startupRunning) {
+        ResetTimer(TimerSetCommPara, true, kSetCommParaFirstMs);
+        return;
+    }
+    FlagScope running(d->startupRunning);
+    d->reconnectTimer.stop();
+
+    WriteLimitsOnConnect = WriteLimitsOnConnect && CommOK;
+    if (d->port.isOpen())
+        d->port.close();
+    PollEnabled = false;
+    TimerAutoReadVCRP.stop();
+    CommOK = false;
+    LoadStatus.ModelIndex = -1;
+    LoadStatus.ModelName.clear();
+    if (d->systemNormal || !d->systemText.isEmpty()) {
+        d->systemNormal = false;
+        d->systemText.clear();
+        emit statusBarChanged();
+    }
+
+    QString openError;
+    const bool opened = OpenCommPort(&openError);
+    RxBuffer.clear();
+
+    if (opened) {
+        DelayMs(100);
+        SendLoadReadModeAndMODEL(kStartupWaitMs);
+        if (LoadStatus.ModelIndex < 0)
+            SendLoadReadModeAndMODEL(kStartupWaitMs);
+        SetStatusBarModel();
+        if (CommOK) {
+            emit batteryButtonEnabled(false);
+            SendLoadSetRemoteState(true, kStartupWaitMs);
+            if (WriteLimitsOnConnect) {
+                SendLoadSetVCPMAX(kStartupWaitMs, kStartupWaitMs, SystemPara.CV.MAX, SystemPara.CC.MAX,
+                                  SystemPara.CW.MAX);
+                WriteLimitsOnConnect = false;
+                DelayMs(200);
+            }
+            SendLoadReadVCPMAX(kStartupWaitMs);
+            SendLoadReadPreSetVCRP(kStartupWaitMs);
+            SendLoadReadRemoteRWLockSenseState(kStartupWaitMs);
+            SendLoadReadOutputState(kStartupWaitMs);
+            // The port may have vanished during the reads (its handler has taken over) or
+            // the program may be closing: then polling must not start.
+            if (d->port.isOpen() && !AppClosing) {
+                emit switchStatesRead();
+                WriteSystemPara();
+                TimerAutoReadVCRP.start(kPollMs);
+                PollEnabled = true;
+                d->systemNormal = true;
+                d->systemText = SystemStatusText(true, UILanguage);
+                emit statusBarChanged();
+                emit batteryButtonEnabled(true);
+                d->reconnecting = false;
+            }
+        } else if (d->port.isOpen()) {
+            // The port is there but the load does not answer: try again every second.
+            ResetTimer(TimerSetCommPara, true, kSetCommParaRetryMs);
+        }
+    } else {
+        TimerAutoReadVCRP.stop();
+    }
+    SetStatusBarComm();
+
+    if (!opened) {
+        if (d->reconnecting && d->portPath == d->lostPortPath) {
+            // The port that vanished is not back yet: look again in a second, quietly.
+            d->reconnectTimer.start();
+        } else {
+            // A port that cannot be opened is reported once; no retry until the settings
+            // are confirmed again.
+            d->reconnecting = false;
+            MyErrorProc(openError);
+        }
+    }
+}
+
+void LoadLink::CommLoadReceiveData(const QByteArray& chunk)
+{
+    RxBuffer.append(chunk);
+    if (RxBuffer.size() > kMaxRxBuffer) {
+        RxBuffer.clear();
+        return;
+    }
+    if (!IsCompleteReply(RxBuffer))
+        return;
+
+    // The first reading or model reply after a lost link breaks the monitor curves.
+    if (!CommOK && (AwaitingReply == RequestKind::ModeAndModel || AwaitingReply == RequestKind::Readings))
+        emit outageGap();
+    const quint32 now = TickCountMs();
+    const QByteArray frame = RxBuffer;
+    const DecodedReply decoded = DecodeReply(frame, AwaitingReply, now);
+
+    if (decoded.ModelIdentified)
+        emit modelIdentified();
+    if (decoded.ModeRefresh)
+        emit modeRefreshRequested();
+    if (decoded.InputSwitchedOffByProtection)
+        emit inputSwitchedOffByProtection();
+    if (decoded.Capacity)
+        emit capacityDecoded();
+    if (decoded.Reading) {
+        emit readingDecoded(now);
+        if (decoded.PlotSampleDue)
+            emit plotSampleDue(now);
+        if (BatteryTestRunning)
+            emit batteryReadingDecoded();
+        if (ScanSampleRequest)
+            emit scanSampleStep();
+    }
+
+    AwaitingReply = RequestKind::None;
+    ReplyReceived = true;
+    TimerCommTimeOut.stop();
+    CommOK = true;
+    SetStatusBarComm();
+    TimerCommState.stop();
+    RxBuffer.clear();
+}
+
+void LoadLink::TimerSetCommParaTimer()
+{
+    TimerSetCommPara.stop();
+    InitCommPara();
+}
+
+void LoadLink::TimerAutoReadVCRPTimer()
+{
+    if (TimerAutoReadVCRP.interval() != kPollMs)
+        TimerAutoReadVCRP.setInterval(kPollMs);
+    if (!PollEnabled || AwaitingReply != RequestKind::None)
+        return;
+    // The count wraps to 0 instead of overflowing (about eight months of polling).
+    PollCounter = PollCounter == std::numeric_limits<qint32>::max() ? 0 : PollCounter + 1;
+    switch (ChoosePollRead(PollCounter, BatteryTestRunning, AutoTestRunning)) {
+    case PollRead::Capacity:
+        SendLoadReadBatteryCapacity(0);
+        break;
+    case PollRead::Protection:
+        SendLoadReadOVOCOPOTRVUNREGState(0);
+        break;
+    case PollRead::Readings:
+        SendLoadReadUI(0);
+        break;
+    }
+}
+
+void LoadLink::TimerCommTimeOutTimer()
+{
+    TimerCommTimeOut.stop();
+    AwaitingReply = RequestKind::None;
+    if (d->txLamp || d->rxLamp) {
+        d->txLamp = d->rxLamp = false;
+        emit activityLampsChanged();
+    }
+}
+
+void LoadLink::TimerCommStateTimer()
+{
+    CommOK = false;
+    SetStatusBarComm();
+}
+
+void LoadLink::TimerTXRXTimer()
+{
+    TxRxPhase = (TxRxPhase + 1) % 3;
+    if (TxRxPhase == 0) {
+        d->txLamp = d->port.isOpen();
+        d->rxLamp = CommOK;
+        emit activityLampsChanged();
+        emit lampRefresh();
+    } else if (TxRxPhase == 2) {
+        d->txLamp = d->rxLamp = false;
+        emit activityLampsChanged();
+    }
+}
+
+void LoadLink::SetStatusBarComm()
+{
+    const QString text = CommStatusText(CommOK, UILanguage);
+    if (text == d->commText)
+        return;
+    d->commText = text;
+    emit statusBarChanged();
+}
+
+void LoadLink::SetStatusBarModel()
+{
+    const QString text = ModelStatusText(LoadStatus.ModelIndex, LoadStatus.ModelName, UILanguage);
+    if (text == d->modelText)
+        return;
+    d->modelText = text;
+    emit statusBarChanged();
+}
+
+void LoadLink::RefreshStatusTexts()
+{
+    if (!d->commText.isEmpty())
+        d->commText = CommStatusText(CommOK, UILanguage);
+    if (!d->modelText.isEmpty())
+        d->modelText = ModelStatusText(LoadStatus.ModelIndex, LoadStatus.ModelName, UILanguage);
+    d->systemText = SystemStatusText(d->systemNormal, UILanguage);
+    emit statusBarChanged();
+}
+
+bool LoadLink::MessageDlgCommFailed() const
+{
+    if (CommOK)
+        return false;
+    ShowMessage(MessageKind::Error, CommFailedText(UILanguage));
+    return true;
+}
+
+QString LoadLink::StatusBarCommText() const
+{
+    return d->commText;
+}
+
+QString LoadLink::StatusBarModelText() const
+{
+    return d->modelText;
+}
+
+QString LoadLink::StatusBarSystemText() const
+{
+    return d->systemText;
+}
+
+bool LoadLink::TxLampOn() const
+{
+    return d->txLamp;
+}
+
+bool LoadLink::RxLampOn() const
+{
+    return d->rxLamp;
+}
