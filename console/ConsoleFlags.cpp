@@ -1,0 +1,10 @@
+#include "console/ConsoleFlags.h"
+
+bool SetValueBusy = false;
+bool CwRearmPending = false;
+
+void ResetConsoleFlags()
+{
+    SetValueBusy = false;
+    CwRearmPending = false;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// One of the four operating-mode buttons of the console: a button face with its caption
+// label ("CV Mode" ...) on top. The active mode's button is lit and shows the arrow
+// cursor; the others are dark and show the hand cursor. Clicks on the caption reach the
+// button.
+
+#include <QPushButton>
+
+class QLabel;
+
+class ModeButton : public QPushButton {
+    Q_OBJECT
+public:
+    ModeButton(const QString& objectName, const QString& labelName, const QString& caption, QWidget* parent = nullptr);
+
+    QLabel* captionLabel() const { return caption_; }
+    bool isActiveMode() const { return active_; }
+    // Shows the lit (ON) or dark (OFF) face.
+    void setActiveMode(bool active);
+
+private:
+    QLabel* caption_;
+    bool active_ = false;
+};

@@ -1,0 +1,73 @@
+#include "console/MonitorController.h"
+
+#include "app/DataStru.h"
+#include "console/ConsoleView.h"
+#include "console/ModeController.h"
+#include "ui/MonitorPlot.h"
+#include "ui/SevenSegmentDisplay.h"
+
+#include <algorithm>
+
+MonitorController::MonitorController(ConsoleView& view, ModeController& modes, QObject* parent)
+    : QObject(parent)
+    , view_(view)
+    , modes_(modes)
+{
+    connect(view_.iPlotCurrent, &MonitorPlot::clearDataRequested, this, &MonitorController::ResetMonitorPlotData);
+    connect(view_.iPlotVRP, &MonitorPlot::clearDataRequested, this, &MonitorController::ResetMonitorPlotData);
+}
+
+void MonitorController::ShowReadings()
+{
+    view_.iAnalogOperationModeCV->setValue(LoadStatus.Voltage);
+    view_.iAnalogOperationModeCC->setValue(LoadStatus.Current);
+    view_.iAnalogOperationModeCR->setValue(LoadStatus.Resistance);
+    view_.iAnalogOperationModeCW->setValue(LoadStatus.Power);
+    modes_.ShowModeReading();
+}
+
+void MonitorController::AddPlotSample()
+{
+    view_.iPlotCurrent->addSample(0, LoadStatus.Current);
+    view_.iPlotVRP->addSample(0, LoadStatus.Voltage);
+    view_.iPlotVRP->addSample(1, LoadStatus.Resistance);
+    view_.iPlotVRP->addSample(2, LoadStatus.Power);
+    emit chartSampleDue(LoadStatus.Current, LoadStatus.Voltage, LoadStatus.Resistance, LoadStatus.Power);
+}
+
+void MonitorController::AddOutageGap()
+{
+    const double x = view_.iPlotCurrent->elapsedSeconds();
+    if (view_.iPlotCurrent->pointCount(0) > 0)
+        view_.iPlotCurrent->addGap(0, x);
+    if (view_.iPlotVRP->pointCount(0) > 0)
+        for (int channel = 0; channel < view_.iPlotVRP->channelCount(); ++channel)
+            view_.iPlotVRP->addGap(channel, x);
+    emit chartOutageGap(x);
+}
+
+void MonitorController::SetCurveLineWidth()
+{
+    const int width = std::clamp(SystemPara.CurveLineWidth, 1, 100);
+    view_.iPlotCurrent->setCurveLineWidth(width);
+    view_.iPlotVRP->setCurveLineWidth(width);
+    emit curveLineWidthChanged(width);
+}
+
+void MonitorController::ResetMonitorPlotData()
+{
+    view_.iPlotCurrent->clearData();
+    view_.iPlotVRP->clearData();
+    emit chartResetRequested();
+}
+
+void MonitorController::SetChartWindowHandler(std::function<void(int)> handler)
+{
+    if (!handler) {
+        view_.iPlotCurrent->setDisplayPlotHandler({});
+        view_.iPlotVRP->setDisplayPlotHandler({});
+        return;
+    }
+    view_.iPlotCurrent->setDisplayPlotHandler([handler] { handler(0); });
+    view_.iPlotVRP->setDisplayPlotHandler([handler] { handler(1); });
+}

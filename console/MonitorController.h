@@ -1,0 +1,46 @@
+#pragma once
+// Live readouts and the two monitor plots: every decoded reading goes to the four
+// readouts and the mode's actual-value display; readings the link lets through its
+// CurveTrackRate throttle become plot samples; the first reply after an outage breaks
+// the curves; "Clear Data" empties both plots (and the chart window, through a signal).
+
+#include <QObject>
+#include <functional>
+
+class ConsoleView;
+class ModeController;
+
+class MonitorController : public QObject {
+    Q_OBJECT
+public:
+    MonitorController(ConsoleView& view, ModeController& modes, QObject* parent = nullptr);
+
+    // The four readouts and the mode's reading, from LoadStatus.
+    void ShowReadings();
+    // One sample on every channel of both plots, at each plot's elapsed time.
+    void AddPlotSample();
+    // A gap on the channels that already hold points, at iPlotCurrent's elapsed time.
+    void AddOutageGap();
+    // CurveLineWidth on every monitor channel (and, through the signal, other plots).
+    void SetCurveLineWidth();
+    // Empties both plots, resets their statistics and restarts their time at 0.
+    void ResetMonitorPlotData();
+
+    // The chart window: "Display Plot" and the double click call this with 0 for the
+    // current plot and 1 for the voltage/resistance/power plot. Until it is set, the
+    // plots have no "Display Plot" item.
+    void SetChartWindowHandler(std::function<void(int displayPlotKind)> handler);
+
+signals:
+    // The same sample for the chart window: current, voltage, resistance, power.
+    void chartSampleDue(double current, double voltage, double resistance, double power);
+    // The outage gap for the chart window, at this X (seconds of iPlotCurrent).
+    void chartOutageGap(double x);
+    // The chart window's plot is to be cleared together with the monitor plots.
+    void chartResetRequested();
+    void curveLineWidthChanged(int width);
+
+private:
+    ConsoleView& view_;
+    ModeController& modes_;
+};

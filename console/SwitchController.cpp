@@ -1,0 +1,151 @@
+#include "console/SwitchController.h"
+
+#include "app/DataStru.h"
+#include "app/Messages.h"
+#include "app/Waits.h"
+#include "console/ConsoleFlags.h"
+#include "console/ConsoleView.h"
+#include "console/LampRules.h"
+#include "console/ModeController.h"
+#include "link/LoadLink.h"
+#include "ui/SwitchImage.h"
+
+#include <QPointer>
+
+namespace {
+constexpr quint8 CommandInputOn = 42;
+constexpr quint8 CommandInputOff = 43;
+constexpr quint8 CommandShortCircuit = 26;
+constexpr int SwitchWaitMs = 200;
+} // namespace
+
+SwitchController::SwitchController(LoadLink& link, ConsoleView& view, ModeController& modes, QObject* parent)
+    : QObject(parent)
+    , link_(link)
+    , view_(view)
+    , modes_(modes)
+{
+    connect(view_.ImageRemoteState, &SwitchImage::pressed, this, &SwitchController::ImageRemoteStateMouseDown);
+    connect(view_.ImageOutputState, &SwitchImage::pressed, this, &SwitchController::ImageOutputStateMouseDown);
+    connect(view_.ImageShortCircuitState, &SwitchImage::pressed, this, &SwitchController::ImageShortCircuitStateMouseDown);
+    connect(view_.ImageRWLockState, &SwitchImage::pressed, this, &SwitchController::ImageRWLockStateMouseDown);
+    connect(view_.ImageSenseState, &SwitchImage::pressed, this, &SwitchController::ImageSenseStateMouseDown);
+}
+
+void SwitchController::SetImageControlState(SwitchImage* image, bool on)
+{
+    if (image)
+        image->setOn(on);
+}
+
+void SwitchController::ShowSwitchStates()
+{
+    SetImageControlState(view_.ImageRemoteState, LoadStatus.Remote);
+    SetImageControlState(view_.ImageOutputState, LoadStatus.InputOn);
+    SetImageControlState(view_.ImageShortCircuitState, LoadStatus.ShortCircuit);
+    SetImageControlState(view_.ImageRWLockState, LoadStatus.RWLock);
+    SetImageControlState(view_.ImageSenseState, LoadStatus.Sense);
+}
+
+void SwitchController::RefreshLamps()
+{
+    view_.ShowLamps(LampStatesFor(LoadStatus, CommOK));
+}
+
+template <typename Action>
+void SwitchController::RunSwitch(SwitchImage* image, Qt::MouseButton button, Action action)
+{
+    if (button != Qt::LeftButton)
+        return;
+    // Disabled until the commands are through: a second press while the waits pump
+    // events is ignored.
+    QPointer<SwitchImage> guard(image);
+    image->setEnabled(false);
+    PollEnabled = false;
+    WaitReply(SwitchWaitMs);
+    action();
+    PollEnabled = true;
+    if (guard)
+        guard->setEnabled(true);
+}
+
+void SwitchController::ImageRemoteStateMouseDown(Qt::MouseButton button)
+{
+    RunSwitch(view_.ImageRemoteState, button, [this] {
+        const bool on = !LoadStatus.Remote;
+        SetImageControlState(view_.ImageRemoteState, on);
+        link_.SendLoadSetRemoteState(on, SwitchWaitMs);
+        LoadStatus.Remote = on;
+    });
+}
+
+void SwitchController::ImageOutputStateMouseDown(Qt::MouseButton button)
+{
+    RunSwitch(view_.ImageOutputState, button, [this] {
+        const bool on = !LoadStatus.InputOn;
+        SetImageControlState(view_.ImageOutputState, on);
+        if (on) {
+            link_.SendLoadWriteCMD(CommandInputOn, SwitchWaitMs);
+            // The load gets the mode and set value again with the input on.
+            modes_.iKnobVCRPPositionChangeFinished();
+            LoadStatus.InputOn = true;
+        } else {
+            link_.SendLoadWriteCMD(CommandInputOff, SwitchWaitMs);
+            LoadStatus.InputOn = false;
+        }
+    });
+}
+
+void SwitchController::ImageShortCircuitStateMouseDown(Qt::MouseButton button)
+{
+    RunSwitch(view_.ImageShortCircuitState, button, [this] {
+        const bool on = !LoadStatus.ShortCircuit;
+        SetImageControlState(view_.ImageShortCircuitState, on);
+        if (on) {
+            link_.SendLoadWriteCMD(CommandShortCircuit, SwitchWaitMs);
+            LoadStatus.ShortCircuit = true;
+            return;
+        }
+        // Releasing has no command of its own: writing the mode's set value puts the
+        // load back into its mode.
+        const bool cw = LoadStatus.Mode == ModeCW;
+        if (cw)
+            CwRearmPending = true;
+        modes_.iKnobVCRPPositionChangeFinished();
+        LoadStatus.ShortCircuit = false;
+        if (cw && LoadStatus.InputOn) {
+            // Give the load time to settle in CW before the polling reads again.
+            PollEnabled = false;
+            DelayMs(SwitchWaitMs);
+        }
+    });
+}
+
+void SwitchController::ImageRWLockStateMouseDown(Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton)
+        return;
+    if (LoadStatus.RWLock && !LoadStatus.Remote) {
+        ShowMessage(MessageKind::Warning, tr("Please switch to PC control mode for operation!"));
+        return;
+    }
+    RunSwitch(view_.ImageRWLockState, button, [this] {
+        const bool enableLocalKeys = !LoadStatus.RWLock;
+        SetImageControlState(view_.ImageRWLockState, enableLocalKeys);
+        link_.SendLoadSetRWLockState(enableLocalKeys, SwitchWaitMs);
+        LoadStatus.RWLock = enableLocalKeys;
+    });
+}
+
+void SwitchController::ImageSenseStateMouseDown(Qt::MouseButton button)
+{
+    RunSwitch(view_.ImageSenseState, button, [this] {
+        const bool on = !LoadStatus.Sense;
+        SetImageControlState(view_.ImageSenseState, on);
+        link_.SendLoadSetSenseState(on, SwitchWaitMs, SwitchWaitMs);
+        LoadStatus.Sense = on;
+        // The load switches its input off when sensing changes.
+        LoadStatus.InputOn = false;
+        SetImageControlState(view_.ImageOutputState, false);
+    });
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The five state switches of the console (PC control, input, short circuit, local keys,
+// remote sense) and the lamp row. A switch press sends the new state to the load and
+// keeps the shared flags and the switch pictures in step; the lamps follow the shared
+// state on the link's lamp refresh.
+
+#include <QObject>
+
+class ConsoleView;
+class LoadLink;
+class ModeController;
+class SwitchImage;
+
+class SwitchController : public QObject {
+    Q_OBJECT
+public:
+    SwitchController(LoadLink& link, ConsoleView& view, ModeController& modes, QObject* parent = nullptr);
+
+    void ImageRemoteStateMouseDown(Qt::MouseButton button);
+    void ImageOutputStateMouseDown(Qt::MouseButton button);
+    void ImageShortCircuitStateMouseDown(Qt::MouseButton button);
+    void ImageRWLockStateMouseDown(Qt::MouseButton button);
+    void ImageSenseStateMouseDown(Qt::MouseButton button);
+
+    // Shows a switch in its ON or OFF position.
+    static void SetImageControlState(SwitchImage* image, bool on);
+    // Shows all five switches from the shared flags (after the link read them).
+    void ShowSwitchStates();
+    // Mode, sense, trigger and protection lamps from the shared state.
+    void RefreshLamps();
+
+private:
+    // The frame every switch handler runs in: left button only, the switch disabled and
+    // polling paused while the commands go out.
+    template <typename Action>
+    void RunSwitch(SwitchImage* image, Qt::MouseButton button, Action action);
+
+    LoadLink& link_;
+    ConsoleView& view_;
+    ModeController& modes_;
+};
