@@ -53,6 +53,7 @@ struct SimDynamicPara {
     float levelA = 0, levelB = 0;                               // A
     float widthAMs = 0, widthBMs = 0, risingMs = 0, fallingMs = 0;
     int triggerMode = 0;                                        // 0 continuous, 1 pulse, 2 toggle
+    bool operator==(const SimDynamicPara&) const = default;
 };
 
 // Protection flags, coils 0x0520..0x0525.
