@@ -64,8 +64,9 @@ protected:
         ResetSharedState();
         ASSERT_TRUE(m_dir.isValid());
         IniPath = m_dir.filePath(QStringLiteral("syscfg.ini"));
-        m_previousHandler = SetMessageHandler([this](MessageKind kind, const QString&, const QString& text) {
+        m_previousHandler = SetMessageHandler([this](MessageKind kind, const QString& caption, const QString& text) {
             m_messages << text;
+            m_captions << caption;
             m_messageKinds << kind;
             return MessageAnswer::Ok;
         });
@@ -78,6 +79,7 @@ protected:
 
     QTemporaryDir m_dir;
     QStringList m_messages;
+    QStringList m_captions;
     QList<MessageKind> m_messageKinds;
 
 private:
