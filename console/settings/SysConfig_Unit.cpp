@@ -409,6 +409,8 @@ void TSysConfigForm::FormCreate()
             mode.Fields[row]->setValue(RoundHalfEvenDecimal(stored[row], 3));
     }
 
+    LabelLimitNotice->setVisible(Modes[SettingsPage].LimitOpen);
+
     TimerEnumComPorts.start();
     ApplyLanguageOptionEnabling();
     ChangeLanguage(UILanguage);

@@ -69,6 +69,7 @@ struct RoundingCase {
     double Entered;
     const char* StoredText;
 };
+void PrintTo(const RoundingCase& c, std::ostream* os) { *os << c.Key; }
 
 class StoredRoundingTest : public SysConfigApplyTest, public ::testing::WithParamInterface<RoundingCase> {};
 
@@ -114,6 +115,7 @@ struct LimitCase {
     double Entered;
     bool Marked;
 };
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.Name; }
 
 class LimitChangeTest : public SysConfigApplyTest, public ::testing::WithParamInterface<LimitCase> {};
 
@@ -213,6 +215,7 @@ struct LanguageCase {
     quint8 Expected;
     int Applications;
 };
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.Name; }
 
 class LanguageChoiceTest : public SysConfigApplyTest, public ::testing::WithParamInterface<LanguageCase> {};
 
