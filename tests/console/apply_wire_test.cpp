@@ -1,0 +1,168 @@
+// What the load receives when the operator picks a mode or a set value is applied.
+#include "ConsoleTestSupport.h"
+
+#include "app/SystemParaFile.h"
+#include "console/ModeButton.h"
+#include "ui/Knob.h"
+#include "ui/SevenSegmentDisplay.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+
+using namespace consoletest;
+
+namespace {
+
+class ApplyWire : public ConsoleFixture {};
+
+struct ApplyCase {
+    int mode;
+    QStringList wire;
+};
+
+TEST_F(ApplyWire, EachModeWritesItsValueAndCommand)
+{
+    Connect();
+    const ApplyCase cases[] = {
+        {ModeCV, {"FLOAT 0A03 12.5", "CMD 2"}},
+        {ModeCC, {"CCBLOCK cmd=1 12.5"}},
+        {ModeCR, {"FLOAT 0A07 12.5", "CMD 4"}},
+        {ModeCW, {"FLOAT 0A05 12.5", "CMD 3"}},   // input off: no off/on pair
+    };
+    for (const ApplyCase& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ShowMode(c.mode, 0);
+        load.ClearLog();
+        view->iKnobVCRP->setPosition(12.5);
+        modes().iKnobVCRPPositionChangeFinished();
+        EXPECT_EQ(load.Log(), c.wire);
+        EXPECT_DOUBLE_EQ(PresetFor(LoadStatus, c.mode), 12.5);
+        EXPECT_EQ(view->iAnalogVCRPSetValue->text(), QStringLiteral("12.5000"));
+        EXPECT_TRUE(PollEnabled);
+        EXPECT_FALSE(SetValueBusy);
+    }
+}
+
+TEST_F(ApplyWire, ClickOnTheActiveModeSendsAndWritesNothing)
+{
+    Connect();
+    ShowMode(ModeCC, 2);
+    QTest::mouseClick(view->ImageOperationModeCC, Qt::LeftButton);
+    EXPECT_TRUE(load.Log().isEmpty());
+    EXPECT_FALSE(QFile::exists(IniPath));
+}
+
+TEST_F(ApplyWire, ModeClickStoresTheModeAndSwitchesTheLoadWithItsValue)
+{
+    Connect();
+    LoadStatus.PresetV = 24;
+    ShowMode(ModeCC, 2);
+    // A click on the caption label reaches the button as well.
+    QTest::mouseClick(view->ImageOperationModeCV->captionLabel(), Qt::LeftButton);
+    EXPECT_EQ(load.Log(), (QStringList{"FLOAT 0A03 24", "CMD 2"}));
+    EXPECT_EQ(LoadStatus.Mode, ModeCV);
+    EXPECT_TRUE(view->ImageOperationModeCV->isActiveMode());
+    EXPECT_FALSE(view->ImageOperationModeCC->isActiveMode());
+    ASSERT_TRUE(QFile::exists(IniPath));
+    QFile file(IniPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("OperationMode=1")));
+}
+
+TEST_F(ApplyWire, EnteringCwWithInputOnRearmsTheInputOnce)
+{
+    Connect();
+    LoadStatus.PresetP = 50;
+    ShowMode(ModeCC, 2);
+    LoadStatus.InputOn = true;
+    modes().ImageOperationModeCWClick();
+    EXPECT_EQ(load.Log(), (QStringList{"CMD 43", "FLOAT 0A05 50", "CMD 3", "CMD 42"}));
+    EXPECT_FALSE(CwRearmPending);
+
+    load.ClearLog();
+    view->iKnobVCRP->setPosition(60);
+    modes().iKnobVCRPPositionChangeFinished();
+    EXPECT_EQ(load.Log(), (QStringList{"FLOAT 0A05 60", "CMD 3"}));
+}
+
+TEST_F(ApplyWire, SetValueAboveALoweredMaximumIsShownAndSentClamped)
+{
+    Connect();
+    LoadStatus.PresetI = 25;
+    SystemPara.CC.MAX = 10;
+    ShowMode(ModeCC, 25);
+    EXPECT_DOUBLE_EQ(view->iKnobVCRP->position(), 10);
+    EXPECT_EQ(view->iAnalogVCRPSetValue->text(), QStringLiteral("10.0000"));
+    modes().iKnobVCRPPositionChangeFinished();
+    EXPECT_EQ(load.Log(), (QStringList{"CCBLOCK cmd=1 10"}));
+}
+
+TEST_F(ApplyWire, KnobStepsAreHalfTheStoredStepsAndAKeyAppliesTheValue)
+{
+    Connect();
+    SystemPara.CV = ModeKnobPara{0.1, 2, 0.04, 120};
+    ShowMode(ModeCV, 10);
+    EXPECT_DOUBLE_EQ(view->iKnobVCRP->keyStep(), 0.05);
+    EXPECT_DOUBLE_EQ(view->iKnobVCRP->pageStep(), 1);
+    EXPECT_DOUBLE_EQ(view->iKnobVCRP->wheelStep(), 0.02);
+    EXPECT_EQ(view->iKnobVCRP->unit(), QStringLiteral("V"));
+    view->iKnobVCRP->setFocus();
+    QTest::keyClick(view->iKnobVCRP, Qt::Key_PageUp);
+    EXPECT_EQ(load.Log(), (QStringList{"FLOAT 0A03 11", "CMD 2"}));
+}
+
+TEST_F(ApplyWire, ApplyWhileBusyIsDropped)
+{
+    Connect();
+    ShowMode(ModeCC, 3);
+    SetValueBusy = true;
+    modes().iKnobVCRPPositionChangeFinished();
+    EXPECT_TRUE(load.Log().isEmpty());
+    EXPECT_DOUBLE_EQ(LoadStatus.PresetI, 3);
+}
+
+TEST_F(ApplyWire, ClosedPortStillUpdatesDisplaysAndSetValue)
+{
+    ShowMode(ModeCV, 0);
+    view->iKnobVCRP->setPosition(7.25);
+    modes().iKnobVCRPPositionChangeFinished();
+    EXPECT_TRUE(load.Log().isEmpty());
+    EXPECT_DOUBLE_EQ(LoadStatus.PresetV, 7.25);
+    EXPECT_EQ(view->iAnalogVCRPSetValue->text(), QStringLiteral("7.2500"));
+}
+
+TEST_F(ApplyWire, ModeSwitchShowsUnitsDecimalsAndRestoresEachModesValue)
+{
+    LoadStatus.PresetR = 33;
+    LoadStatus.Current = 1.234567;
+    LoadStatus.Resistance = 8.5;
+    ShowMode(ModeCC, 4);
+    EXPECT_EQ(view->iAnalogVCRPRealValue->text(), QStringLiteral("1.23457"));
+    ShowMode(ModeCR, 33);
+    EXPECT_EQ(view->iKnobVCRP->unit(), QStringLiteral("Oh"));
+    EXPECT_EQ(view->LabelVCRPSetUnit->text(), QStringLiteral("Oh"));
+    EXPECT_EQ(view->iAnalogVCRPRealValue->text(), QStringLiteral("8.5000"));
+    EXPECT_DOUBLE_EQ(view->iKnobVCRP->position(), 33);
+    controller->SetLoadOperationMode(ModeCC);
+    EXPECT_DOUBLE_EQ(view->iKnobVCRP->position(), 4);
+    EXPECT_EQ(ProgramTableMode, ModeCC);
+}
+
+TEST_F(ApplyWire, ModeSwitchHandsOverToThePagesInOrder)
+{
+    QStringList calls;
+    ModeController& m = modes();
+    QObject::connect(&m, &ModeController::WriteProgramParaRequested, [&] { calls << QStringLiteral("write %1").arg(ProgramTableMode); });
+    QObject::connect(&m, &ModeController::SetProgramParaRequested, [&](int mode) { calls << QStringLiteral("program %1 %2").arg(mode).arg(ProgramTableMode); });
+    QObject::connect(&m, &ModeController::SetHotKeyParaRequested, [&](int mode) { calls << QStringLiteral("hotkey %1").arg(mode); });
+    QObject::connect(&m, &ModeController::SetScanParaRequested, [&](int mode) { calls << QStringLiteral("scan %1").arg(mode); });
+    QObject::connect(&m, &ModeController::IVCurveAvailabilityChanged, [&](bool cv) { calls << QStringLiteral("iv %1").arg(cv); });
+    QObject::connect(&m, &ModeController::TestEditorRefreshRequested, [&] { calls << QStringLiteral("test"); });
+    ShowMode(ModeCC, 0);
+    calls.clear();
+    controller->SetLoadOperationMode(ModeCV);
+    EXPECT_EQ(calls, (QStringList{"write 2", "program 1 1", "hotkey 1", "scan 1", "iv 1", "test"}));
+}
+
+} // namespace

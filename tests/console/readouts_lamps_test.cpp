@@ -1,0 +1,210 @@
+// What the console shows from the load's state: lamps on the link's lamp refresh,
+// readouts on every reading, plot samples at the CurveTrackRate pace, the gap after an
+// outage and "Clear Data".
+#include "ConsoleTestSupport.h"
+
+#include "console/MonitorController.h"
+#include "ui/Lamp.h"
+#include "ui/MonitorPlot.h"
+#include "ui/SevenSegmentDisplay.h"
+
+#include <QFrame>
+#include <QMenu>
+#include <cmath>
+#include <functional>
+
+using namespace consoletest;
+
+namespace {
+
+class ReadoutsAndLamps : public ConsoleFixture {
+protected:
+    // Runs the link's 150 ms lamp timer through one full cycle (one refresh).
+    void LampCycle()
+    {
+        for (int i = 0; i < 3; ++i)
+            link->TimerTXRXTimer();
+    }
+    QStringList LitLamps() const
+    {
+        QStringList lit;
+        for (Lamp* lamp : view->PanelLampMain->findChildren<Lamp*>())
+            if (lamp->isLit())
+                lit << lamp->caption();
+        lit.sort();
+        return lit;
+    }
+};
+
+struct LampCase {
+    const char* name;
+    std::function<void()> setUp;
+    QStringList lit;
+};
+
+TEST_F(ReadoutsAndLamps, LampRowFollowsTheSharedState)
+{
+    const LampCase cases[] = {
+        {"cc input on", [] { LoadStatus.Mode = ModeCC; LoadStatus.InputOn = true; }, {"CC"}},
+        {"cw input on", [] { LoadStatus.Mode = ModeCW; LoadStatus.InputOn = true; }, {"CW"}},
+        {"input off", [] { LoadStatus.Mode = ModeCV; }, {}},
+        {"short circuit", [] { LoadStatus.InputOn = true; LoadStatus.ShortCircuit = true; }, {}},
+        {"unreg", [] { LoadStatus.InputOn = true; LoadStatus.Unreg = true; }, {"Unreg"}},
+        {"link lost", [] { LoadStatus.InputOn = true; CommOK = false; }, {}},
+        {"protection and sense", [] {
+             LoadStatus.Mode = ModeCR; LoadStatus.InputOn = true;
+             LoadStatus.OV = LoadStatus.OC = LoadStatus.OP = LoadStatus.OT = LoadStatus.RV = true;
+             LoadStatus.Sense = true; },
+         {"CR", "OC", "OP", "OT", "OV", "RV", "Sense"}},
+    };
+    for (const LampCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadStatus = LoadStatusStru{};
+        CommOK = true;
+        view->iLedTrigger->setLit(true);
+        view->iLedTran->setLit(true);
+        c.setUp();
+        LampCycle();
+        QStringList expected = c.lit;
+        expected << QStringLiteral("Tran");   // belongs to the dynamic mode, left alone
+        expected.sort();
+        EXPECT_EQ(LitLamps(), expected);
+    }
+}
+
+TEST_F(ReadoutsAndLamps, ReadingShowsFourReadoutsAndTheModesValue)
+{
+    ShowMode(ModeCW, 0);
+    FeedReading(12, 0.00005);
+    EXPECT_EQ(view->iAnalogOperationModeCV->text(), QStringLiteral("12.0000"));
+    EXPECT_EQ(view->iAnalogOperationModeCC->text(), QStringLiteral("0.00005"));
+    EXPECT_EQ(view->iAnalogOperationModeCR->text(), QStringLiteral("0.0000"));
+    EXPECT_EQ(view->iAnalogOperationModeCW->text(), QStringLiteral("0.0006"));
+    EXPECT_EQ(view->iAnalogVCRPRealValue->text(), QStringLiteral("0.0006"));
+
+    ShowMode(ModeCR, 0);
+    FeedReading(12.5, 1);
+    EXPECT_EQ(view->iAnalogVCRPRealValue->text(), QStringLiteral("12.5000"));
+}
+
+// Replies every 50 ms of load time with CurveTrackRate 1.0: the readouts change with
+// every reply, the plots get one point a second. The link measures time with the tick
+// count; the test moves LastPlotTick instead of waiting, so load time runs as fast as
+// the test can feed replies.
+TEST_F(ReadoutsAndLamps, PlotsAreThinnedByCurveTrackRateWhileReadoutsFollowEveryReading)
+{
+    SystemPara.CurveTrackRate = 1.0;
+    ShowMode(ModeCC, 0);
+    CommOK = true;
+    int loadMs = 0;
+    int lastPlottedMs = 0;
+    LastPlotTick = TickCountMs();
+    for (int i = 0; i <= 400; ++i, loadMs += 50) {
+        LastPlotTick = TickCountMs() - quint32(loadMs - lastPlottedMs);
+        const int before = view->iPlotCurrent->pointCount(0);
+        const double amps = 1.0 + i * 0.001;
+        FeedReading(10, amps);
+        ASSERT_DOUBLE_EQ(view->iAnalogOperationModeCC->value(), double(float(amps)));
+        if (view->iPlotCurrent->pointCount(0) > before)
+            lastPlottedMs = loadMs;
+    }
+    EXPECT_EQ(view->iPlotCurrent->pointCount(0), 20);
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_EQ(view->iPlotVRP->pointCount(channel), 20);
+}
+
+TEST_F(ReadoutsAndLamps, PlotSampleGoesToEveryChannelAndTheChartWindow)
+{
+    QList<double> chart;
+    QObject::connect(&controller->Monitor(), &MonitorController::chartSampleDue,
+                     [&](double i, double v, double r, double p) { chart = {i, v, r, p}; });
+    LastPlotTick = TickCountMs() - 100000;
+    FeedReading(12.5, 2);
+    auto last = [](MonitorPlot* plot, int channel) { return (plot->channelData(channel)->constEnd() - 1)->value; };
+    EXPECT_DOUBLE_EQ(last(view->iPlotCurrent, 0), 2);
+    EXPECT_DOUBLE_EQ(last(view->iPlotVRP, 0), 12.5);
+    EXPECT_DOUBLE_EQ(last(view->iPlotVRP, 1), 6.25);
+    EXPECT_DOUBLE_EQ(last(view->iPlotVRP, 2), 25);
+    EXPECT_EQ(chart, (QList<double>{2, 12.5, 6.25, 25}));
+}
+
+TEST_F(ReadoutsAndLamps, FirstReadingAfterAnOutageBreaksTheCurves)
+{
+    CommOK = true;
+    LastPlotTick = TickCountMs() - 100000;
+    FeedReading(10, 1);
+    // Link lost, then the first reading comes back.
+    CommOK = false;
+    LastPlotTick = TickCountMs() - 100000;
+    FeedReading(11, 1.1);
+    for (auto [plot, channels] : {std::pair{view->iPlotCurrent, 1}, std::pair{view->iPlotVRP, 3}}) {
+        for (int channel = 0; channel < channels; ++channel) {
+            const auto data = plot->channelData(channel);
+            ASSERT_EQ(data->size(), 3);
+            EXPECT_FALSE(std::isnan(data->at(0)->value));
+            EXPECT_TRUE(std::isnan(data->at(1)->value));
+            EXPECT_FALSE(std::isnan(data->at(2)->value));
+            EXPECT_LE(data->at(1)->key, data->at(2)->key);
+        }
+    }
+    EXPECT_TRUE(CommOK);
+}
+
+TEST_F(ReadoutsAndLamps, OutageGapSkipsPlotsWithoutPoints)
+{
+    view->iPlotCurrent->addSample(0, 1);
+    controller->Monitor().AddOutageGap();
+    EXPECT_EQ(view->iPlotCurrent->pointCount(0), 2);
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_EQ(view->iPlotVRP->pointCount(channel), 0);
+}
+
+TEST_F(ReadoutsAndLamps, ClearDataOnEitherPlotEmptiesBothAndTheChartWindow)
+{
+    for (MonitorPlot* source : {view->iPlotCurrent, view->iPlotVRP}) {
+        int chartResets = 0;
+        auto connection = QObject::connect(&controller->Monitor(), &MonitorController::chartResetRequested, [&] { ++chartResets; });
+        LastPlotTick = TickCountMs() - 100000;
+        FeedReading(5, 1);
+        QAction* clear = source->contextMenu()->findChild<QAction*>(source->objectName() == QLatin1String("iPlotCurrent")
+                                                                       ? QStringLiteral("PopupMenuPlotCurrentClearData")
+                                                                       : QStringLiteral("PopupMenuPlotVRPClearData"));
+        ASSERT_NE(clear, nullptr);
+        clear->trigger();
+        EXPECT_EQ(view->iPlotCurrent->pointCount(0), 0);
+        for (int channel = 0; channel < 3; ++channel) {
+            EXPECT_EQ(view->iPlotVRP->pointCount(channel), 0);
+            EXPECT_EQ(view->iPlotVRP->stats(channel).count, 0);
+        }
+        EXPECT_EQ(chartResets, 1);
+        QObject::disconnect(connection);
+    }
+}
+
+TEST_F(ReadoutsAndLamps, CurveLineWidthReachesEveryChannel)
+{
+    SystemPara.CurveLineWidth = 3;
+    int reported = 0;
+    QObject::connect(&controller->Monitor(), &MonitorController::curveLineWidthChanged, [&](int w) { reported = w; });
+    controller->SetCurveLineWidth();
+    EXPECT_EQ(view->iPlotCurrent->graph(0)->pen().width(), 3);
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_EQ(view->iPlotVRP->graph(channel)->pen().width(), 3);
+    EXPECT_EQ(reported, 3);
+}
+
+TEST_F(ReadoutsAndLamps, DisplayPlotItemAppearsWithTheChartWindow)
+{
+    QAction* display = view->iPlotVRP->contextMenu()->findChild<QAction*>(QStringLiteral("PopupMenuPlotVRPDisplayPlot"));
+    ASSERT_NE(display, nullptr);
+    EXPECT_FALSE(view->iPlotVRP->contextMenu()->actions().contains(display));
+    int shownKind = -1;
+    controller->Monitor().SetChartWindowHandler([&](int kind) { shownKind = kind; });
+    EXPECT_TRUE(view->iPlotVRP->contextMenu()->actions().contains(display));
+    display->trigger();
+    EXPECT_EQ(shownKind, 1);
+    view->iPlotCurrent->contextMenu()->findChild<QAction*>(QStringLiteral("PopupMenuPlotCurrentDisplayPlot"))->trigger();
+    EXPECT_EQ(shownKind, 0);
+}
+
+} // namespace
