@@ -356,6 +356,55 @@ TEST_F(SysConfigFormTest, EnterConfirmsWhatWasTyped)
     }
 }
 
+// Tab walks the dialog top to bottom. A radio group and the row of mode tabs each take
+// one Tab stop; inside them the arrow keys choose (next test). Only the fields of the
+// shown mode page are visited.
+TEST_F(SysConfigFormTest, TabWalksTheControlsInReadingOrder)
+{
+    auto form = OpenForm();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->SetModePageControlShow(1);
+    Control<QWidget>(*form, "ComboBoxCommPort")->setFocus();
+
+    const QStringList expected{"ComboBoxCommPort", "ComboBoxCommBaud", "ComboBoxCommParity", "SpinEditLoadAddress",
+                               "RadioLanguageOptionSet1", "iAnalogCurveTrackRate", "SpinEditCurveLineWidth",
+                               "LabelSelectModePage1", "iAnalogCC_DirectKey", "iAnalogCC_PageUpDown",
+                               "iAnalogCC_MouseScroll", "iAnalogCC_MAX", "ButtonOk", "ButtonCancel", "ComboBoxCommPort"};
+    QStringList visited;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        while (focus && focus->objectName().isEmpty())   // the editable box's line edit
+            focus = focus->parentWidget();
+        visited << focus->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(visited.join(QStringLiteral(", ")).toStdString(), expected.join(QStringLiteral(", ")).toStdString());
+}
+
+TEST_F(SysConfigFormTest, ArrowKeysChooseTheLanguageOptionAndTheModePage)
+{
+    auto form = OpenForm();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+
+    auto* automatic = Control<QRadioButton>(*form, "RadioLanguageOptionSet1");
+    automatic->setFocus();
+    QTest::keyClick(automatic, Qt::Key_Down);
+    EXPECT_TRUE(Control<QRadioButton>(*form, "RadioLanguageOptionSet2")->isChecked());
+    EXPECT_TRUE(Control<QRadioButton>(*form, "RadioLanguageOptionEnglish")->isEnabled());
+
+    auto* firstTab = Control<QToolButton>(*form, "LabelSelectModePage1");
+    firstTab->setFocus();
+    QTest::keyClick(firstTab, Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(form->SettingsPage, 2);
+    EXPECT_TRUE(Control<QWidget>(*form, "PanelCRMain")->isVisible());
+}
+
 TEST_F(SysConfigFormTest, ExecuteCaptionsTheDialogInTheInterfaceLanguage)
 {
     for (const auto& [language, caption] : {std::pair<quint8, QString>{0, QStringLiteral("系统配置")},
