@@ -1,0 +1,177 @@
+// The monitor plot: ring buffers, gaps, statistics, clearing with a new time origin,
+// tracking and its axis ranges, the context menu and its modes.
+#include "ui/MonitorPlot.h"
+
+#include <QMenu>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MonitorPlotTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plot.setClock([this] { return nowMs; });
+        plot.setMenuPrefix(QStringLiteral("PopupMenuPlotVRP"));
+        plot.addChannel(QStringLiteral("Volt."), Qt::red);
+        plot.addChannel(QStringLiteral("Res."), Qt::yellow);
+        plot.setInitialYRange(-5, 155);
+        plot.resize(600, 400);
+    }
+    QAction* Item(const char* suffix) const
+    {
+        return plot.contextMenu()->findChild<QAction*>(QStringLiteral("PopupMenuPlotVRP") + QLatin1String(suffix));
+    }
+    QStringList MenuLayout() const
+    {
+        QStringList layout;
+        for (QAction* action : plot.contextMenu()->actions())
+            layout << (action->isSeparator() ? QStringLiteral("-") : action->objectName().mid(16));
+        return layout;
+    }
+
+    qint64 nowMs = 5000;
+    MonitorPlot plot;
+};
+
+TEST_F(MonitorPlotTest, XIsSecondsSinceTheOriginAndClearRestartsAtZero)
+{
+    nowMs += 2500;
+    plot.addSample(0, 1.0);
+    EXPECT_DOUBLE_EQ(plot.channelData(0)->at(0)->key, 2.5);
+
+    nowMs += 1000;
+    plot.addSample(0, 3.0);
+    plot.addSample(1, -1.0);
+    EXPECT_DOUBLE_EQ(plot.stats(0).min, 1.0);
+    EXPECT_DOUBLE_EQ(plot.stats(0).max, 3.0);
+    EXPECT_DOUBLE_EQ(plot.stats(0).mean, 2.0);
+
+    plot.clearData();
+    for (int channel = 0; channel < 2; ++channel) {
+        EXPECT_EQ(plot.pointCount(channel), 0);
+        EXPECT_EQ(plot.stats(channel).count, 0);
+    }
+    nowMs += 300;
+    plot.addSample(0, 7.0);
+    EXPECT_DOUBLE_EQ(plot.channelData(0)->at(0)->key, 0.3);
+    EXPECT_DOUBLE_EQ(plot.stats(0).mean, 7.0);
+}
+
+TEST_F(MonitorPlotTest, RingBufferKeepsTheNewestMillionPoints)
+{
+    const int extra = 5;
+    for (int i = 0; i < MonitorPlot::MaxPointsPerChannel + extra; ++i)
+        plot.addPoint(0, i * 0.001, i);
+    EXPECT_EQ(plot.pointCount(0), MonitorPlot::MaxPointsPerChannel);
+    EXPECT_DOUBLE_EQ(plot.channelData(0)->at(0)->value, extra);
+    EXPECT_DOUBLE_EQ((plot.channelData(0)->constEnd() - 1)->value, MonitorPlot::MaxPointsPerChannel + extra - 1);
+}
+
+TEST_F(MonitorPlotTest, GapIsAnEmptyPointThatLeavesStatisticsAlone)
+{
+    plot.addPoint(0, 1, 4);
+    plot.addGap(0, 2);
+    plot.addPoint(0, 3, 6);
+    ASSERT_EQ(plot.pointCount(0), 3);
+    EXPECT_TRUE(std::isnan(plot.channelData(0)->at(1)->value));
+    EXPECT_EQ(plot.stats(0).count, 2);
+    EXPECT_DOUBLE_EQ(plot.stats(0).mean, 5);
+}
+
+TEST_F(MonitorPlotTest, TrackingShowsTheNewestHundredSecondsAndFitsY)
+{
+    plot.redrawNow();
+    EXPECT_DOUBLE_EQ(plot.yAxis->range().lower, -5);
+    EXPECT_DOUBLE_EQ(plot.yAxis->range().upper, 150);
+    EXPECT_DOUBLE_EQ(plot.xAxis->range().lower, 0);
+
+    plot.addPoint(0, 30, 10);
+    plot.addPoint(1, 250, 20);
+    plot.redrawNow();
+    EXPECT_DOUBLE_EQ(plot.xAxis->range().lower, 150);
+    EXPECT_DOUBLE_EQ(plot.xAxis->range().upper, 250);
+    EXPECT_LT(plot.yAxis->range().lower, 10);
+    EXPECT_GT(plot.yAxis->range().upper, 20);
+    EXPECT_LT(plot.yAxis->range().size(), 12);
+}
+
+TEST_F(MonitorPlotTest, ZoomStopsTrackingAndResumeBringsItBack)
+{
+    plot.addPoint(0, 10, 1);
+    plot.redrawNow();
+    const double span = plot.xAxis->range().size();
+    Item("ZoomIn")->trigger();
+    EXPECT_FALSE(plot.isTracking());
+    EXPECT_DOUBLE_EQ(plot.xAxis->range().size(), span / 2);
+    Item("ZoomOut")->trigger();
+    Item("ZoomOut")->trigger();
+    EXPECT_DOUBLE_EQ(plot.xAxis->range().size(), span * 2);
+    plot.addPoint(0, 400, 1);
+    plot.redrawNow();
+    EXPECT_LT(plot.xAxis->range().upper, 400);   // not following while stopped
+    Item("Resume")->trigger();
+    plot.redrawNow();
+    EXPECT_TRUE(plot.isTracking());
+    EXPECT_DOUBLE_EQ(plot.xAxis->range().upper, 400);
+
+    Item("ZoomToFit")->trigger();
+    EXPECT_FALSE(plot.isTracking());
+    EXPECT_DOUBLE_EQ(plot.xAxis->range().lower, 10);
+    EXPECT_DOUBLE_EQ(plot.xAxis->range().upper, 400);
+}
+
+TEST_F(MonitorPlotTest, MenuItemsNamesSeparatorsAndModes)
+{
+    EXPECT_EQ(MenuLayout(), (QStringList{"Resume", "ZoomToFit", "-", "ScrollMode", "ZoomMode", "-", "ZoomIn", "ZoomOut",
+                                         "-", "ClearData"}));
+    EXPECT_EQ(Item("Resume")->text(), QStringLiteral("Resume Tracking(&R)"));
+    EXPECT_TRUE(Item("ScrollMode")->isChecked());
+    EXPECT_FALSE(Item("ZoomMode")->isChecked());
+    EXPECT_TRUE(plot.interactions() & QCP::iRangeDrag);
+
+    Item("ZoomMode")->trigger();
+    EXPECT_FALSE(Item("ScrollMode")->isChecked());
+    EXPECT_TRUE(Item("ZoomMode")->isChecked());
+    EXPECT_FALSE(plot.interactions() & QCP::iRangeDrag);
+    EXPECT_EQ(plot.selectionRectMode(), QCP::srmZoom);
+    Item("ScrollMode")->trigger();
+    EXPECT_TRUE(Item("ScrollMode")->isChecked());
+    EXPECT_EQ(plot.selectionRectMode(), QCP::srmNone);
+
+    int opened = 0;
+    plot.setDisplayPlotHandler([&] { ++opened; });
+    EXPECT_EQ(MenuLayout().mid(9), (QStringList{"ClearData", "-", "DisplayPlot"}));
+    Item("DisplayPlot")->trigger();
+    EXPECT_EQ(opened, 1);
+    plot.setDisplayPlotHandler({});
+    EXPECT_EQ(MenuLayout().last(), QStringLiteral("ClearData"));
+}
+
+TEST_F(MonitorPlotTest, ClearItemClearsItselfWhenNobodyListens)
+{
+    plot.addSample(0, 1);
+    Item("ClearData")->trigger();
+    EXPECT_EQ(plot.pointCount(0), 0);
+}
+
+TEST_F(MonitorPlotTest, SamplesAreDrawnLaterNotOnEachSample)
+{
+    plot.redrawNow();
+    EXPECT_FALSE(plot.redrawPending());
+    plot.addSample(0, 1);
+    plot.addSample(0, 2);
+    EXPECT_TRUE(plot.redrawPending());
+}
+
+TEST_F(MonitorPlotTest, LineWidthIsKeptWithinOneToHundred)
+{
+    for (auto [asked, used] : {std::pair{0, 1}, std::pair{3, 3}, std::pair{250, 100}}) {
+        plot.setCurveLineWidth(asked);
+        EXPECT_EQ(plot.graph(0)->pen().width(), used);
+        EXPECT_EQ(plot.graph(1)->pen().width(), used);
+    }
+}
+
+} // namespace
