@@ -20,6 +20,7 @@
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 
@@ -393,17 +394,16 @@ void TSysConfigForm::FormCreate()
     iAnalogCurveTrackRate->setValue(RoundHalfEvenDecimal(values.CurveTrackRate, 2));
     SpinEditCurveLineWidth->setValue(values.CurveLineWidth);
 
-    // Bounds of the limit fields before their values; the resistance limit keeps the
-    // open bound, as no rating bounds it.
-    const std::array<double, ModeCount> ratings{SystemPara.RatedVoltage, SystemPara.RatedCurrent, -1,
-                                                SystemPara.RatedPower};
+    // Bounds of the limit fields before their values. CV, CC and CW are bounded by the
+    // model's ratings; the resistance limit has no rating and keeps the open bound.
+    const std::array<std::optional<double>, ModeCount> ratings{SystemPara.RatedVoltage, SystemPara.RatedCurrent,
+                                                               std::nullopt, SystemPara.RatedPower};
     for (int page = 0; page < ModeCount; ++page) {
         ModePanel& mode = Modes[page];
         const ModeKnobPara& knob = values.knob(ModeDescriptions[page].Mode);
-        const bool rated = ratings[page] >= 0;
-        mode.LimitOpen = rated && ratings[page] <= 0;
-        mode.Fields[3]->setMaximum(rated ? LimitFieldUpperBound(ratings[page], knob.MAX)
-                                         : std::max(OpenLimitBound, knob.MAX));
+        mode.LimitOpen = ratings[page] && *ratings[page] <= 0;
+        mode.Fields[3]->setMaximum(ratings[page] ? LimitFieldUpperBound(*ratings[page], knob.MAX)
+                                                 : std::max(OpenLimitBound, knob.MAX));
         const std::array<double, 4> stored{knob.DirectKey, knob.PageUpDown, knob.MouseScroll, knob.MAX};
         for (int row = 0; row < 4; ++row)
             mode.Fields[row]->setValue(RoundHalfEvenDecimal(stored[row], 3));
