@@ -93,7 +93,8 @@ LoadLink::LoadLink(QObject* parent)
     });
     // Queued: the port is closed from the event loop, not from inside its own notifier.
     connect(&d->port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-        if (!IsPortErrorFatal(error, d->port.isOpen()))
+        // A port reopened since the error was queued has its errors cleared: stale news.
+        if (d->port.error() == QSerialPort::NoError || !IsPortErrorFatal(error, d->port.isOpen()))
             return;
         // The device is gone: release it, show the link as down and look for it again
         // every second; the start-up sequence runs by itself once it is back.

@@ -3,8 +3,6 @@
 
 #include <QSerialPort>
 
-// True when `error` on a port means the device has vanished or become unusable (USB
-// adapter pulled out, pseudo-terminal closed by its owner), so the port must be closed
-// and reopened once the device is back; other errors (a parity error, a modem-line
-// operation a pseudo-terminal does not support, a time-out) leave the link as it is.
+// True when the port must be closed and looked for again (see the reason at the
+// definition).
 bool IsPortErrorFatal(QSerialPort::SerialPortError error, bool portOpen);
