@@ -130,8 +130,11 @@ LoadLink::~LoadLink()
     for (QTimer* timer : {&TimerSetCommPara, &TimerAutoReadVCRP, &TimerCommTimeOut, &TimerCommState, &TimerTXRX,
                           &d->reconnectTimer})
         timer->stop();
-    if (d->port.isOpen())
+    if (d->port.isOpen()) {
+        if (d->port.bytesToWrite() > 0)
+            d->port.waitForBytesWritten(200);
         d->port.close();
+    }
     delete d;
 }
 
@@ -183,7 +186,11 @@ void LoadLink::SendDataToCommPort(const QByteArray& frame, quint8 kind, int wait
     if (!TimerCommState.isActive())
         TimerCommState.start();
     ReplyReceived = false;
+    // Handed to the device at once (without blocking) rather than at the next turn of the
+    // event loop: a frame sent without waiting, such as "remote off" at shutdown, must not
+    // stay behind in the port's buffer when the program ends.
     d->port.write(frame);
+    d->port.flush();
     DelayMsUntilReply(waitMs);
 }
 

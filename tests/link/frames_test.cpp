@@ -189,4 +189,21 @@ TEST_F(Frames, ReplyTimeOutFreesTheLineAfterThreeHundredMilliseconds)
     EXPECT_FALSE(link->TimerCommTimeOut.isActive());
 }
 
+TEST(FramesAtShutdown, ReturnToLocalControlReachesTheLineWhenTheLinkIsDestroyedAtOnce)
+{
+    // The shutdown sends "remote off" without waiting, and the window with its link
+    // goes right after: the frame must not die in the port's write buffer.
+    ResetSharedState();
+    RawPty pty;
+    ASSERT_TRUE(pty.IsValid());
+    SystemPara.CommPort = pty.SlavePath();
+    {
+        LoadLink link;
+        ASSERT_TRUE(link.OpenCommPort());
+        link.SendLoadSetRemoteState(false, 0);
+    }
+    EXPECT_EQ(pty.ReadAvailable().toHex(' '), WithCrc({0x01, 0x05, 0x05, 0x00, 0x00, 0x00}).toHex(' '));
+    ResetSharedState();
+}
+
 } // namespace
