@@ -20,12 +20,6 @@ double LinearVoltage(const SourceCurve& s, double current)
     return s.openCircuitVoltage - current * s.internalResistance;
 }
 
-// Voltage where the source reaches its current limit.
-double KneeVoltage(const SourceCurve& s)
-{
-    return std::isinf(s.currentLimit) ? 0.0 : std::max(0.0, LinearVoltage(s, s.currentLimit));
-}
-
 OperatingPoint Idle(const SourceCurve& s, bool unregulated = false)
 {
     return {s.openCircuitVoltage, 0.0, unregulated};
@@ -75,10 +69,10 @@ OperatingPoint Regulate(const SourceCurve& s, RegulationKind kind, double setVal
             if (disc >= 0)
                 current = (voc - std::sqrt(disc)) / (2.0 * rint);
         }
+        // Past the source's current limit the power only falls, so a solution beyond the
+        // limit means the set power cannot be reached.
         if (current <= s.currentLimit)
             return {LinearVoltage(s, current), current, false};
-        if (!std::isinf(s.currentLimit) && setValue / s.currentLimit <= KneeVoltage(s) + kTolerance)
-            return {setValue / s.currentLimit, s.currentLimit, false};
         // More power than the source can give: stay at its maximum power point.
         const double best = std::min(rint > 0 ? voc / (2.0 * rint) : s.currentLimit, s.currentLimit);
         return {LinearVoltage(s, best), best, true};

@@ -71,5 +71,9 @@ void SourceDevice::draw(double amps, double seconds)
         return;
     m_drawnAh += amps * seconds / 3600.0;
     if (m_config.kind == SimDeviceKind::Capacitor && m_config.capacitanceF > 0)
-        m_capacitorVoltage = std::max(0.0, m_capacitorVoltage - amps * seconds / m_config.capacitanceF);
+    {
+        m_capacitorVoltage -= amps * seconds / m_config.capacitanceF;
+        if (m_capacitorVoltage < 1e-6)   // a microvolt left counts as empty
+            m_capacitorVoltage = 0.0;
+    }
 }
