@@ -79,32 +79,45 @@ MonitorPlot::MonitorPlot(QWidget* parent)
     applyTrackedRanges();
 }
 
+QCPGraph* MonitorPlot::newSegment(const QPen& pen)
+{
+    QCPGraph* graph = addGraph();
+    graph->setPen(pen);
+    graph->setAdaptiveSampling(true);   // keeps a million points per channel fast
+    graph->setLineStyle(QCPGraph::lsLine);
+    return graph;
+}
+
 int MonitorPlot::addChannel(const QString& title, const QColor& color)
 {
     Channel channel;
-    channel.graph = addGraph();
-    channel.graph->setName(title);
-    channel.graph->setPen(QPen(color, lineWidth_));
-    channel.graph->setAdaptiveSampling(true);   // keeps a million points per channel fast
-    channel.graph->setLineStyle(QCPGraph::lsLine);
+    QCPGraph* first = newSegment(QPen(color, lineWidth_));
+    first->setName(title);
+    channel.segments.append(first);
     channels_.push_back(channel);
     return int(channels_.size()) - 1;
 }
 
 void MonitorPlot::setChannelTitle(int channel, const QString& title)
 {
-    channels_.at(channel).graph->setName(title);
+    for (QCPGraph* segment : channels_.at(channel).segments)
+        segment->setName(title);
     scheduleRedraw();
 }
 
 QString MonitorPlot::channelTitle(int channel) const
 {
-    return channels_.at(channel).graph->name();
+    return channels_.at(channel).segments.first()->name();
 }
 
 QColor MonitorPlot::channelColor(int channel) const
 {
-    return channels_.at(channel).graph->pen().color();
+    return channelPen(channel).color();
+}
+
+QPen MonitorPlot::channelPen(int channel) const
+{
+    return channels_.at(channel).segments.first()->pen();
 }
 
 void MonitorPlot::setPlotTitle(const QString& title)
@@ -153,9 +166,11 @@ void MonitorPlot::setCurveLineWidth(int width)
 {
     lineWidth_ = std::clamp(width, 1, 100);
     for (Channel& channel : channels_) {
-        QPen pen = channel.graph->pen();
-        pen.setWidth(lineWidth_);
-        channel.graph->setPen(pen);
+        for (QCPGraph* segment : channel.segments) {
+            QPen pen = segment->pen();
+            pen.setWidth(lineWidth_);
+            segment->setPen(pen);
+        }
     }
     scheduleRedraw();
 }
@@ -275,14 +290,19 @@ void MonitorPlot::addSample(int channel, double value)
 void MonitorPlot::addPoint(int channel, double x, double value)
 {
     Channel& ch = channels_.at(channel);
-    QSharedPointer<QCPGraphDataContainer> data = ch.graph->data();
-    data->add(QCPGraphData(x, value));
-    if (data->size() > MaxPointsPerChannel) {
-        // Drop the oldest points; the container keeps the freed room at its front, so
-        // this costs no copying of the million points that stay.
-        data->removeBefore((data->constBegin() + (data->size() - MaxPointsPerChannel))->key);
+    const bool finite = std::isfinite(value);
+    if (finite && ch.breakPending) {
+        QCPGraph* segment = newSegment(ch.segments.first()->pen());
+        segment->setName(ch.segments.first()->name());
+        segment->removeFromLegend();
+        ch.segments.append(segment);
     }
-    if (std::isfinite(value)) {
+    ch.breakPending = !finite;
+    ch.segments.last()->data()->add(QCPGraphData(x, value));
+    ++ch.points;
+    while (ch.points > MaxPointsPerChannel)
+        dropOldest(ch);
+    if (finite) {
         ChannelStats& s = ch.stats;
         if (s.count == 0) {
             s.min = s.max = value;
@@ -300,6 +320,36 @@ void MonitorPlot::addPoint(int channel, double x, double value)
     scheduleRedraw();
 }
 
+void MonitorPlot::dropOldest(Channel& channel)
+{
+    QCPGraph* oldest = channel.segments.first();
+    QSharedPointer<QCPGraphDataContainer> data = oldest->data();
+    const int excess = channel.points - MaxPointsPerChannel;
+    if (data->size() <= excess && channel.segments.size() > 1) {
+        // The whole oldest segment goes; the next one takes over its legend entry.
+        channel.points -= data->size();
+        channel.segments.removeFirst();
+        const bool inLegend = legend->hasItemWithPlottable(oldest);
+        removeGraph(oldest);
+        if (inLegend)
+            channel.segments.first()->addToLegend();
+        return;
+    }
+    // Drop from the front of the oldest segment; the container keeps the freed room at
+    // its front, so this costs no copying of the points that stay.
+    const int before = data->size();
+    if (excess >= before) {
+        data->clear();
+    } else {
+        data->removeBefore((data->constBegin() + excess)->key);
+        if (data->size() == before)   // equal keys at the front
+            data->remove(data->constBegin()->key);
+        if (data->size() == before)
+            data->clear();
+    }
+    channel.points -= before - data->size();
+}
+
 void MonitorPlot::addGap(int channel, double x)
 {
     addPoint(channel, x, std::numeric_limits<double>::quiet_NaN());
@@ -307,7 +357,12 @@ void MonitorPlot::addGap(int channel, double x)
 
 int MonitorPlot::pointCount(int channel) const
 {
-    return channels_.at(channel).graph->data()->size();
+    return channels_.at(channel).points;
+}
+
+int MonitorPlot::channelSegmentCount(int channel) const
+{
+    return int(channels_.at(channel).segments.size());
 }
 
 MonitorPlot::ChannelStats MonitorPlot::stats(int channel) const
@@ -315,15 +370,26 @@ MonitorPlot::ChannelStats MonitorPlot::stats(int channel) const
     return channels_.at(channel).stats;
 }
 
-QSharedPointer<QCPGraphDataContainer> MonitorPlot::channelData(int channel) const
+QVector<QCPGraphData> MonitorPlot::channelPoints(int channel) const
 {
-    return channels_.at(channel).graph->data();
+    QVector<QCPGraphData> points;
+    points.reserve(channels_.at(channel).points);
+    for (QCPGraph* segment : channels_.at(channel).segments)
+        for (auto it = segment->data()->constBegin(); it != segment->data()->constEnd(); ++it)
+            points.append(*it);
+    return points;
 }
 
 void MonitorPlot::clearData()
 {
     for (Channel& channel : channels_) {
-        channel.graph->data()->clear();
+        while (channel.segments.size() > 1)
+            removeGraph(channel.segments.takeLast());
+        channel.segments.first()->data()->clear();
+        if (!legend->hasItemWithPlottable(channel.segments.first()))
+            channel.segments.first()->addToLegend();
+        channel.breakPending = false;
+        channel.points = 0;
         channel.stats = ChannelStats{};
         channel.sum = 0;
     }

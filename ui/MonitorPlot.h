@@ -3,8 +3,11 @@
 // time origin; each channel keeps at most MaxPointsPerChannel points and drops the
 // oldest beyond that. While tracking, the X axis shows the newest TrackSpan seconds and
 // the Y axis follows the data's minimum and maximum; zooming or dragging stops tracking
-// until "Resume Tracking". A gap point (NaN) breaks a curve. Samples are collected at
-// any rate; the plot redraws at its own pace (a short timer coalesces them).
+// until "Resume Tracking". A gap point (NaN) breaks a curve: the points after it go into
+// a new line segment of the channel, because the plot's per-pixel thinning of dense
+// data (which keeps a million points fast) would otherwise draw straight over a single
+// empty point. Samples are collected at any rate; the plot redraws at its own pace (a
+// short timer coalesces them).
 
 #include <qcustomplot.h>
 
@@ -36,6 +39,7 @@ public:
     void setChannelTitle(int channel, const QString& title);
     QString channelTitle(int channel) const;
     QColor channelColor(int channel) const;
+    QPen channelPen(int channel) const;
     void setPlotTitle(const QString& title);
     QString plotTitle() const;
     void setXAxisTitle(const QString& title);
@@ -65,7 +69,11 @@ public:
     void addGap(int channel, double x);            // an empty point: the curve breaks here
     int pointCount(int channel) const;
     ChannelStats stats(int channel) const;
-    QSharedPointer<QCPGraphDataContainer> channelData(int channel) const;
+    // Every point of a channel, oldest first, gaps included (a copy: for checks and
+    // exports, not for drawing).
+    QVector<QCPGraphData> channelPoints(int channel) const;
+    // Line segments the channel is drawn in (one more after each gap).
+    int channelSegmentCount(int channel) const;
     // Deletes every point, resets the running statistics and sets the time origin to now.
     void clearData();
 
@@ -95,10 +103,14 @@ protected:
 
 private:
     struct Channel {
-        QCPGraph* graph = nullptr;
+        QList<QCPGraph*> segments;   // oldest first; only the first is in the legend
+        bool breakPending = false;   // the last point was a gap: the next one starts a segment
+        int points = 0;
         ChannelStats stats;
         double sum = 0;
     };
+    QCPGraph* newSegment(const QPen& pen);
+    void dropOldest(Channel& channel);
     void scheduleRedraw();
     void applyTrackedRanges();
     void applyMouseMode();

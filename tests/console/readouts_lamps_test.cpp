@@ -120,7 +120,7 @@ TEST_F(ReadoutsAndLamps, PlotSampleGoesToEveryChannelAndTheChartWindow)
                      [&](double i, double v, double r, double p) { chart = {i, v, r, p}; });
     LastPlotTick = TickCountMs() - 100000;
     FeedReading(12.5, 2);
-    auto last = [](MonitorPlot* plot, int channel) { return (plot->channelData(channel)->constEnd() - 1)->value; };
+    auto last = [](MonitorPlot* plot, int channel) { return plot->channelPoints(channel).last().value; };
     EXPECT_DOUBLE_EQ(last(view->iPlotCurrent, 0), 2);
     EXPECT_DOUBLE_EQ(last(view->iPlotVRP, 0), 12.5);
     EXPECT_DOUBLE_EQ(last(view->iPlotVRP, 1), 6.25);
@@ -139,12 +139,13 @@ TEST_F(ReadoutsAndLamps, FirstReadingAfterAnOutageBreaksTheCurves)
     FeedReading(11, 1.1);
     for (auto [plot, channels] : {std::pair{view->iPlotCurrent, 1}, std::pair{view->iPlotVRP, 3}}) {
         for (int channel = 0; channel < channels; ++channel) {
-            const auto data = plot->channelData(channel);
-            ASSERT_EQ(data->size(), 3);
-            EXPECT_FALSE(std::isnan(data->at(0)->value));
-            EXPECT_TRUE(std::isnan(data->at(1)->value));
-            EXPECT_FALSE(std::isnan(data->at(2)->value));
-            EXPECT_LE(data->at(1)->key, data->at(2)->key);
+            const QVector<QCPGraphData> data = plot->channelPoints(channel);
+            ASSERT_EQ(data.size(), 3);
+            EXPECT_FALSE(std::isnan(data[0].value));
+            EXPECT_TRUE(std::isnan(data[1].value));
+            EXPECT_FALSE(std::isnan(data[2].value));
+            EXPECT_LE(data[1].key, data[2].key);
+            EXPECT_EQ(plot->channelSegmentCount(channel), 2);
         }
     }
     EXPECT_TRUE(CommOK);
@@ -187,9 +188,9 @@ TEST_F(ReadoutsAndLamps, CurveLineWidthReachesEveryChannel)
     int reported = 0;
     QObject::connect(&controller->Monitor(), &MonitorController::curveLineWidthChanged, [&](int w) { reported = w; });
     controller->SetCurveLineWidth();
-    EXPECT_EQ(view->iPlotCurrent->graph(0)->pen().width(), 3);
+    EXPECT_EQ(view->iPlotCurrent->channelPen(0).width(), 3);
     for (int channel = 0; channel < 3; ++channel)
-        EXPECT_EQ(view->iPlotVRP->graph(channel)->pen().width(), 3);
+        EXPECT_EQ(view->iPlotVRP->channelPen(channel).width(), 3);
     EXPECT_EQ(reported, 3);
 }
 

@@ -39,7 +39,7 @@ TEST_F(MonitorPlotTest, XIsSecondsSinceTheOriginAndClearRestartsAtZero)
 {
     nowMs += 2500;
     plot.addSample(0, 1.0);
-    EXPECT_DOUBLE_EQ(plot.channelData(0)->at(0)->key, 2.5);
+    EXPECT_DOUBLE_EQ(plot.channelPoints(0).at(0).key, 2.5);
 
     nowMs += 1000;
     plot.addSample(0, 3.0);
@@ -55,7 +55,7 @@ TEST_F(MonitorPlotTest, XIsSecondsSinceTheOriginAndClearRestartsAtZero)
     }
     nowMs += 300;
     plot.addSample(0, 7.0);
-    EXPECT_DOUBLE_EQ(plot.channelData(0)->at(0)->key, 0.3);
+    EXPECT_DOUBLE_EQ(plot.channelPoints(0).at(0).key, 0.3);
     EXPECT_DOUBLE_EQ(plot.stats(0).mean, 7.0);
 }
 
@@ -65,8 +65,8 @@ TEST_F(MonitorPlotTest, RingBufferKeepsTheNewestMillionPoints)
     for (int i = 0; i < MonitorPlot::MaxPointsPerChannel + extra; ++i)
         plot.addPoint(0, i * 0.001, i);
     EXPECT_EQ(plot.pointCount(0), MonitorPlot::MaxPointsPerChannel);
-    EXPECT_DOUBLE_EQ(plot.channelData(0)->at(0)->value, extra);
-    EXPECT_DOUBLE_EQ((plot.channelData(0)->constEnd() - 1)->value, MonitorPlot::MaxPointsPerChannel + extra - 1);
+    EXPECT_DOUBLE_EQ(plot.channelPoints(0).at(0).value, extra);
+    EXPECT_DOUBLE_EQ(plot.channelPoints(0).last().value, MonitorPlot::MaxPointsPerChannel + extra - 1);
 }
 
 TEST_F(MonitorPlotTest, GapIsAnEmptyPointThatLeavesStatisticsAlone)
@@ -75,7 +75,7 @@ TEST_F(MonitorPlotTest, GapIsAnEmptyPointThatLeavesStatisticsAlone)
     plot.addGap(0, 2);
     plot.addPoint(0, 3, 6);
     ASSERT_EQ(plot.pointCount(0), 3);
-    EXPECT_TRUE(std::isnan(plot.channelData(0)->at(1)->value));
+    EXPECT_TRUE(std::isnan(plot.channelPoints(0).at(1).value));
     EXPECT_EQ(plot.stats(0).count, 2);
     EXPECT_DOUBLE_EQ(plot.stats(0).mean, 5);
 }
@@ -169,8 +169,49 @@ TEST_F(MonitorPlotTest, LineWidthIsKeptWithinOneToHundred)
 {
     for (auto [asked, used] : {std::pair{0, 1}, std::pair{3, 3}, std::pair{250, 100}}) {
         plot.setCurveLineWidth(asked);
-        EXPECT_EQ(plot.graph(0)->pen().width(), used);
-        EXPECT_EQ(plot.graph(1)->pen().width(), used);
+        EXPECT_EQ(plot.channelPen(0).width(), used);
+        EXPECT_EQ(plot.channelPen(1).width(), used);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Pixels of the channel's colour in one column of the data area.
+int CurvePixelsInColumn(const QImage& image, int x)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.green() > 150 && c.red() < 100 && c.blue() < 100)
+            ++count;
+    }
+    return count;
+}
+
+// Dense data (many points per pixel column, where the plot thins per column) must still
+// show the break; sparse data as well.
+TEST(MonitorPlotDrawing, GapBreaksTheDrawnCurveAtAnyDensity)
+{
+    for (int points : {200, 20000, 200000}) {
+        SCOPED_TRACE(points);
+        MonitorPlot plot;
+        plot.resize(800, 400);
+        plot.addChannel(QStringLiteral("c"), Qt::green);
+        for (int i = 0; i < points; ++i) {
+            const double x = 100.0 * i / points;
+            if (i == points / 2)
+                plot.addGap(0, x);
+            else if (i < points / 2 || i > points / 2 + points / 50)   // a short outage after the gap
+                plot.addPoint(0, x, 1.0);
+        }
+        plot.redrawNow();
+        plot.replot(QCustomPlot::rpImmediateRefresh);
+        const QImage image = plot.grab().toImage();
+        EXPECT_EQ(CurvePixelsInColumn(image, plot.xAxis->coordToPixel(50.5)), 0);
+        EXPECT_GT(CurvePixelsInColumn(image, plot.xAxis->coordToPixel(30)), 0);
+        EXPECT_GT(CurvePixelsInColumn(image, plot.xAxis->coordToPixel(70)), 0);
     }
 }
 
