@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -61,12 +62,20 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    options.config.logCapacity = 1000;   // the program keeps no long history of its own
     LoadSimulator sim(options.config);
     sim.setFaults(options.faults);
     sim.forceProtection(options.forced);
+    int printed = 0;
     if (options.verbose)
-        QObject::connect(&sim, &LoadSimulator::requestServed, &sim,
-                         [&sim] { PrintRequest(sim.lastRequest()); }, Qt::DirectConnection);
+        QObject::connect(&sim, &LoadSimulator::requestServed, &sim, [&sim, &printed] {
+            // Runs on the simulator's thread, once per request; several may have come at once.
+            const QList<SimRequest> log = sim.requests();
+            const int total = sim.requestCount();
+            for (qsizetype i = std::max<qsizetype>(0, log.size() - (total - printed)); i < log.size(); ++i)
+                PrintRequest(log[i]);
+            printed = total;
+        }, Qt::DirectConnection);
     if (!sim.start(&error)) {
         std::fprintf(stderr, "taurex-loadsim: %s\n", qPrintable(error));
         return 1;
