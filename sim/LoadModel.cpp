@@ -128,6 +128,20 @@ void LoadModel::refresh()
                 m_s.protection.op = true;
                 trip = true;
             }
+            // In dynamic mode the higher level counts, even at a moment the current is low:
+            // the load trips on the first pulse, whenever somebody looks.
+            if (!trip && m_s.mode == SimMode::Dynamic) {
+                const SourceCurve source{m_device.openCircuitVoltage(), m_device.internalResistance(), m_device.currentLimit()};
+                const OperatingPoint peak = Regulate(source, RegulationKind::ConstantCurrent,
+                                                     std::max(m_s.dynamic.levelA, m_s.dynamic.levelB), currentCap());
+                if (Exceeds(peak.current, currentCap())) {
+                    m_s.protection.oc = true;
+                    trip = true;
+                } else if (Exceeds(peak.voltage * peak.current, powerCap())) {
+                    m_s.protection.op = true;
+                    trip = true;
+                }
+            }
             if (m_forced.ov || m_forced.oc || m_forced.op)
                 trip = true;
             // Battery discharge ends by itself at the battery voltage, when one is set.
@@ -155,24 +169,31 @@ void LoadModel::advance(double seconds)
     while (remaining > 0) {
         const bool drawing = m_s.inputOn && m_point.current > 0;
         const bool dynamic = m_s.mode == SimMode::Dynamic;
-        if (!drawing && !dynamic) {
-            m_time += remaining;   // nothing changes while nothing is drawn
+        // Only a battery or capacitor changes while current flows; a supply stays the
+        // same, so the whole interval is one step (the waveform jumps ahead by itself).
+        if (!drawing || m_device.config().kind == SimDeviceKind::Supply) {
+            if (drawing) {
+                m_device.draw(m_point.current, remaining);
+                if (m_s.mode == SimMode::BatteryDischarge)
+                    m_s.capacityAh += m_point.current * remaining / 3600.0;
+            }
+            if (dynamic)
+                m_waveform.advance(remaining);
+            m_time += remaining;
+            refresh();
             break;
         }
-        double step = remaining;
+        double step = std::min(remaining, 0.1);
         if (dynamic)
-            step = std::min({step, 0.01, std::max(1e-6, m_waveform.secondsToNextCorner())});
-        if (m_device.config().kind == SimDeviceKind::Battery)
-            step = std::min(step, 0.1);
-        if (m_device.config().kind == SimDeviceKind::Capacitor && drawing) {
+            step = std::min({step, 0.01, std::max(1e-4, m_waveform.secondsToNextCorner())});
+        if (m_device.config().kind == SimDeviceKind::Capacitor) {
             // Keep each step's voltage change below 2 %.
             const double c = m_device.config().capacitanceF;
             step = std::min(step, std::max(1e-5, 0.02 * m_device.openCircuitVoltage() * c / m_point.current));
         }
-        const double amps = drawing ? m_point.current : 0.0;
-        m_device.draw(amps, step);
-        if (m_s.mode == SimMode::BatteryDischarge && drawing)
-            m_s.capacityAh += amps * step / 3600.0;
+        m_device.draw(m_point.current, step);
+        if (m_s.mode == SimMode::BatteryDischarge)
+            m_s.capacityAh += m_point.current * step / 3600.0;
         if (dynamic)
             m_waveform.advance(step);
         m_time += step;

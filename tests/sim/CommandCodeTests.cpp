@@ -151,6 +151,16 @@ TEST_F(CommandCodeTest, ToggleTriggerSwitchesBetweenLevels)
     }
 }
 
+TEST_F(CommandCodeTest, DynamicLevelAboveTheLimitTripsEvenWhileAtTheLowLevel)
+{
+    ASSERT_EQ(transact(WriteRegisters(1, 0x0A34, FloatWords(3.0f)), 8).size(), 8);   // current limit 3 A
+    writeDynamic(1.0f, 5.0f, 1000.0f, 10.0f, 0.0f, 0.0f, 0);
+    command(42);
+    command(25);
+    EXPECT_EQ(readCoilBits(0x0510, 1), 0);
+    EXPECT_EQ(readCoilBits(0x0520, 1), 1) << "OC";
+}
+
 class BatteryDischargeTest : public CommandCodeTest {
 protected:
     SimConfig makeConfig() const override
