@@ -1,0 +1,189 @@
+// The console against the simulated load, through the real serial port path and the
+// link's start-up and polling: what the load receives and what the console shows.
+#include "app/DataStru.h"
+#include "app/Messages.h"
+#include "app/Waits.h"
+#include "console/ConsoleController.h"
+#include "console/ConsoleFlags.h"
+#include "console/ConsoleView.h"
+#include "console/ModeButton.h"
+#include "console/ModeController.h"
+#include "link/LoadLink.h"
+#include "sim/LoadSimulator.h"
+#include "ui/Knob.h"
+#include "ui/Lamp.h"
+#include "ui/MonitorPlot.h"
+#include "ui/SevenSegmentDisplay.h"
+#include "ui/SwitchImage.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// The writes among the load's requests, as "CMD 42", "FLOAT 0A05 50", "CCBLOCK 1.5",
+// "COIL 0500 ON"; reads are left out (the polling reads go on around the writes).
+QStringList Writes(const QList<SimRequest>& requests)
+{
+    QStringList writes;
+    for (const SimRequest& r : requests) {
+        const QString reg = QString::number(r.start, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+        if (r.function == 0x05)
+            writes << QStringLiteral("COIL %1 %2").arg(reg, r.values.value(0) == 0xFF00 ? QStringLiteral("ON") : QStringLiteral("OFF"));
+        else if (r.function == 0x10 && r.start == 0x0A00 && r.count == 1)
+            writes << QStringLiteral("CMD %1").arg(r.commandCode);
+        else if (r.function == 0x10 && r.start == 0x0A00 && r.count == 3)
+            writes << QStringLiteral("CCBLOCK %1").arg(double(r.floatAt(1)));
+        else if (r.function == 0x10 && r.count == 2)
+            writes << QStringLiteral("FLOAT %1 %2").arg(reg).arg(double(r.floatAt(0)));
+        else if (r.function == 0x10)
+            writes << QStringLiteral("WRITE %1").arg(reg);
+    }
+    return writes;
+}
+
+// Runs the event loop until the condition holds; false when it did not within the time.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        DelayMs(10);
+    }
+    return true;
+}
+
+class SimulatedLoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetSharedState();
+        ResetConsoleFlags();
+        ASSERT_TRUE(dir.isValid());
+        IniPath = dir.filePath(QStringLiteral("syscfg.ini"));
+        ResistanceUnit = QStringLiteral("Oh");
+        UILanguage = 1;
+        SetMessageHandler([this](MessageKind, const QString&, const QString& text) {
+            messages << text;
+            return MessageAnswer::Ok;
+        });
+        QString error;
+        ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+        SystemPara.CommPort = sim.portPath();
+        link = std::make_unique<LoadLink>();
+        view = std::make_unique<ConsoleView>();
+        controller = std::make_unique<ConsoleController>(*link, *view);
+        controller->SetLoadOperationMode(LoadStatus.Mode);
+    }
+    void TearDown() override
+    {
+        PollEnabled = false;
+        AppClosing = true;
+        controller.reset();
+        view.reset();
+        link.reset();
+        sim.stop();
+        SetMessageHandler({});
+        ResetSharedState();
+        ResetConsoleFlags();
+    }
+    void ConnectToLoad()
+    {
+        link->InitCommPara();
+        ASSERT_TRUE(CommOK);
+        ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    }
+
+    QTemporaryDir dir;
+    LoadSimulator sim;
+    std::unique_ptr<LoadLink> link;
+    std::unique_ptr<ConsoleView> view;
+    std::unique_ptr<ConsoleController> controller;
+    QStringList messages;
+};
+
+TEST_F(SimulatedLoad, ConnectingShowsTheLoadsModeSetValueAndSwitches)
+{
+    sim.editState([](SimLoadState& s) {
+        s.mode = SimMode::CV;
+        s.setVoltage = 24;
+        s.inputOn = true;
+        s.sense = true;
+    });
+    ConnectToLoad();
+    EXPECT_EQ(LoadStatus.Mode, ModeCV);
+    EXPECT_TRUE(view->ImageOperationModeCV->isActiveMode());
+    EXPECT_DOUBLE_EQ(view->iKnobVCRP->position(), 24);
+    EXPECT_EQ(view->iKnobVCRP->unit(), QStringLiteral("V"));
+    EXPECT_TRUE(view->ImageRemoteState->isOn());   // the start-up takes PC control
+    EXPECT_TRUE(view->ImageOutputState->isOn());
+    EXPECT_TRUE(view->ImageSenseState->isOn());
+    EXPECT_TRUE(view->ImageRWLockState->isOn());
+    // The lamp row follows on the link's own lamp timer.
+    EXPECT_TRUE(WaitUntil([&] { return view->iLedCV->isLit() && view->iLedSense->isLit(); }));
+    EXPECT_FALSE(view->iLedCC->isLit());
+}
+
+TEST_F(SimulatedLoad, ChangingToCwWithTheInputOnRearmsTheInputAroundTheWrite)
+{
+    sim.editState([](SimLoadState& s) {
+        s.mode = SimMode::CC;
+        s.setCurrent = 1;
+        s.setPower = 40;
+        s.inputOn = true;
+    });
+    ConnectToLoad();
+    ASSERT_EQ(LoadStatus.Mode, ModeCC);
+    sim.clearLog();
+    QTest::mouseClick(view->ImageOperationModeCW, Qt::LeftButton);
+    EXPECT_EQ(Writes(sim.requests()), (QStringList{"CMD 43", "FLOAT 0A05 40", "CMD 3", "CMD 42"}));
+    EXPECT_EQ(sim.state().mode, SimMode::CW);
+    EXPECT_TRUE(sim.state().inputOn);
+    EXPECT_TRUE(PollEnabled);
+}
+
+TEST_F(SimulatedLoad, InputOnAndSenseReachTheLoad)
+{
+    sim.editState([](SimLoadState& s) { s.mode = SimMode::CC; s.setCurrent = 2; });
+    ConnectToLoad();
+    sim.clearLog();
+    QTest::mousePress(view->ImageOutputState->lever(), Qt::LeftButton);
+    EXPECT_EQ(Writes(sim.requests()), (QStringList{"CMD 42", "CCBLOCK 2"}));
+    EXPECT_TRUE(sim.state().inputOn);
+
+    sim.clearLog();
+    QTest::mousePress(view->ImageSenseState->lever(), Qt::LeftButton);
+    EXPECT_EQ(Writes(sim.requests()), (QStringList{"COIL 0503 ON", "CMD 41"}));
+    EXPECT_TRUE(sim.state().sense);
+    EXPECT_FALSE(LoadStatus.InputOn);
+    EXPECT_FALSE(view->ImageOutputState->isOn());
+}
+
+TEST_F(SimulatedLoad, PollingFeedsReadoutsAndPlotsAndAnOutageBreaksTheCurves)
+{
+    SystemPara.CurveTrackRate = 0.02;
+    sim.setMeasuredOverride(12.5f, 1.0f);
+    ConnectToLoad();
+    ASSERT_TRUE(WaitUntil([&] { return view->iPlotCurrent->pointCount(0) >= 3; }));
+    EXPECT_EQ(view->iAnalogOperationModeCV->text(), QStringLiteral("12.5000"));
+    EXPECT_EQ(view->iAnalogOperationModeCR->text(), QStringLiteral("12.5000"));
+    EXPECT_EQ(view->iAnalogOperationModeCW->text(), QStringLiteral("12.5000"));
+    EXPECT_EQ(view->iPlotCurrent->channelSegmentCount(0), 1);
+
+    sim.setUnplugged(true);
+    ASSERT_TRUE(WaitUntil([] { return !CommOK; }));
+    EXPECT_TRUE(WaitUntil([&] { return !view->iLedCC->isLit() && !view->iLedCV->isLit(); }));
+    sim.setUnplugged(false);
+    ASSERT_TRUE(WaitUntil([&] { return CommOK && view->iPlotVRP->channelSegmentCount(2) == 2; }));
+    EXPECT_EQ(view->iPlotCurrent->channelSegmentCount(0), 2);
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_EQ(view->iPlotVRP->channelSegmentCount(channel), 2);
+}
+
+} // namespace
