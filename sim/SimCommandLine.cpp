@@ -4,16 +4,16 @@
 #include <QRegularExpression>
 
 namespace {
-struct OptionSpec {
+struct OptionInfo {
     const char* name;
     const char* valueName;
     const char* help;
 };
 
-const OptionSpec kOptions[] = {
+const OptionInfo kOptions[] = {
     {"address", "n", "Slave address the load answers to (1-247; default 1)."},
     {"baud", "rate", "Emulate the wire time of this baud rate (0: answer at once; default 0)."},
-    {"parity", "none|odd|even", "Parity of the emulated line (default none)."},
+    {"parity", "none|odd|even", "Parity of the emulated line (default none); a character counts 11 bits either way."},
     {"turnaround", "ms", "The load's think time before it replies, with --baud (default 0)."},
     {"model", "code", "Model code reported in register 0x0B06 (default 24)."},
     {"rated-voltage", "V", "Voltage rating: default voltage limit and hard cap (default 500)."},
@@ -75,9 +75,9 @@ bool ParseHexBytes(const QString& text, QByteArray& bytes)
 
 void AddSimOptions(QCommandLineParser& parser)
 {
-    for (const OptionSpec& spec : kOptions)
-        parser.addOption(QCommandLineOption(QString::fromLatin1(spec.name), QString::fromLatin1(spec.help),
-                                            QString::fromLatin1(spec.valueName)));
+    for (const OptionInfo& option : kOptions)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(option.name), QString::fromLatin1(option.help),
+                                            QString::fromLatin1(option.valueName)));
     parser.addOption(QCommandLineOption(QStringLiteral("force-ot"), QStringLiteral("Report over-temperature.")));
     parser.addOption(QCommandLineOption(QStringLiteral("force-rv"), QStringLiteral("Report reverse voltage.")));
     parser.addOption(QCommandLineOption(QStringLiteral("verbose"), QStringLiteral("Print each request on stderr.")));

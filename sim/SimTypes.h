@@ -36,7 +36,7 @@ enum class SimParity { None, Odd, Even };
 struct SimConfig {
     quint8 address = 1;           // the slave address the load answers to (0 = broadcast only)
     int baud = 0;                 // 0: reply at once; otherwise replies take the wire time of this rate
-    SimParity parity = SimParity::None;
+    SimParity parity = SimParity::None;   // recorded; a character counts 11 bits either way
     double turnaroundMs = 0.0;    // the load's think time before it replies (wire timing only)
     int modelCode = 24;           // reported in the low byte of register 0x0B06
     double ratedVoltage = 500.0;  // what the load can take: default limits and hard caps
