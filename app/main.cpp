@@ -1,6 +1,7 @@
 // Program entry: the application, its error handler, the main window, the message loop.
 #include "app/Messages.h"
 #include "console/MainForm_unit.h"
+#include "console/MessageBoxes.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(TAUREX_VERSION));
 
     TMainForm mainForm;
+    InstallMessageBoxes(&mainForm);
 
     // SIGTERM and SIGINT close the program exactly as closing the window does.
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {

@@ -1,10 +1,15 @@
 #include "console/MainForm_unit.h"
 
+#include "app/ConfigurationFile.h"
 #include "app/DataStru.h"
+#include "app/FeatureParaFiles.h"
 #include "app/Messages.h"
 #include "app/SystemParaFile.h"
 #include "app/Waits.h"
-#include "console/MessageBoxes.h"
+#include "console/ConsoleController.h"
+#include "console/ConsoleView.h"
+#include "console/settings/SysConfig_Unit.h"
+#include "ui/Lamp.h"
 #include "ui/Language.h"
 
 #include <QApplication>
@@ -22,6 +27,7 @@
 #include <QScreen>
 #include <QSerialPort>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -61,8 +67,9 @@ QPushButton* MakeToolButton(const char* name, QWidget* parent)
 
 } // namespace
 
-TMainForm::TMainForm(QWidget* parent)
+TMainForm::TMainForm(const QString& programFolder, QWidget* parent)
     : QMainWindow(parent)
+    , programFolder_(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder)
 {
     FormCreate();
 }
@@ -78,10 +85,10 @@ QPoint TMainForm::InitialPosition(const QSize& screen, const QSize& window)
 
 void TMainForm::FormCreate()
 {
-    // 1. Failures that escape an event handler are shown by MyErrorProc (see main()).
-    InstallMessageBoxes(this);
+    // 1. Failures that escape an event handler are shown by MyErrorProc; the program
+    // entry installs the real message boxes (tests install their own).
     // 2.
-    IniPath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("syscfg.ini"));
+    IniPath = QDir(programFolder_).filePath(QStringLiteral("syscfg.ini"));
     // 3.
     LoadStatus.ModelIndex = -1;
     AppliedLanguage = 2;
@@ -98,10 +105,15 @@ void TMainForm::FormCreate()
     // 6. Placement.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(InitialPosition(screen->availableSize(), size()));
-    // 8. Parameters.
-    ReadSystemPara();
-    // 9.
+    // 8. and 9. Parameters, applied to the windows.
+    ReadAllParameters();
     SetPageControlShow(0);
+    if (!ParameterFileWritable())
+        QTimer::singleShot(0, this, [] {
+            ShowMessage(MessageKind::Warning, UILanguage == 0
+                ? QStringLiteral("参数文件 %1 不可写，设置和表格的更改将不会被保存。").arg(IniPath)
+                : QStringLiteral("The settings file %1 cannot be written: changes to settings and tables will not be saved.").arg(IniPath));
+        });
     // 10. The window shows before the port is opened.
     link_.TimerSetCommPara.setInterval(100);
     link_.TimerSetCommPara.start();
@@ -191,11 +203,9 @@ void TMainForm::BuildWindow()
                       PanelProgramRunMain, PanelTestSetMain, PanelTestRunMain, PanelProgramPreview, PanelVoltageScanIV})
         pageRow->addWidget(p, 1);
 
-    consoleHost_ = new QWidget(central);
-    consoleHost_->setObjectName(QStringLiteral("ConsoleHost"));
-    new QVBoxLayout(consoleHost_);
-    consoleHost_->layout()->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(consoleHost_, 1);
+    consoleView_ = new ConsoleView(central);
+    console_ = new ConsoleController(link_, *consoleView_, this);
+    outer->addWidget(consoleView_, 1);
     outer->addWidget(tabs);
     outer->addWidget(pages);
     setCentralWidget(central);
@@ -210,13 +220,55 @@ void TMainForm::BuildWindow()
     statusBar()->addWidget(LabelStatusBarModel, 2);
     statusBar()->addWidget(LabelStatusBarSystem, 1);
     statusBar()->addWidget(LabelStatusBarComm, 1);
+    iLedTX = new Lamp(QStringLiteral("TX"), this);
+    iLedTX->setObjectName(QStringLiteral("iLedTX"));
+    iLedTX->setAccessibleName(QStringLiteral("iLedTX"));
+    iLedRX = new Lamp(QStringLiteral("RX"), this);
+    iLedRX->setObjectName(QStringLiteral("iLedRX"));
+    iLedRX->setAccessibleName(QStringLiteral("iLedRX"));
+    statusBar()->addPermanentWidget(iLedTX);
+    statusBar()->addPermanentWidget(iLedRX);
     connect(&link_, &LoadLink::statusBarChanged, this, &TMainForm::RefreshStatusBar);
+    connect(&link_, &LoadLink::activityLampsChanged, this, &TMainForm::RefreshActivityLamps);
 
+    // The console's own controls first, in the order the lock switches them.
+    for (const char* name : {"iPlotCurrent", "iPlotVRP", "iKnobVCRP", "PanelCustomSetValueMain"})
+        AddLockableControl(consoleView_->findChild<QWidget*>(QString::fromLatin1(name)));
     for (QWidget* w : std::initializer_list<QWidget*>{
              ImageButtonSystemConfig, ImageButtonSystemBattery, ImageButtonSystemSave, ImageButtonSystemOpen,
+             consoleView_->findChild<QWidget*>(QStringLiteral("PanelControlStateMain")),
+             consoleView_->findChild<QWidget*>(QStringLiteral("PanelOperationModeMain")),
              PanelHotKeyMain, PanelDynamicMain, PanelVoltageScanMain, PanelProgramRunMain, PanelProgramSetMain,
              PanelProgramRunOption, PanelTestSetMain, PanelTestRunMain})
         AddLockableControl(w);
+}
+
+void TMainForm::RefreshActivityLamps()
+{
+    iLedTX->setLit(link_.TxLampOn());
+    iLedRX->setLit(link_.RxLampOn());
+}
+
+void TMainForm::ReadAllParameters()
+{
+    ReadSystemPara();
+    SetCurveLineWidth();
+    ReadHotKeyPara();
+    ReadDynamicPara();
+    ReadScanPara();
+    ReadProgramPara();
+    ReadTestPara();
+    SetLoadOperationMode(LoadStatus.Mode);
+}
+
+void TMainForm::SetCurveLineWidth()
+{
+    console_->SetCurveLineWidth();
+}
+
+void TMainForm::SetLoadOperationMode(int mode)
+{
+    console_->SetLoadOperationMode(mode);
 }
 
 void TMainForm::RefreshStatusBar()
@@ -293,6 +345,7 @@ void TMainForm::ChangeLanguage(quint8 language)
         LabelStatusBarSystem->setText(language == 0 ? QStringLiteral("系统正常") : QStringLiteral("Working Normally"));
     LabelStatusBarComm->setText(link_.StatusBarCommText());
     LabelStatusBarModel->setText(link_.StatusBarModelText());
+    console_->ChangeLanguage(language);
     setUpdatesEnabled(true);
     AppliedLanguage = language;
 }
@@ -320,7 +373,7 @@ void TMainForm::RetranslateShell()
 QString TMainForm::HelpFilePath() const
 {
     const QString name = UILanguage == 0 ? QStringLiteral("Chinese(PRC).chm") : QStringLiteral("English(United States).chm");
-    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    return QDir(programFolder_).filePath(name);
 }
 
 void TMainForm::ImageButtonSystemHelpClick()
@@ -340,13 +393,14 @@ void TMainForm::ImageButtonSystemHelpClick()
 
 void TMainForm::ImageButtonSystemConfigClick()
 {
+    TSysConfigForm::Execute(this, *this);
 }
 
 void TMainForm::ImageButtonSystemSaveClick()
 {
     const QString file = QFileDialog::getSaveFileName(
         this, UILanguage == 0 ? QStringLiteral("系统配置另存为") : QStringLiteral("Save System Config As"),
-        QCoreApplication::applicationDirPath(), QStringLiteral("Param files (*.Par)"));
+        programFolder_, QStringLiteral("Param files (*.Par)"));
     if (!file.isEmpty())
         SaveConfigurationTo(file);
 }
@@ -355,19 +409,31 @@ void TMainForm::ImageButtonSystemOpenClick()
 {
     const QString file = QFileDialog::getOpenFileName(
         this, UILanguage == 0 ? QStringLiteral("打开配置文件") : QStringLiteral("Open System Config File"),
-        QCoreApplication::applicationDirPath(), QStringLiteral("Param files (*.Par)"));
+        programFolder_, QStringLiteral("Param files (*.Par)"));
     if (!file.isEmpty())
         OpenConfigurationFrom(file);
 }
 
-bool TMainForm::SaveConfigurationTo(const QString&)
+bool TMainForm::SaveConfigurationTo(const QString& fileName)
 {
+    if (SaveConfiguration(fileName))
+        return true;
+    ShowMessage(MessageKind::Error, UILanguage == 0 ? QStringLiteral("无法保存配置文件：%1").arg(fileName)
+                                                    : QStringLiteral("The configuration could not be saved to %1").arg(fileName));
     return false;
 }
 
-bool TMainForm::OpenConfigurationFrom(const QString&)
+bool TMainForm::OpenConfigurationFrom(const QString& fileName)
 {
-    return false;
+    // The port is not reopened: the settings read are used by the next connection attempt.
+    if (!OpenConfiguration(fileName)) {
+        ShowMessage(MessageKind::Error, UILanguage == 0 ? QStringLiteral("无法打开配置文件：%1").arg(fileName)
+                                                        : QStringLiteral("The configuration could not be opened from %1").arg(fileName));
+        return false;
+    }
+    SetCurveLineWidth();
+    SetLoadOperationMode(LoadStatus.Mode);
+    return true;
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
@@ -392,4 +458,15 @@ void TMainForm::FormCloseQuery()
         if (link_.CommLoad() && link_.CommLoad()->isOpen())
             link_.CommLoad()->waitForBytesWritten(200);
     }
+    // 4. Files. A failure (read-only folder) must not hold up the close; the operator was
+    // told at start-up that settings cannot be saved there.
+    WriteParaAtShutdown();
+}
+
+bool TMainForm::ParameterFileWritable()
+{
+    const QFileInfo file(IniPath);
+    if (file.exists())
+        return file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
+    return QFileInfo(file.absolutePath()).isWritable();
 }

@@ -2,6 +2,7 @@
 // The main window: it owns the link to the load, composes the console and the pages, and
 // runs the start-up and shutdown of the program.
 
+#include "console/settings/SysConfigHost.h"
 #include "link/LoadLink.h"
 
 #include <QLabel>
@@ -9,6 +10,9 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class ConsoleController;
+class ConsoleView;
+class Lamp;
 class QFrame;
 class QPushButton;
 class QToolButton;
@@ -26,14 +30,23 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public SysConfigHost {
     Q_OBJECT
 public:
     // Runs the start-up sequence; the first connection attempt follows 100 ms later.
-    explicit TMainForm(QWidget* parent = nullptr);
+    // The program folder holds syscfg.ini and the help files; by default the folder of the
+    // executable (tests give a folder of their own).
+    explicit TMainForm(const QString& programFolder = QString(), QWidget* parent = nullptr);
+    QString ProgramFolder() const { return programFolder_; }
     ~TMainForm() override;
 
     LoadLink& Link() { return link_; }
+    ConsoleController& Console() { return *console_; }
+
+    // What the settings dialog asks of the main window.
+    void SetCurveLineWidth() override;
+    void SetLoadOperationMode(int mode) override;
+    LoadLink* CommLink() override { return &link_; }
 
     void SetPageControlShow(int page);
     // Enables or disables the window's working controls, except the ones to keep.
@@ -42,7 +55,7 @@ public:
     void AddLockableControl(QWidget* control);
     QList<QWidget*> LockableControls() const;
 
-    void ChangeLanguage(quint8 language);
+    void ChangeLanguage(quint8 language) override;
 
     void ImageButtonSystemSaveClick();
     void ImageButtonSystemOpenClick();
@@ -53,6 +66,9 @@ public:
     bool OpenConfigurationFrom(const QString& fileName);
     // The help file for the current language, in the program folder.
     QString HelpFilePath() const;
+
+    // Whether the parameter file (or its folder, before it exists) can be written.
+    static bool ParameterFileWritable();
 
     // Where the window goes on a screen of this size (top-left on small screens).
     static QPoint InitialPosition(const QSize& screen, const QSize& window);
@@ -66,12 +82,19 @@ private:
     void BuildWindow();
     void RetranslateShell();
     void RefreshStatusBar();
+    void RefreshActivityLamps();
+    // Re-reads every section of the parameter file and applies it to the windows.
+    void ReadAllParameters();
 
+    QString programFolder_;
     LoadLink link_;
     bool closed_ = false;
 
     QWidget* top_ = nullptr;
-    QWidget* consoleHost_ = nullptr;
+    ConsoleView* consoleView_ = nullptr;
+    ConsoleController* console_ = nullptr;
+    Lamp* iLedTX = nullptr;
+    Lamp* iLedRX = nullptr;
     QPushButton* ImageButtonSystemConfig = nullptr;
     QPushButton* ImageButtonSystemBattery = nullptr;
     QPushButton* ImageButtonSystemSave = nullptr;

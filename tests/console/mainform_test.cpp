@@ -1,0 +1,256 @@
+// The main window as the operator meets it: start-up against the simulated load, the
+// status bar, the pages, the control lock, the language switch, configuration files,
+// help, and the shutdown as the load and the parameter file see it.
+#include "app/ConfigurationFile.h"
+#include "app/DataStru.h"
+#include "app/IniFile.h"
+#include "app/Messages.h"
+#include "app/Waits.h"
+#include "console/ConsoleFlags.h"
+#include "console/MainForm_unit.h"
+#include "sim/LoadSimulator.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+struct Shown {
+    MessageKind kind;
+    QString text;
+};
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetSharedState();
+        ResetConsoleFlags();
+        ASSERT_TRUE(folder.isValid());
+        SetMessageHandler([this](MessageKind kind, const QString&, const QString& text) {
+            shown.push_back({kind, text});
+            return MessageAnswer::Ok;
+        });
+    }
+    void TearDown() override
+    {
+        form.reset();
+        if (sim)
+            sim->stop();
+        SetMessageHandler({});
+        ResetSharedState();
+        ResetConsoleFlags();
+    }
+
+    QString iniPath() const { return folder.filePath(QStringLiteral("syscfg.ini")); }
+
+    void writeIni(const QString& text)
+    {
+        QFile f(iniPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+    }
+
+    // Starts the simulated load and a parameter file that points the program at it.
+    void startLoad(const QString& extraKeys = QString())
+    {
+        sim = std::make_unique<LoadSimulator>();
+        ASSERT_TRUE(sim->start());
+        writeIni(QStringLiteral("[SystemPara]\r\nCommPort=%1\r\nAutoDetectLanguage=0\r\nManualLanguage=1\r\n%2")
+                     .arg(sim->portPath(), extraKeys));
+    }
+
+    void createForm()
+    {
+        form = std::make_unique<TMainForm>(folder.path());
+        form->resize(1400, 900);
+    }
+
+    // Pumps events until the link is up, or gives up after a generous time.
+    bool waitForLink()
+    {
+        for (int i = 0; i < 100 && !(CommOK && PollEnabled); ++i)
+            DelayMs(50);
+        return CommOK && PollEnabled;
+    }
+
+    QString label(const char* name) const
+    {
+        auto* l = form->findChild<QLabel*>(QString::fromLatin1(name));
+        return l ? l->text() : QStringLiteral("<missing %1>").arg(QString::fromLatin1(name));
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<LoadSimulator> sim;
+    std::unique_ptr<TMainForm> form;
+    std::vector<Shown> shown;
+};
+
+TEST_F(MainFormTest, ConnectsByItselfAndShowsTheLinkInTheStatusBar)
+{
+    startLoad();
+    createForm();
+    form->show();
+    EXPECT_FALSE(CommOK) << "the port opens only after the window shows";
+    ASSERT_TRUE(waitForLink());
+    DelayMs(100);
+    EXPECT_EQ(label("LabelStatusBarComm"), QStringLiteral("Comm Successful"));
+    EXPECT_EQ(label("LabelStatusBarModel"), QStringLiteral("Model: KX-37 DC Electronic Load"));
+    EXPECT_EQ(label("LabelStatusBarSystem"), QStringLiteral("Working Normally"));
+    // The first successful connection writes the system section.
+    EXPECT_TRUE(IniFile(iniPath()).ReadString(QStringLiteral("SystemPara"), QStringLiteral("CV_MAX"), QString()).size() > 0);
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(MainFormTest, ClosingReturnsTheLoadToPanelControlAndWritesTheTables)
+{
+    startLoad();
+    createForm();
+    form->show();
+    ASSERT_TRUE(waitForLink());
+    form->close();
+    ASSERT_TRUE(sim->waitFor([](const QList<SimRequest>& log) {
+        return !log.isEmpty() && log.last().function == 0x05 && log.last().start == 0x0500;
+    }, 2000));
+    const SimRequest last = sim->lastRequest();
+    EXPECT_EQ(last.values.value(0), 0x0000) << "remote coil switched off";
+    EXPECT_FALSE(sim->state().remote);
+    EXPECT_TRUE(AppClosing);
+    EXPECT_FALSE(PollEnabled);
+    const IniFile ini(iniPath());
+    EXPECT_FALSE(ini.ReadString(QStringLiteral("ProgramPara"), QStringLiteral("RunListModeIndex"), QString()).isEmpty());
+    EXPECT_FALSE(ini.ReadString(QStringLiteral("TestPara"), QStringLiteral("TestDBName"), QString()).isEmpty());
+    EXPECT_EQ(ini.ReadString(QStringLiteral("SystemPara"), QStringLiteral("PreSysDecimal"), QString()), QStringLiteral("."));
+}
+
+TEST_F(MainFormTest, PortThatCannotBeOpenedGivesOneMessageAndNoRetry)
+{
+    writeIni(QStringLiteral("[SystemPara]\r\nCommPort=%1 (USB)\r\nManualLanguage=1\r\nAutoDetectLanguage=0\r\n")
+                 .arg(folder.filePath(QStringLiteral("no-such-port"))));
+    createForm();
+    form->show();
+    DelayMs(2500);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, MessageKind::UnhandledError);
+    EXPECT_FALSE(CommOK);
+    EXPECT_EQ(label("LabelStatusBarComm"), QStringLiteral("Comm Waiting..."));
+}
+
+TEST_F(MainFormTest, PagesShowTheirPanelsOnly)
+{
+    createForm();
+    form->show();
+    const char* page0[] = {"PanelHotKeyMain", "PanelDynamicMain", "PanelVoltageScanMain"};
+    const char* page1[] = {"PanelProgramSetMain", "PanelProgramRunMain"};
+    const char* page2[] = {"PanelTestSetMain", "PanelTestRunMain"};
+    auto visible = [&](const char* name) { return form->findChild<QWidget*>(QString::fromLatin1(name))->isVisible(); };
+    for (int page : {1, 2, 0}) {
+        SCOPED_TRACE(page);
+        form->SetPageControlShow(page);
+        EXPECT_EQ(CurrentPage, page);
+        for (const char* n : page0) EXPECT_EQ(visible(n), page == 0) << n;
+        for (const char* n : page1) EXPECT_EQ(visible(n), page == 1) << n;
+        for (const char* n : page2) EXPECT_EQ(visible(n), page == 2) << n;
+        for (int tab = 0; tab < 3; ++tab) {
+            auto* t = form->findChild<QWidget*>(QStringLiteral("LabelSelectPage%1").arg(tab + 1));
+            EXPECT_EQ(t->cursor().shape(), tab == page ? Qt::ArrowCursor : Qt::PointingHandCursor);
+        }
+    }
+}
+
+TEST_F(MainFormTest, LockKeepsOnlyTheNamedControls)
+{
+    createForm();
+    const QList<QWidget*> controls = form->LockableControls();
+    const QStringList expected = {"iPlotCurrent", "iPlotVRP", "iKnobVCRP", "PanelCustomSetValueMain",
+                                  "ImageButtonSystemConfig", "ImageButtonSystemBattery", "ImageButtonSystemSave",
+                                  "ImageButtonSystemOpen", "PanelControlStateMain", "PanelOperationModeMain",
+                                  "PanelHotKeyMain", "PanelDynamicMain", "PanelVoltageScanMain", "PanelProgramRunMain",
+                                  "PanelProgramSetMain", "PanelProgramRunOption", "PanelTestSetMain", "PanelTestRunMain"};
+    QStringList names;
+    for (QWidget* w : controls)
+        names << w->objectName();
+    EXPECT_EQ(names.join(' ').toStdString(), expected.join(' ').toStdString());
+
+    QWidget* plot = form->findChild<QWidget*>(QStringLiteral("iPlotCurrent"));
+    QWidget* scan = form->findChild<QWidget*>(QStringLiteral("PanelVoltageScanMain"));
+    form->LockFormControls(false, {plot, scan});
+    for (QWidget* w : controls)
+        EXPECT_EQ(w->isEnabled(), w == plot || w == scan) << w->objectName().toStdString();
+    form->LockFormControls(true);
+    for (QWidget* w : controls)
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+}
+
+TEST_F(MainFormTest, LanguageSwitchFollowsTheStatusBarRule)
+{
+    createForm();
+    ASSERT_EQ(AppliedLanguage, 1) << "manual English is the default without a locale match";
+    auto* system = form->findChild<QLabel*>(QStringLiteral("LabelStatusBarSystem"));
+
+    system->setText(QStringLiteral("Working Normally"));
+    form->ChangeLanguage(0);
+    EXPECT_EQ(system->text(), QStringLiteral("系统正常"));
+    EXPECT_EQ(label("LabelSelectPage1"), QStringLiteral("快速设置"));
+    EXPECT_EQ(ResistanceUnit, QStringLiteral("Ω"));
+
+    system->setText(QStringLiteral("something else"));
+    form->ChangeLanguage(1);
+    EXPECT_EQ(system->text(), QStringLiteral("something else"));
+    EXPECT_EQ(label("LabelSelectPage1"), QStringLiteral("QuickSet"));
+    EXPECT_EQ(ResistanceUnit, QStringLiteral("Oh"));
+
+    // The language already applied re-applies nothing.
+    auto* tab = form->findChild<QLabel*>(QStringLiteral("LabelSelectPage2"));
+    tab->setText(QStringLiteral("marker"));
+    form->ChangeLanguage(1);
+    EXPECT_EQ(tab->text(), QStringLiteral("marker"));
+}
+
+TEST_F(MainFormTest, WindowGoesTopLeftOnSmallScreensAndCentredOtherwise)
+{
+    const QSize window(1000, 700);
+    EXPECT_EQ(TMainForm::InitialPosition(QSize(1024, 768), window), QPoint(0, 0));
+    EXPECT_EQ(TMainForm::InitialPosition(QSize(1920, 768), window), QPoint(0, 0));
+    EXPECT_EQ(TMainForm::InitialPosition(QSize(1280, 1024), window), QPoint(140, 162));
+}
+
+TEST_F(MainFormTest, HelpNamesTheMissingFile)
+{
+    createForm();
+    form->ImageButtonSystemHelpClick();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("English(United States).chm"))) << shown[0].text.toStdString();
+}
+
+TEST_F(MainFormTest, OpeningAConfigurationAppliesItWithoutReconnecting)
+{
+    startLoad(QStringLiteral("OperationMode=2\r\n"));
+    createForm();
+    form->show();
+    ASSERT_TRUE(waitForLink());
+    const QString saved = folder.filePath(QStringLiteral("bench.Par"));
+    ASSERT_TRUE(form->SaveConfigurationTo(saved));
+
+    // The saved copy, edited to CV with a new curve width, opened again.
+    IniFile(saved).WriteString(QStringLiteral("SystemPara"), QStringLiteral("OperationMode"), QStringLiteral("1"));
+    IniFile(saved).WriteString(QStringLiteral("SystemPara"), QStringLiteral("CurveLineWidth"), QStringLiteral("3"));
+    sim->clearLog();
+    ASSERT_TRUE(form->OpenConfigurationFrom(saved));
+    EXPECT_EQ(LoadStatus.Mode, ModeCV);
+    EXPECT_EQ(SystemPara.CurveLineWidth, 3);
+    DelayMs(300);
+    for (const SimRequest& r : sim->requests())
+        EXPECT_NE(r.start, 0x0B04) << "the mode and model were read again: the link reconnected";
+
+    EXPECT_FALSE(form->OpenConfigurationFrom(folder.filePath(QStringLiteral("missing.Par"))));
+    EXPECT_EQ(shown.size(), 1u) << "a configuration that cannot be opened is reported";
+}
+
+} // namespace
