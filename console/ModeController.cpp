@@ -57,6 +57,10 @@ void ModeController::UpdateDecimalSeparator()
 void ModeController::SetLoadOperationMode(int mode)
 {
     mode = ValidMode(mode);
+    // The separator key shows the system separator read at start-up (read before the
+    // first mode switch, possibly after this controller was built).
+    if (keypad_.separator() != SysDecimal && !SysDecimal.isEmpty())
+        UpdateDecimalSeparator();
     QWidget* window = view_.window();
     const bool drawing = window->updatesEnabled();
     window->setUpdatesEnabled(false);

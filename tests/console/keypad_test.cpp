@@ -71,10 +71,11 @@ TEST_F(Keypad, SeparatorAloneIsReportedAndTheEntryStays)
 
 TEST_F(Keypad, SystemCommaSeparatorIsTheKeyCaptionAndIsUnderstood)
 {
+    // The separator is read from the system after the console was built; the first mode
+    // switch of the start-up puts it on the key.
     SysDecimal = QStringLiteral(",");
-    modes().UpdateDecimalSeparator();
-    EXPECT_EQ(view->ButtonCustomSetValue[11]->text(), QStringLiteral(","));
     ShowMode(ModeCV, 0);
+    EXPECT_EQ(view->ButtonCustomSetValue[11]->text(), QStringLiteral(","));
     Press({"7", "sep", "2", "5"});
     EXPECT_EQ(modes().Keypad().text(), QStringLiteral("7,25"));
     EXPECT_DOUBLE_EQ(view->iAnalogCustomSetValue->value(), 7.25);
