@@ -136,7 +136,8 @@ void TMainForm::BuildWindow()
     ImageButtonSystemSave = MakeToolButton("ImageButtonSystemSave", top_);
     ImageButtonSystemOpen = MakeToolButton("ImageButtonSystemOpen", top_);
     ImageButtonSystemHelp = MakeToolButton("ImageButtonSystemHelp", top_);
-    ImageButtonSystemBattery->setEnabled(false);   // the battery window comes with its own feature
+    // The battery window comes with the battery test; until then its button stays hidden.
+    ImageButtonSystemBattery->setVisible(false);
     for (QPushButton* b : {ImageButtonSystemConfig, ImageButtonSystemBattery, ImageButtonSystemSave,
                            ImageButtonSystemOpen, ImageButtonSystemHelp})
         topRow->addWidget(b);

@@ -8,6 +8,7 @@
 #include "app/Waits.h"
 #include "console/ConsoleFlags.h"
 #include "console/MainForm_unit.h"
+#include "console/settings/SysConfigApply.h"
 #include "sim/LoadSimulator.h"
 
 #include <QFile>
@@ -251,6 +252,37 @@ TEST_F(MainFormTest, OpeningAConfigurationAppliesItWithoutReconnecting)
 
     EXPECT_FALSE(form->OpenConfigurationFrom(folder.filePath(QStringLiteral("missing.Par"))));
     EXPECT_EQ(shown.size(), 1u) << "a configuration that cannot be opened is reported";
+}
+
+// Confirming the settings dialog on the real main window: a manual language change
+// switches the window at once; confirming without a change re-applies nothing; the
+// link reconnects 100 ms later either way.
+TEST_F(MainFormTest, ConfirmedSettingsSwitchTheLanguageAtOnceAndOnlyWhenItChanged)
+{
+    writeIni(QStringLiteral("[SystemPara]\r\nCommPort=%1\r\nAutoDetectLanguage=0\r\nManualLanguage=0\r\n")
+                 .arg(folder.filePath(QStringLiteral("no-such-port"))));
+    createForm();
+    ASSERT_EQ(UILanguage, 0);
+    EXPECT_EQ(label("LabelSelectPage1"), QStringLiteral("快速设置"));
+    form->Link().TimerSetCommPara.stop();
+
+    SysConfigValues values = SysConfigValuesFromSystemPara();
+    values.AutoDetectLanguage = false;
+    values.ManualChinese = false;
+    ASSERT_TRUE(ApplySysConfig(values, *form));
+    EXPECT_EQ(UILanguage, 1);
+    EXPECT_EQ(label("LabelSelectPage1"), QStringLiteral("QuickSet"));
+    EXPECT_EQ(label("LabelOperationModeCV"), QStringLiteral("Voltage"));
+    EXPECT_EQ(ResistanceUnit, QStringLiteral("Oh"));
+    EXPECT_TRUE(form->Link().TimerSetCommPara.isActive());
+    EXPECT_EQ(form->Link().TimerSetCommPara.interval(), 100);
+    EXPECT_EQ(IniFile(iniPath()).ReadInteger(QStringLiteral("SystemPara"), QStringLiteral("ManualLanguage"), -1), 1);
+
+    // Unchanged language: the window's texts are not touched again.
+    auto* tab = form->findChild<QLabel*>(QStringLiteral("LabelSelectPage3"));
+    tab->setText(QStringLiteral("marker"));
+    ASSERT_TRUE(ApplySysConfig(SysConfigValuesFromSystemPara(), *form));
+    EXPECT_EQ(tab->text(), QStringLiteral("marker"));
 }
 
 } // namespace
