@@ -37,11 +37,12 @@ int main(int argc, char** argv)
     form.show();
 
     // Let start-up and the failed connection attempt settle before measuring.
+    double cpuStart = 0;
+    QElapsedTimer wall;
     QTimer::singleShot(1000, &app, [&] {
-        const double cpuStart = CpuSeconds();
-        QElapsedTimer wall;
+        cpuStart = CpuSeconds();
         wall.start();
-        QTimer::singleShot(seconds * 1000, &app, [&, cpuStart] {
+        QTimer::singleShot(seconds * 1000, &app, [&] {
             const double cpu = CpuSeconds() - cpuStart;
             const double elapsed = wall.elapsed() / 1000.0;
             std::printf("idle main window, no port: %.1f s wall, %.3f s CPU, %.2f %% of one core (messages shown: %d)\n",
