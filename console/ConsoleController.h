@@ -29,7 +29,7 @@ public:
     MonitorController& Monitor() { return *monitor_; }
     ConsoleView& View() { return view_; }
 
-    // The spec-named entry points other features call.
+    // The entry points other features call, under the names the whole program uses.
     void SetLoadOperationMode(int mode);
     void iKnobVCRPPositionChangeFinished();
     void SetCurveLineWidth();
