@@ -1,6 +1,13 @@
 #!/usr/bin/env bash
-# Configures and builds everything into ./build (Release with debug info).
+# Configures and builds into ./build (Release with debug info): the given targets, or
+# everything when none are given.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
+if [ $# -gt 0 ]; then
+  targets=()
+  for t in "$@"; do targets+=(--target "$t"); done
+  cmake --build build -j"$(nproc)" "${targets[@]}"
+else
+  cmake --build build -j"$(nproc)"
+fi

@@ -4,12 +4,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
+scripts/build.sh taurex taurex-loadsim
 
 port_link="$PWD/build/taurex-demo-port"
 build/taurex-loadsim --link "$port_link" >build/loadsim.log 2>&1 &
 sim_pid=$!
-trap 'kill $sim_pid 2>/dev/null || true' EXIT
+cleanup() { kill "$sim_pid" 2>/dev/null || true; }
+trap cleanup EXIT
+trap 'exit 130' INT TERM
 for _ in $(seq 50); do [ -e "$port_link" ] && break; sleep 0.1; done
 
 # The program keeps its settings beside the executable; point it at the simulated port.
