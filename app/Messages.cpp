@@ -1,5 +1,7 @@
 #include "app/Messages.h"
 
+#include <exception>
+
 namespace {
 MessageHandler& CurrentHandler()
 {
@@ -25,4 +27,16 @@ MessageAnswer ShowMessage(MessageKind kind, const QString& text, const QString& 
 void MyErrorProc(const QString& message)
 {
     ShowMessage(MessageKind::UnhandledError, message.left(255), QStringLiteral("Error"));
+}
+
+bool RunGuarded(const std::function<bool()>& deliver)
+{
+    try {
+        return deliver();
+    } catch (const std::exception& e) {
+        MyErrorProc(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        MyErrorProc(QStringLiteral("Unknown error"));
+    }
+    return false;
 }

@@ -19,3 +19,6 @@ MessageAnswer ShowMessage(MessageKind kind, const QString& text, const QString& 
 // The application-wide handler for failures nobody caught: beep, then a box captioned
 // "Error" with the message cut to 255 characters. The program goes on.
 void MyErrorProc(const QString& message);
+// Runs one event delivery; a failure that escapes it goes to MyErrorProc and the program
+// goes on (the delivery then counts as not handled).
+bool RunGuarded(const std::function<bool()>& deliver);

@@ -7,7 +7,6 @@
 #include <QSocketNotifier>
 #include <clocale>
 #include <csignal>
-#include <exception>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,14 +18,7 @@ public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override
     {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::exception& e) {
-            MyErrorProc(QString::fromLocal8Bit(e.what()));
-        } catch (...) {
-            MyErrorProc(QStringLiteral("Unknown error"));
-        }
-        return false;
+        return RunGuarded([&] { return QApplication::notify(receiver, event); });
     }
 };
 
