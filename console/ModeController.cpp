@@ -121,14 +121,19 @@ void ModeController::iKnobVCRPPositionChangeFinished()
     SetValueBusy = true;
 
     keypad_.clear();
-    const double value = view_.iKnobVCRP->position();
-    view_.iAnalogVCRPSetValue->setValue(value);
+    view_.iAnalogVCRPSetValue->setValue(view_.iKnobVCRP->position());
     view_.iAnalogCustomSetValue->setValue(view_.iAnalogVCRPSetValue->value());
 
     PollEnabled = false;
     WaitReply(ApplyWaitMs);
 
+    // The wait runs events: a mode click or a mode refresh from the load may have
+    // switched the console meanwhile. Mode and value are taken now, so the load never
+    // gets one mode's value under another mode's command.
     const int mode = ValidMode(LoadStatus.Mode);
+    const double value = view_.iKnobVCRP->position();
+    view_.iAnalogVCRPSetValue->setValue(value);
+    view_.iAnalogCustomSetValue->setValue(view_.iAnalogVCRPSetValue->value());
     PresetFor(LoadStatus, mode) = value;
     switch (mode) {
     case ModeCV:

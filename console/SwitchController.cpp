@@ -10,6 +10,7 @@
 #include "link/LoadLink.h"
 #include "ui/SwitchImage.h"
 
+#include <QApplication>
 #include <QPointer>
 
 namespace {
@@ -60,13 +61,22 @@ void SwitchController::RunSwitch(SwitchImage* image, Qt::MouseButton button, Act
     // Disabled until the commands are through: a second press while the waits pump
     // events is ignored.
     QPointer<SwitchImage> guard(image);
+    // Disabling a focused widget hands the focus to the next one; it comes back
+    // afterwards, or a second key press meant for this switch would work the next switch
+    // (Space twice on the input switch would short-circuit the load).
+    const bool hadFocus = image->hasFocus();
     image->setEnabled(false);
+    const QPointer<QWidget> focusHandedTo = QApplication::focusWidget();
     PollEnabled = false;
     WaitReply(SwitchWaitMs);
     action();
     PollEnabled = true;
-    if (guard)
+    if (guard) {
         guard->setEnabled(true);
+        // Unless the operator has put the focus somewhere else meanwhile.
+        if (hadFocus && guard->isEnabled() && QApplication::focusWidget() == focusHandedTo)
+            guard->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void SwitchController::ImageRemoteStateMouseDown(Qt::MouseButton button)

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 using namespace consoletest;
 
@@ -163,6 +164,27 @@ TEST_F(ApplyWire, ModeSwitchHandsOverToThePagesInOrder)
     calls.clear();
     controller->SetLoadOperationMode(ModeCV);
     EXPECT_EQ(calls, (QStringList{"write 2", "program 1 1", "hotkey 1", "scan 1", "iv 1", "test"}));
+}
+
+TEST_F(ApplyWire, ModeChangedWhileWaitingForAPollIsWrittenWithThatModesValue)
+{
+    Connect();
+    LoadStatus.PresetV = 24;
+    ShowMode(ModeCC, 2);
+    view->iKnobVCRP->setPosition(5);
+    // A poll is still in flight, so the apply waits for it; meanwhile the operator
+    // picks CV. The load must not get the 5 A meant for CC as a CV voltage.
+    AwaitingReply = 2;
+    QTimer::singleShot(0, [this] {
+        QTest::mouseClick(view->ImageOperationModeCV, Qt::LeftButton);
+        AwaitingReply = 0;
+    });
+    modes().iKnobVCRPPositionChangeFinished();
+    EXPECT_EQ(load.Log(), (QStringList{"FLOAT 0A03 24", "CMD 2"}));
+    EXPECT_EQ(LoadStatus.Mode, ModeCV);
+    EXPECT_DOUBLE_EQ(LoadStatus.PresetV, 24);
+    EXPECT_DOUBLE_EQ(LoadStatus.PresetI, 2);
+    EXPECT_EQ(view->iAnalogVCRPSetValue->text(), QStringLiteral("24.0000"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "ui/Knob.h"
 #include "ui/SwitchImage.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QTest>
 
@@ -160,6 +161,25 @@ TEST_F(Switches, ProtectionReadShowsTheInputOffOnlyForOvOcOp)
         EXPECT_EQ(view->ImageOutputState->isOn(), c.inputStaysOn);
         EXPECT_EQ(LoadStatus.InputOn, c.inputStaysOn);
     }
+}
+
+TEST_F(Switches, KeyboardFocusStaysOnTheSwitchThatWasOperated)
+{
+    Connect();
+    ShowMode(ModeCC, 1.5);
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    view->ImageOutputState->setFocus();
+    ASSERT_TRUE(view->ImageOutputState->hasFocus());
+    // Space twice on the input switch: on, then off again. The switch is disabled while
+    // its commands go out; the second press must not land on the short-circuit switch.
+    QTest::keyClick(view->ImageOutputState, Qt::Key_Space);
+    EXPECT_TRUE(view->ImageOutputState->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(load.Log(), (QStringList{"CMD 42", "CCBLOCK cmd=1 1.5", "CMD 43"}));
+    EXPECT_FALSE(LoadStatus.InputOn);
+    EXPECT_FALSE(LoadStatus.ShortCircuit);
 }
 
 } // namespace
