@@ -10,6 +10,7 @@
 #include "console/ConsoleView.h"
 #include "console/settings/SysConfig_Unit.h"
 #include "ui/Lamp.h"
+#include "ui/MonitorPlot.h"
 #include "ui/Language.h"
 
 #include <QApplication>
@@ -450,6 +451,12 @@ void TMainForm::FormCloseQuery()
     closed_ = true;
     // 1.
     AppClosing = true;
+    PollEnabled = false;
+    // 2. Taking the focus off the control being worked finishes what it holds (a knob
+    // step still pressed, a field or cell being edited), so it reaches the load and the
+    // files below. Such a change may have allowed polling again.
+    if (consoleView_->iPlotCurrent->isEnabled())
+        consoleView_->iPlotCurrent->setFocus(Qt::OtherFocusReason);
     PollEnabled = false;
     // 3. Back to panel control. The request is not waited for, but its bytes must leave
     // before the port closes with the window, or the load would stay under PC control.

@@ -10,12 +10,14 @@
 #include "console/MainForm_unit.h"
 #include "console/settings/SysConfigApply.h"
 #include "sim/LoadSimulator.h"
+#include "ui/Knob.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSerialPort>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
 #include <gtest/gtest.h>
 #include <memory>
@@ -283,6 +285,45 @@ TEST_F(MainFormTest, ConfirmedSettingsSwitchTheLanguageAtOnceAndOnlyWhenItChange
     tab->setText(QStringLiteral("marker"));
     ASSERT_TRUE(ApplySysConfig(SysConfigValuesFromSystemPara(), *form));
     EXPECT_EQ(tab->text(), QStringLiteral("marker"));
+}
+
+TEST_F(MainFormTest, ChangeOpenWhenClosingReachesTheLoadBeforePanelControl)
+{
+    startLoad();
+    createForm();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(waitForLink());
+    auto* knob = form->findChild<Knob*>(QStringLiteral("iKnobVCRP"));
+    ASSERT_TRUE(knob);
+    knob->setFocus();
+    // Page Up pressed, not yet released, as the window closes: the closing takes the focus
+    // off the knob first, so the new value goes out while the load is still under PC control.
+    QTest::keyPress(knob, Qt::Key_PageUp);
+    ASSERT_GT(knob->position(), 0);
+    sim->clearLog();
+    form->close();
+    ASSERT_TRUE(sim->waitFor([](const QList<SimRequest>& log) {
+        for (const SimRequest& r : log)
+            if (r.function == 0x05 && r.start == 0x0500)
+                return true;
+        return false;
+    }, 2000));
+    DelayMs(300);   // anything sent after the remote-off would arrive meanwhile
+    const QList<SimRequest> log = sim->requests();
+    qsizetype setValue = -1, remoteOff = -1;
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        if (log[i].function == 0x10 && log[i].start == 0x0A00 && log[i].commandCode == 1)
+            setValue = i;
+        if (log[i].function == 0x05 && log[i].start == 0x0500)
+            remoteOff = i;
+    }
+    ASSERT_GE(setValue, 0) << "the set value never reached the load";
+    EXPECT_LT(setValue, remoteOff);
+    EXPECT_EQ(remoteOff, log.size() - 1) << "nothing follows the hand-back to panel control";
+    EXPECT_DOUBLE_EQ(LoadStatus.PresetI, knob->position());
+    EXPECT_FALSE(PollEnabled);
 }
 
 } // namespace
