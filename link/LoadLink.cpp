@@ -229,19 +229,25 @@ void LoadLink::InitCommPara()
         if (LoadStatus.ModelIndex < 0)
             SendLoadReadModeAndMODEL(kStartupWaitMs);
         SetStatusBarModel();
-        if (CommOK) {
+        // The window may be closed while the start-up waits; closing hands the load back
+        // to its front panel. From then on nothing more goes to the load: a "remote on"
+        // or a limit write after the hand-back would leave it under PC control with no
+        // program running.
+        if (CommOK && !AppClosing) {
             emit batteryButtonEnabled(false);
             SendLoadSetRemoteState(true, kStartupWaitMs);
-            if (WriteLimitsOnConnect) {
+            if (WriteLimitsOnConnect && !AppClosing) {
                 SendLoadSetVCPMAX(kStartupWaitMs, kStartupWaitMs, SystemPara.CV.MAX, SystemPara.CC.MAX,
                                   SystemPara.CW.MAX);
                 WriteLimitsOnConnect = false;
                 DelayMs(200);
             }
-            SendLoadReadVCPMAX(kStartupWaitMs);
-            SendLoadReadPreSetVCRP(kStartupWaitMs);
-            SendLoadReadRemoteRWLockSenseState(kStartupWaitMs);
-            SendLoadReadOutputState(kStartupWaitMs);
+            for (void (LoadLink::*read)(int) : {&LoadLink::SendLoadReadVCPMAX, &LoadLink::SendLoadReadPreSetVCRP,
+                                                &LoadLink::SendLoadReadRemoteRWLockSenseState,
+                                                &LoadLink::SendLoadReadOutputState}) {
+                if (!AppClosing)
+                    (this->*read)(kStartupWaitMs);
+            }
             // The port may have vanished during the reads (its handler has taken over) or
             // the program may be closing: then polling must not start.
             if (d->port.isOpen() && !AppClosing) {
@@ -255,7 +261,7 @@ void LoadLink::InitCommPara()
                 emit batteryButtonEnabled(true);
                 d->reconnecting = false;
             }
-        } else if (d->port.isOpen()) {
+        } else if (d->port.isOpen() && !AppClosing) {
             // The port is there but the load does not answer: try again every second.
             ResetTimer(TimerSetCommPara, true, kSetCommParaRetryMs);
         }

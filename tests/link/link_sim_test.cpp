@@ -319,6 +319,41 @@ TEST_F(SimLink, PortPathThatVanishesWhileOpenIsReopenedByItself)
     EXPECT_TRUE(m_messages.isEmpty()) << "a port that comes back is not reported";
 }
 
+TEST_F(SimLink, ClosingDuringTheStartUpLeavesTheLoadUnderPanelControl)
+{
+    // The window is closed while the start-up waits: the close hands the load back to
+    // the panel (as the main window's shutdown does) the moment the model reply is in.
+    // The rest of the start-up must not take it into remote control again, nor write
+    // to it afterwards.
+    ASSERT_TRUE(Connect());
+    TakeTheLine();
+    WriteLimitsOnConnect = true;
+    bool closed = false;
+    QObject::connect(link.get(), &LoadLink::modelIdentified, link.get(), [&] {
+        if (closed)
+            return;
+        closed = true;
+        AppClosing = true;
+        PollEnabled = false;
+        link->SendLoadSetRemoteState(false, 0);
+    });
+
+    link->InitCommPara();
+    ASSERT_TRUE(closed);
+    // Whatever the start-up sent has reached the load once the hand-back has been
+    // served and the line has stayed quiet for a while.
+    sim->waitFor([](const QList<SimRequest>&) { return false; }, 500);
+
+    const QStringList log = Describe(sim->requests());
+    ASSERT_TRUE(log.contains(QStringLiteral("W0500-"))) << log.join(' ').toStdString();
+    EXPECT_EQ(log.mid(log.lastIndexOf(QStringLiteral("W0500-")) + 1), QStringList())
+        << "nothing after the hand-back: " << log.join(' ').toStdString();
+    EXPECT_FALSE(sim->state().remote);
+    EXPECT_FALSE(PollEnabled);
+    EXPECT_FALSE(link->TimerAutoReadVCRP.isActive());
+    EXPECT_FALSE(link->TimerSetCommPara.isActive()) << "no further attempt while closing";
+}
+
 TEST_F(SimLink, SecondStartUpDuringOneIsDeferredNotInterleaved)
 {
     // The settings dialog confirmed while a start-up waits for the model reply.
