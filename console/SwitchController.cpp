@@ -61,20 +61,22 @@ void SwitchController::RunSwitch(SwitchImage* image, Qt::MouseButton button, Act
     // Disabled until the commands are through: a second press while the waits pump
     // events is ignored.
     QPointer<SwitchImage> guard(image);
-    // Disabling a focused widget hands the focus to the next one; it comes back
-    // afterwards, or a second key press meant for this switch would work the next switch
-    // (Space twice on the input switch would short-circuit the load).
+    // Disabling a focused widget hands the focus to the next one, so a key pressed while
+    // the commands go out would work the next switch (Space twice on the input switch
+    // would short-circuit the load). The focus waits on the switch panel, which ignores
+    // keys, and comes back afterwards unless the operator has moved it meanwhile.
     const bool hadFocus = image->hasFocus();
+    QPointer<QWidget> parking = hadFocus ? image->parentWidget() : nullptr;
+    if (parking)
+        parking->setFocus(Qt::OtherFocusReason);
     image->setEnabled(false);
-    const QPointer<QWidget> focusHandedTo = QApplication::focusWidget();
     PollEnabled = false;
     WaitReply(SwitchWaitMs);
     action();
     PollEnabled = true;
     if (guard) {
         guard->setEnabled(true);
-        // Unless the operator has put the focus somewhere else meanwhile.
-        if (hadFocus && guard->isEnabled() && QApplication::focusWidget() == focusHandedTo)
+        if (hadFocus && guard->isEnabled() && (!parking || QApplication::focusWidget() == parking))
             guard->setFocus(Qt::OtherFocusReason);
     }
 }

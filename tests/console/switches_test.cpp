@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QTest>
+#include <QTimer>
 
 using namespace consoletest;
 
@@ -172,11 +173,17 @@ TEST_F(Switches, KeyboardFocusStaysOnTheSwitchThatWasOperated)
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
     view->ImageOutputState->setFocus();
     ASSERT_TRUE(view->ImageOutputState->hasFocus());
-    // Space twice on the input switch: on, then off again. The switch is disabled while
-    // its commands go out; the second press must not land on the short-circuit switch.
+    // Space on the input switch, and again while its commands are still going out: the
+    // switch is disabled meanwhile, and the second press must not work the short-circuit
+    // switch next to it.
+    QTimer::singleShot(0, [] { QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Space); });
     QTest::keyClick(view->ImageOutputState, Qt::Key_Space);
+    EXPECT_EQ(load.Log(), (QStringList{"CMD 42", "CCBLOCK cmd=1 1.5"}));
+    EXPECT_TRUE(LoadStatus.InputOn);
+    EXPECT_FALSE(LoadStatus.ShortCircuit);
+    // Once through, the focus is back on the input switch: Space switches it off again.
     EXPECT_TRUE(view->ImageOutputState->hasFocus());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Space);
     EXPECT_EQ(load.Log(), (QStringList{"CMD 42", "CCBLOCK cmd=1 1.5", "CMD 43"}));
     EXPECT_FALSE(LoadStatus.InputOn);
     EXPECT_FALSE(LoadStatus.ShortCircuit);
