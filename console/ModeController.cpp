@@ -130,11 +130,28 @@ void ModeController::iKnobVCRPPositionChangeFinished()
     // The wait runs events: a mode click or a mode refresh from the load may have
     // switched the console meanwhile. Mode and value are taken now, so the load never
     // gets one mode's value under another mode's command.
-    const int mode = ValidMode(LoadStatus.Mode);
-    const double value = view_.iKnobVCRP->position();
-    view_.iAnalogVCRPSetValue->setValue(value);
-    view_.iAnalogCustomSetValue->setValue(view_.iAnalogVCRPSetValue->value());
-    PresetFor(LoadStatus, mode) = value;
+    int mode = ValidMode(LoadStatus.Mode);
+    for (;;) {
+        const double value = view_.iKnobVCRP->position();
+        view_.iAnalogVCRPSetValue->setValue(value);
+        view_.iAnalogCustomSetValue->setValue(view_.iAnalogVCRPSetValue->value());
+        PresetFor(LoadStatus, mode) = value;
+        WriteSetValue(mode, value);
+        // A mode click while the value went out switched the console, but its own write
+        // was dropped as this routine was busy: the new mode goes out as well, or the
+        // load would stay in the old mode while the console shows the new one.
+        const int shownMode = ValidMode(LoadStatus.Mode);
+        if (shownMode == mode)
+            break;
+        mode = shownMode;
+    }
+
+    PollEnabled = true;
+    SetValueBusy = false;
+}
+
+void ModeController::WriteSetValue(int mode, double value)
+{
     switch (mode) {
     case ModeCV:
         link_.SendLoadWriteXRAMFloat(RegisterCV, CommandCV, value, ApplyWaitMs, ApplyWaitMs);
@@ -160,9 +177,6 @@ void ModeController::iKnobVCRPPositionChangeFinished()
         break;
     }
     }
-
-    PollEnabled = true;
-    SetValueBusy = false;
 }
 
 void ModeController::ButtonCustomSetValueClick(int key)

@@ -59,6 +59,10 @@ signals:
     void TestEditorRefreshRequested();
 
 private:
+    // Writes `value` as the set value of `mode` with the command that switches the load
+    // into it (with the input off/on pair around a CW write when a re-arm is pending).
+    void WriteSetValue(int mode, double value);
+
     LoadLink& link_;
     ConsoleView& view_;
     KeypadEntry keypad_;

@@ -8,8 +8,10 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QSerialPort>
 #include <QTest>
 #include <QTimer>
+#include <utility>
 
 using namespace consoletest;
 
@@ -185,6 +187,29 @@ TEST_F(ApplyWire, ModeChangedWhileWaitingForAPollIsWrittenWithThatModesValue)
     EXPECT_DOUBLE_EQ(LoadStatus.PresetV, 24);
     EXPECT_DOUBLE_EQ(LoadStatus.PresetI, 2);
     EXPECT_EQ(view->iAnalogVCRPSetValue->text(), QStringLiteral("24.0000"));
+}
+
+TEST_F(ApplyWire, ModeClickedWhileTheValueGoesOutLeavesTheLoadInTheShownMode)
+{
+    Connect();
+    LoadStatus.PresetV = 24;
+    ShowMode(ModeCC, 2);
+    view->iKnobVCRP->setPosition(5);
+    // The click comes while the CC value is on its way; its own write is dropped as
+    // the apply is busy, yet the load must end in CV like the console.
+    bool clicked = false;
+    QObject::connect(link->CommLoad(), &QSerialPort::bytesWritten, view.get(), [&] {
+        if (!std::exchange(clicked, true))
+            QTest::mouseClick(view->ImageOperationModeCV, Qt::LeftButton);
+    });
+    modes().iKnobVCRPPositionChangeFinished();
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(load.Log(), (QStringList{"CCBLOCK cmd=1 5", "FLOAT 0A03 24", "CMD 2"}));
+    EXPECT_EQ(LoadStatus.Mode, ModeCV);
+    EXPECT_DOUBLE_EQ(LoadStatus.PresetI, 5);
+    EXPECT_DOUBLE_EQ(LoadStatus.PresetV, 24);
+    EXPECT_TRUE(PollEnabled);
+    EXPECT_FALSE(SetValueBusy);
 }
 
 } // namespace
