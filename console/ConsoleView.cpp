@@ -313,6 +313,8 @@ void ConsoleView::buildPlots()
     iPlotVRP->setLegendVisible(true);
     iPlotVRP->setInitialYRange(-5, 155);
     iPlotVRP->setMinimumSize(360, 220);
+    // One time origin for both plots: the moment the window was created.
+    iPlotVRP->setTimeOriginMs(iPlotCurrent->timeOriginMs());
 }
 
 void ConsoleView::ChangeLanguage(quint8 language)

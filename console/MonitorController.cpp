@@ -58,6 +58,9 @@ void MonitorController::ResetMonitorPlotData()
 {
     view_.iPlotCurrent->clearData();
     view_.iPlotVRP->clearData();
+    // Both restart from the same moment, so an outage gap placed by the current plot's
+    // time falls at the same X on the other.
+    view_.iPlotVRP->setTimeOriginMs(view_.iPlotCurrent->timeOriginMs());
     emit chartResetRequested();
 }
 

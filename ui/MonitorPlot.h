@@ -85,6 +85,11 @@ public:
     MouseMode mouseMode() const { return mouseMode_; }
     void zoomBy(double factor);   // 2 = zoom in (half the span), 0.5 = zoom out
 
+    // The clock reading that X = 0 stands for. Plots shown side by side take one origin,
+    // so that one moment has one X on all of them.
+    qint64 timeOriginMs() const { return originMs_; }
+    void setTimeOriginMs(qint64 originMs) { originMs_ = originMs; }
+
     // Replaces the clock (milliseconds, monotonic) that the time origin and the X
     // values come from; tests use it to control time.
     void setClock(std::function<qint64()> clockMs);

@@ -208,4 +208,27 @@ TEST_F(ReadoutsAndLamps, DisplayPlotItemAppearsWithTheChartWindow)
     EXPECT_EQ(shownKind, 0);
 }
 
+TEST_F(ReadoutsAndLamps, BothPlotsCountTimeFromOneOrigin)
+{
+    // A clock that moves on at every look while the plots are cleared, then stands still.
+    qint64 ms = 1000;
+    bool running = true;
+    auto clock = [&] { return running ? ++ms : ms; };
+    view->iPlotCurrent->setClock(clock);
+    view->iPlotVRP->setClock(clock);
+    controller->ResetMonitorPlotData();
+    running = false;
+    EXPECT_EQ(view->iPlotCurrent->elapsedSeconds(), view->iPlotVRP->elapsedSeconds());
+    // The gap of an outage is placed by the current plot's time: on the other plot it
+    // must not fall after the first point that follows it.
+    view->iPlotCurrent->addSample(0, 1);
+    view->iPlotVRP->addSample(0, 10);
+    controller->Monitor().AddOutageGap();
+    view->iPlotVRP->addSample(0, 11);
+    const QVector<QCPGraphData> data = view->iPlotVRP->channelPoints(0);
+    ASSERT_EQ(data.size(), 3);
+    ASSERT_TRUE(std::isnan(data[1].value));
+    EXPECT_LE(data[1].key, data[2].key);
+}
+
 } // namespace
