@@ -95,11 +95,16 @@ bool OpenConfiguration(const QString& source)
         return false;
     // The copy may come from a machine with another separator: read the one it names.
     ReadPreSysDecimal();
+    ReadAllParaSections();
+    return true;
+}
+
+void ReadAllParaSections()
+{
     ReadSystemPara();
     ReadHotKeyPara();
     ReadDynamicPara();
     ReadScanPara();
     ReadProgramPara();
     ReadTestPara();
-    return true;
 }

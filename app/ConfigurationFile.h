@@ -28,6 +28,10 @@ bool WriteParaAtShutdown();
 // to target, replacing it. Returns whether the copy succeeded.
 bool SaveConfiguration(const QString& target);
 
+// Reads, in this order, SystemPara, HotKeyPara, DynamicPara, ScanPara, ProgramPara and
+// TestPara from IniPath: the start-up reads and the re-read after opening a configuration.
+void ReadAllParaSections();
+
 // Opens a whole configuration: copies source over IniPath and re-reads, in this order,
 // the separator it was written with, SystemPara, HotKeyPara, DynamicPara, ScanPara,
 // ProgramPara and TestPara. The caller then applies them to its windows (SetDynamicPara,

@@ -31,17 +31,12 @@ QString SysDecimal = QStringLiteral(".");
 
 ModeKnobPara& SystemParaStru::knob(int mode)
 {
-    switch (mode) {
-    case ModeCV: return CV;
-    case ModeCR: return CR;
-    case ModeCW: return CW;
-    default: return CC;
-    }
+    return KnobOfMode(*this, mode);
 }
 
 const ModeKnobPara& SystemParaStru::knob(int mode) const
 {
-    return const_cast<SystemParaStru*>(this)->knob(mode);
+    return KnobOfMode(*this, mode);
 }
 
 double& PresetFor(LoadStatusStru& status, int mode)

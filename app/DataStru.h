@@ -35,6 +35,19 @@ struct ModeKnobPara {
     double MAX = 0;
 };
 
+// The member of `holder` (CV, CC, CR or CW) that belongs to a mode 1..4; any other
+// value gives CC, the default mode.
+template <typename Holder>
+auto& KnobOfMode(Holder& holder, int mode)
+{
+    switch (mode) {
+    case ModeCV: return holder.CV;
+    case ModeCR: return holder.CR;
+    case ModeCW: return holder.CW;
+    default: return holder.CC;
+    }
+}
+
 struct SystemParaStru {
     QString CommPort = QStringLiteral("COM1");
     qint32 CommBaud = 9600;

@@ -49,3 +49,15 @@ void WaitReply(int ms)
 {
     PumpUntil(ms, [] { return AwaitingReply == 0; });
 }
+
+bool DelayMsUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        DelayMs(10);
+    }
+    return true;
+}

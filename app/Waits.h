@@ -1,4 +1,6 @@
 #pragma once
+
+#include <functional>
 // Waits that keep the program alive: they run the event loop (serial receive events,
 // timers, input) until their condition holds or the time is up. They sleep between
 // events, so an idle program does not spin a core.
@@ -9,3 +11,7 @@ void DelayMs(int ms);
 void DelayMsUntilReply(int ms);
 // Waits until no request is outstanding (AwaitingReply is 0); ignores closing.
 void WaitReply(int ms);
+// Keeps the program running until `done` holds or ms have passed; tells whether it held.
+// The condition is looked at every 10 ms as well, since it may be changed by another
+// thread (the simulated load) without any event reaching this one.
+bool DelayMsUntil(const std::function<bool()>& done, int ms);

@@ -48,17 +48,6 @@ double WireLimitPerSecond(int baud)
     return baud / (chars * 11.0);
 }
 
-bool WaitUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        DelayMs(10);
-    }
-    return true;
-}
 
 int RunAtBaud(int baud, const QString& folder, int seconds)
 {
@@ -107,7 +96,7 @@ int RunAtBaud(int baud, const QString& folder, int seconds)
     // The adapter pulled out: the link closes the port and looks for it every second.
     PollEnabled = true;
     sim.removePortFor(3000);
-    if (!WaitUntil([&] { return !link.IsPortOpen(); }, 2000)) {
+    if (!DelayMsUntil([&] { return !link.IsPortOpen(); }, 2000)) {
         std::printf("%6d baud: the vanished port was not noticed\n", baud);
         return 1;
     }
@@ -115,7 +104,7 @@ int RunAtBaud(int baud, const QString& folder, int seconds)
     DelayMs(2000);
     std::printf("%6d baud: port missing, reconnecting every second: CPU program thread %5.2f %%\n", baud,
                 missing.ThreadPercent());
-    const bool back = WaitUntil([] { return CommOK && PollEnabled; }, 5000);
+    const bool back = DelayMsUntil([] { return CommOK && PollEnabled; }, 5000);
     std::printf("%6d baud: back by itself: %s\n", baud, back ? "yes" : "no");
     return back ? 0 : 1;
 }

@@ -2,7 +2,6 @@
 
 #include "app/ConfigurationFile.h"
 #include "app/DataStru.h"
-#include "app/FeatureParaFiles.h"
 #include "app/Messages.h"
 #include "app/SystemParaFile.h"
 #include "app/Waits.h"
@@ -253,13 +252,8 @@ void TMainForm::RefreshActivityLamps()
 
 void TMainForm::ReadAllParameters()
 {
-    ReadSystemPara();
+    ReadAllParaSections();
     SetCurveLineWidth();
-    ReadHotKeyPara();
-    ReadDynamicPara();
-    ReadScanPara();
-    ReadProgramPara();
-    ReadTestPara();
     SetLoadOperationMode(LoadStatus.Mode);
 }
 

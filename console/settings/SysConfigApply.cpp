@@ -36,17 +36,12 @@ bool LimitDiffers(double entered, double stored)
 
 ModeKnobPara& SysConfigValues::knob(int mode)
 {
-    switch (mode) {
-    case ModeCV: return CV;
-    case ModeCR: return CR;
-    case ModeCW: return CW;
-    default: return CC;
-    }
+    return KnobOfMode(*this, mode);
 }
 
 const ModeKnobPara& SysConfigValues::knob(int mode) const
 {
-    return const_cast<SysConfigValues*>(this)->knob(mode);
+    return KnobOfMode(*this, mode);
 }
 
 SysConfigValues SysConfigValuesFromSystemPara()

@@ -78,9 +78,7 @@ protected:
     // Pumps events until the link is up, or gives up after a generous time.
     bool waitForLink()
     {
-        for (int i = 0; i < 100 && !(CommOK && PollEnabled); ++i)
-            DelayMs(50);
-        return CommOK && PollEnabled;
+        return DelayMsUntil([] { return CommOK && PollEnabled; }, 5000);
     }
 
     QString label(const char* name) const

@@ -46,18 +46,6 @@ QStringList Writes(const QList<SimRequest>& requests)
     return writes;
 }
 
-// Runs the event loop until the condition holds; false when it did not within the time.
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        DelayMs(10);
-    }
-    return true;
-}
 
 class SimulatedLoad : public ::testing::Test {
 protected:
@@ -126,7 +114,7 @@ TEST_F(SimulatedLoad, ConnectingShowsTheLoadsModeSetValueAndSwitches)
     EXPECT_TRUE(view->ImageSenseState->isOn());
     EXPECT_TRUE(view->ImageRWLockState->isOn());
     // The lamp row follows on the link's own lamp timer.
-    EXPECT_TRUE(WaitUntil([&] { return view->iLedCV->isLit() && view->iLedSense->isLit(); }));
+    EXPECT_TRUE(DelayMsUntil([&] { return view->iLedCV->isLit() && view->iLedSense->isLit(); }, 5000));
     EXPECT_FALSE(view->iLedCC->isLit());
 }
 
@@ -170,17 +158,17 @@ TEST_F(SimulatedLoad, PollingFeedsReadoutsAndPlotsAndAnOutageBreaksTheCurves)
     SystemPara.CurveTrackRate = 0.02;
     sim.setMeasuredOverride(12.5f, 1.0f);
     ConnectToLoad();
-    ASSERT_TRUE(WaitUntil([&] { return view->iPlotCurrent->pointCount(0) >= 3; }));
+    ASSERT_TRUE(DelayMsUntil([&] { return view->iPlotCurrent->pointCount(0) >= 3; }, 5000));
     EXPECT_EQ(view->iAnalogOperationModeCV->text(), QStringLiteral("12.5000"));
     EXPECT_EQ(view->iAnalogOperationModeCR->text(), QStringLiteral("12.5000"));
     EXPECT_EQ(view->iAnalogOperationModeCW->text(), QStringLiteral("12.5000"));
     EXPECT_EQ(view->iPlotCurrent->channelSegmentCount(0), 1);
 
     sim.setUnplugged(true);
-    ASSERT_TRUE(WaitUntil([] { return !CommOK; }));
-    EXPECT_TRUE(WaitUntil([&] { return !view->iLedCC->isLit() && !view->iLedCV->isLit(); }));
+    ASSERT_TRUE(DelayMsUntil([] { return !CommOK; }, 5000));
+    EXPECT_TRUE(DelayMsUntil([&] { return !view->iLedCC->isLit() && !view->iLedCV->isLit(); }, 5000));
     sim.setUnplugged(false);
-    ASSERT_TRUE(WaitUntil([&] { return CommOK && view->iPlotVRP->channelSegmentCount(2) == 2; }));
+    ASSERT_TRUE(DelayMsUntil([&] { return CommOK && view->iPlotVRP->channelSegmentCount(2) == 2; }, 5000));
     EXPECT_EQ(view->iPlotCurrent->channelSegmentCount(0), 2);
     for (int channel = 0; channel < 3; ++channel)
         EXPECT_EQ(view->iPlotVRP->channelSegmentCount(channel), 2);

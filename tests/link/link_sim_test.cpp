@@ -42,18 +42,6 @@ QStringList Describe(const QList<SimRequest>& requests)
     return out;
 }
 
-// Runs the program's own wait in small steps until `done` holds or `ms` have passed.
-bool WaitUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        DelayMs(10);
-    }
-    return true;
-}
 
 const QStringList kStartUpReads = {QStringLiteral("R0A34"), QStringLiteral("R0A01"), QStringLiteral("C0500"),
                                    QStringLiteral("C0510")};
@@ -210,7 +198,7 @@ TEST_F(SimLink, LowBaudOpensAt1200AndStores1200AfterConnecting)
     EXPECT_FALSE(QFile::exists(IniPath)) << "no connection, nothing stored";
 
     sim->setUnplugged(false);
-    ASSERT_TRUE(WaitUntil([] { return CommOK && PollEnabled; }, 4000)) << "the one-second retry connects";
+    ASSERT_TRUE(DelayMsUntil([] { return CommOK && PollEnabled; }, 4000)) << "the one-second retry connects";
     SystemPara.CommBaud = 9600;
     ReadSystemPara();
     EXPECT_EQ(SystemPara.CommBaud, 1200);
@@ -223,7 +211,7 @@ TEST_F(SimLink, RepliesSplitIntoChunksAreReassembled)
     ASSERT_TRUE(Connect());
     EXPECT_EQ(LoadStatus.ModelIndex, 24);
     QSignalSpy readings(link.get(), &LoadLink::readingDecoded);
-    ASSERT_TRUE(WaitUntil([&] { return readings.count() >= 10; }, 3000));
+    ASSERT_TRUE(DelayMsUntil([&] { return readings.count() >= 10; }, 3000));
     EXPECT_TRUE(CommOK);
 }
 
@@ -256,7 +244,7 @@ TEST_F(SimLink, UnacceptableRepliesEndByTimeOutAndPollingResumes)
         EXPECT_EQ(LoadStatus.Voltage, -1) << c.what;
 
         PollEnabled = true;
-        EXPECT_TRUE(WaitUntil([] { return LoadStatus.Voltage > 0; }, 2000)) << c.what << ": polling resumes";
+        EXPECT_TRUE(DelayMsUntil([] { return LoadStatus.Voltage > 0; }, 2000)) << c.what << ": polling resumes";
         EXPECT_TRUE(CommOK) << c.what;
     }
 }
@@ -272,7 +260,7 @@ TEST_F(SimLink, LateReplyAfterItsTimeOutIsAcceptedButNotDecoded)
     EXPECT_EQ(AwaitingReply, 0);
     EXPECT_FALSE(ReplyReceived);
 
-    ASSERT_TRUE(WaitUntil([] { return ReplyReceived; }, 2000));
+    ASSERT_TRUE(DelayMsUntil([] { return ReplyReceived; }, 2000));
     EXPECT_TRUE(CommOK);
     EXPECT_EQ(LoadStatus.Voltage, -1) << "the kind was cleared by the time-out";
 }
@@ -285,15 +273,15 @@ TEST_F(SimLink, LoadUnpluggedForTwoSecondsComesBackByItself)
     QSignalSpy readings(link.get(), &LoadLink::readingDecoded);
     sim->unplugFor(2000);
 
-    ASSERT_TRUE(WaitUntil([] { return !CommOK; }, 1500));
+    ASSERT_TRUE(DelayMsUntil([] { return !CommOK; }, 1500));
     EXPECT_EQ(link->StatusBarCommText(), QStringLiteral("Comm Waiting..."));
     EXPECT_TRUE(link->TimerAutoReadVCRP.isActive()) << "polling goes on while the load is away";
     const int readingsWhileAway = int(readings.count());
 
-    ASSERT_TRUE(WaitUntil([] { return CommOK; }, 4000));
+    ASSERT_TRUE(DelayMsUntil([] { return CommOK; }, 4000));
     EXPECT_EQ(link->StatusBarCommText(), QStringLiteral("Comm Successful"));
     EXPECT_EQ(gap.count(), 1) << "the curves break once";
-    ASSERT_TRUE(WaitUntil([&] { return readings.count() > readingsWhileAway + 5; }, 2000));
+    ASSERT_TRUE(DelayMsUntil([&] { return readings.count() > readingsWhileAway + 5; }, 2000));
     EXPECT_TRUE(PollEnabled);
     EXPECT_TRUE(m_messages.isEmpty());
 }
@@ -303,7 +291,7 @@ TEST_F(SimLink, PortPathThatVanishesWhileOpenIsReopenedByItself)
     ASSERT_TRUE(Connect());
     sim->removePortFor(1500);
 
-    ASSERT_TRUE(WaitUntil([&] { return !link->IsPortOpen(); }, 2000));
+    ASSERT_TRUE(DelayMsUntil([&] { return !link->IsPortOpen(); }, 2000));
     EXPECT_FALSE(CommOK);
     EXPECT_FALSE(PollEnabled);
     EXPECT_FALSE(link->TimerAutoReadVCRP.isActive());
@@ -311,7 +299,7 @@ TEST_F(SimLink, PortPathThatVanishesWhileOpenIsReopenedByItself)
     EXPECT_EQ(link->StatusBarCommText(), QStringLiteral("Comm Waiting..."));
     sim->clearLog();
 
-    ASSERT_TRUE(WaitUntil([&] { return CommOK && PollEnabled && link->IsPortOpen(); }, 6000));
+    ASSERT_TRUE(DelayMsUntil([&] { return CommOK && PollEnabled && link->IsPortOpen(); }, 6000));
     EXPECT_FALSE(link->IsReconnecting());
     EXPECT_EQ(Describe(sim->requests()).mid(0, 2), (QStringList{QStringLiteral("R0B04"), QStringLiteral("W0500+")}))
         << "the start-up ran again";
@@ -372,7 +360,7 @@ TEST_F(SimLink, SecondStartUpDuringOneIsDeferredNotInterleaved)
     ASSERT_TRUE(sim->waitFor([](const QList<SimRequest>& log) {
         return Describe(log).contains(QStringLiteral("R0B04"));
     }, 3000));
-    ASSERT_TRUE(WaitUntil([] { return CommOK && PollEnabled; }, 3000));
+    ASSERT_TRUE(DelayMsUntil([] { return CommOK && PollEnabled; }, 3000));
     const QStringList log = Describe(sim->requests());
     const int again = int(log.indexOf(QStringLiteral("R0B04")));
     EXPECT_EQ(log.mid(again, 6), (QStringList{QStringLiteral("R0B04"), QStringLiteral("W0500+")} + kStartUpReads));

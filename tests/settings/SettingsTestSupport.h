@@ -6,10 +6,10 @@
 #include "app/DataStru.h"
 #include "app/IniFile.h"
 #include "app/Messages.h"
+#include "app/Waits.h"
 #include "console/settings/SysConfigHost.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -82,19 +82,6 @@ protected:
     std::vector<RecordedMessage> Messages;
     MessageHandler PreviousHandler;
 };
-
-// Runs the event loop until `done` holds or `timeoutMs` pass; tells whether it held.
-template <typename Done>
-bool WaitUntil(Done done, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
 
 // Every stored setting of SystemPara, for comparing before and after.
 inline QStringList SettingsSnapshot(const SystemParaStru& p)

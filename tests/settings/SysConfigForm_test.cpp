@@ -31,7 +31,7 @@ protected:
     {
         auto form = std::make_unique<TSysConfigForm>(Host);
         form->PortLister = [ports] { return ports; };
-        EXPECT_TRUE(WaitUntil([&] { return !form->TimerEnumComPorts.isActive(); }, 2000));
+        EXPECT_TRUE(DelayMsUntil([&] { return !form->TimerEnumComPorts.isActive(); }, 2000));
         return form;
     }
     template <typename T>
@@ -260,7 +260,7 @@ TEST_F(SysConfigFormTest, PortListFailureLeavesTheTypedPort)
     SystemPara.CommPort = QStringLiteral("/dev/ttyUSB2 (USB)");
     auto form = std::make_unique<TSysConfigForm>(Host);
     form->PortLister = []() -> QList<PortBusKind> { throw std::runtime_error("no port list"); };
-    EXPECT_TRUE(WaitUntil([&] { return !form->TimerEnumComPorts.isActive(); }, 2000));
+    EXPECT_TRUE(DelayMsUntil([&] { return !form->TimerEnumComPorts.isActive(); }, 2000));
     auto* box = Control<QComboBox>(*form, "ComboBoxCommPort");
     EXPECT_EQ(box->count(), 0);
     EXPECT_EQ(box->currentText(), "/dev/ttyUSB2");

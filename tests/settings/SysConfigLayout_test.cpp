@@ -28,7 +28,7 @@ TEST_P(SysConfigLayoutTest, CaptionsFitAndControlsAreNamed)
     form.PortLister = [] { return QList<PortBusKind>{{"/dev/ttyS0", "ACPI"}, {"/dev/ttyUSB0", "USB"}}; };
     form.setWindowTitle(language == 0 ? QStringLiteral("系统配置") : QStringLiteral("System Config"));
     form.show();
-    ASSERT_TRUE(WaitUntil([&] { return !form.TimerEnumComPorts.isActive(); }, 2000));
+    ASSERT_TRUE(DelayMsUntil([&] { return !form.TimerEnumComPorts.isActive(); }, 2000));
     QApplication::processEvents();
 
     EXPECT_EQ(form.minimumSize(), form.maximumSize()) << "the dialog has a fixed size";

@@ -40,7 +40,7 @@ TEST_P(SysConfigLinkTest, ReconnectionWritesChangedLimits)
     LoadLink link;
     Host.Link = &link;
     link.InitCommPara();
-    ASSERT_TRUE(WaitUntil([] { return CommOK && PollEnabled; }, 5000)) << "the link did not come up";
+    ASSERT_TRUE(DelayMsUntil([] { return CommOK && PollEnabled; }, 5000)) << "the link did not come up";
     ASSERT_DOUBLE_EQ(SystemPara.CC.MAX, 30) << "limits are read from the load on connecting";
     const SimLoadState loadBefore = sim.state();
     sim.clearLog();
@@ -48,7 +48,7 @@ TEST_P(SysConfigLinkTest, ReconnectionWritesChangedLimits)
     TSysConfigForm form(Host);
     form.PortLister = [] { return QList<PortBusKind>{}; };
     form.show();
-    ASSERT_TRUE(WaitUntil([&] { return !form.TimerEnumComPorts.isActive(); }, 2000));
+    ASSERT_TRUE(DelayMsUntil([&] { return !form.TimerEnumComPorts.isActive(); }, 2000));
     form.findChild<QDoubleSpinBox*>(QString::fromLatin1(c.Field))->setValue(c.Entered);
     form.findChild<QDoubleSpinBox*>(QStringLiteral("iAnalogCV_DirectKey"))->setValue(0.1);
     QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("ButtonOk")), Qt::LeftButton);
@@ -59,7 +59,7 @@ TEST_P(SysConfigLinkTest, ReconnectionWritesChangedLimits)
     ASSERT_TRUE(sim.waitFor([](const QList<SimRequest>& log) {
         return std::any_of(log.begin(), log.end(), IsLimitRead);
     }, 5000)) << "no reconnection";
-    ASSERT_TRUE(WaitUntil([] { return PollEnabled; }, 5000));
+    ASSERT_TRUE(DelayMsUntil([] { return PollEnabled; }, 5000));
     const QList<SimRequest> log = sim.requests();
     const auto remoteOn = std::find_if(log.begin(), log.end(), IsRemoteOn);
     const auto limitWrite = std::find_if(log.begin(), log.end(), IsLimitWrite);
