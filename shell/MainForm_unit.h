@@ -2,6 +2,7 @@
 // The main window: it owns the link to the load, composes the console and the pages, and
 // runs the start-up and shutdown of the program.
 
+#include "console/FeatureHost.h"
 #include "console/settings/SysConfigHost.h"
 #include "link/LoadLink.h"
 
@@ -13,6 +14,7 @@
 class ConsoleController;
 class ConsoleView;
 class Lamp;
+class ProgressGauge;
 class QFrame;
 class QPushButton;
 class QToolButton;
@@ -30,7 +32,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-class TMainForm : public QMainWindow, public SysConfigHost {
+class TMainForm : public QMainWindow, public SysConfigHost, public FeatureHost {
     Q_OBJECT
 public:
     // Runs the start-up sequence; the first connection attempt follows 100 ms later.
@@ -50,7 +52,9 @@ public:
 
     void SetPageControlShow(int page);
     // Enables or disables the window's working controls, except the ones to keep.
-    void LockFormControls(bool enable, const QList<QWidget*>& keep = {});
+    void LockFormControls(bool enable, const QList<QWidget*>& keep = {}) override;
+    void SetGaugeProgressPara(bool visible, double fraction) override;
+    ProgressGauge* Gauge() const { return PanelProgramRunGuage; }
     // Adds a control to those that LockFormControls switches (later panels join here).
     void AddLockableControl(QWidget* control);
     QList<QWidget*> LockableControls() const;
@@ -95,6 +99,7 @@ private:
     ConsoleController* console_ = nullptr;
     Lamp* iLedTX = nullptr;
     Lamp* iLedRX = nullptr;
+    ProgressGauge* PanelProgramRunGuage = nullptr;
     QPushButton* ImageButtonSystemConfig = nullptr;
     QPushButton* ImageButtonSystemBattery = nullptr;
     QPushButton* ImageButtonSystemSave = nullptr;

@@ -2,7 +2,7 @@
 // of the event loop. Prints user and system CPU seconds and the share of one core.
 #include "app/DataStru.h"
 #include "app/Messages.h"
-#include "console/MainForm_unit.h"
+#include "shell/MainForm_unit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "console/MainForm_unit.h"
+#include "shell/MainForm_unit.h"
 
 #include "app/ConfigurationFile.h"
 #include "app/DataStru.h"
@@ -7,6 +7,7 @@
 #include "app/Waits.h"
 #include "console/ConsoleController.h"
 #include "console/ConsoleView.h"
+#include "console/ProgressGauge.h"
 #include "console/settings/SysConfig_Unit.h"
 #include "ui/Lamp.h"
 #include "ui/MonitorPlot.h"
@@ -221,6 +222,8 @@ void TMainForm::BuildWindow()
     statusBar()->addWidget(LabelStatusBarModel, 2);
     statusBar()->addWidget(LabelStatusBarSystem, 1);
     statusBar()->addWidget(LabelStatusBarComm, 1);
+    PanelProgramRunGuage = new ProgressGauge(this);
+    statusBar()->addPermanentWidget(PanelProgramRunGuage);
     iLedTX = new Lamp(QStringLiteral("TX"), this);
     iLedTX->setObjectName(QStringLiteral("iLedTX"));
     iLedTX->setAccessibleName(QStringLiteral("iLedTX"));
@@ -324,6 +327,11 @@ void TMainForm::LockFormControls(bool enable, const QList<QWidget*>& keep)
     for (QWidget* control : keep)
         if (control)
             control->setEnabled(true);
+}
+
+void TMainForm::SetGaugeProgressPara(bool visible, double fraction)
+{
+    PanelProgramRunGuage->SetProgress(visible, fraction);
 }
 
 void TMainForm::ChangeLanguage(quint8 language)

@@ -1,6 +1,6 @@
 // Program entry: the application, its error handler, the main window, the message loop.
 #include "app/Messages.h"
-#include "console/MainForm_unit.h"
+#include "shell/MainForm_unit.h"
 #include "console/MessageBoxes.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "app/Messages.h"
 #include "app/Waits.h"
 #include "console/ConsoleFlags.h"
-#include "console/MainForm_unit.h"
+#include "shell/MainForm_unit.h"
 #include "console/settings/SysConfigApply.h"
 #include "sim/LoadSimulator.h"
 #include "ui/Knob.h"
