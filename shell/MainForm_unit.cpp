@@ -1,10 +1,12 @@
 #include "shell/MainForm_unit.h"
+#include "shell/MainWindowLayout.h"
 
 #include "app/ConfigurationFile.h"
 #include "app/DataStru.h"
 #include "app/Messages.h"
 #include "app/SystemParaFile.h"
 #include "app/Waits.h"
+#include "charts/DisplayPlot_Unit.h"
 #include "console/ConsoleController.h"
 #include "console/ConsoleView.h"
 #include "console/ProgressGauge.h"
@@ -77,13 +79,6 @@ TMainForm::TMainForm(const QString& programFolder, QWidget* parent)
 
 TMainForm::~TMainForm() = default;
 
-QPoint TMainForm::InitialPosition(const QSize& screen, const QSize& window)
-{
-    if (screen.width() <= 1024 || screen.height() <= 768)
-        return {0, 0};
-    return {(screen.width() - window.width()) / 2, (screen.height() - window.height()) / 2};
-}
-
 void TMainForm::FormCreate()
 {
     // 1. Failures that escape an event handler are shown by MyErrorProc; the program
@@ -105,8 +100,9 @@ void TMainForm::FormCreate()
     }
     // 6. Placement.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(InitialPosition(screen->availableSize(), size()));
+        setGeometry(FirstStartGeometry(screen->availableGeometry()));
     // 8. and 9. Parameters, applied to the windows.
+    InstallDefaultCommPort();
     ReadAllParameters();
     SetPageControlShow(0);
     if (!ParameterFileWritable())
@@ -211,6 +207,9 @@ void TMainForm::BuildWindow()
     outer->addWidget(tabs);
     outer->addWidget(pages);
     setCentralWidget(central);
+    ApplyProportionalLayout(central, tabs, pages);
+    BuildChartWindow();
+    BuildAboutBox();
 
     // Status bar: model, system state, link state.
     LabelStatusBarModel = new QLabel(this);
@@ -296,8 +295,8 @@ void TMainForm::SetPageControlShow(int page)
         LabelSelectPage[i]->setCursor(i == page ? Qt::ArrowCursor : Qt::PointingHandCursor);
         LabelSelectPage[i]->setProperty("selected", i == page);
         LabelSelectPage[i]->setStyleSheet(i == page
-            ? QStringLiteral("QLabel{background:#2d5f8b;color:white;font-weight:bold;border-radius:4px;padding:4px 14px;}")
-            : QStringLiteral("QLabel{background:#d8dde3;color:#1d2733;border-radius:4px;padding:4px 14px;}"));
+            ? QStringLiteral("QLabel{background:#2d5f8b;color:white;font-weight:bold;border-radius:4px;padding:4px 6px;}")
+            : QStringLiteral("QLabel{background:#d8dde3;color:#1d2733;border-radius:4px;padding:4px 6px;}"));
     }
     CurrentPage = page;
     PanelProgramPreview->setVisible(previewWasVisible && page == 1);
@@ -352,6 +351,8 @@ void TMainForm::ChangeLanguage(quint8 language)
     console_->ChangeLanguage(language);
     setUpdatesEnabled(true);
     AppliedLanguage = language;
+    if (DisplayPlotForm)
+        DisplayPlotForm->ChangeLanguage(language);
 }
 
 void TMainForm::RetranslateShell()

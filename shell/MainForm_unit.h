@@ -15,6 +15,7 @@ class ConsoleController;
 class ConsoleView;
 class Lamp;
 class ProgressGauge;
+class TDisplayPlotForm;
 class QFrame;
 class QPushButton;
 class QToolButton;
@@ -44,6 +45,8 @@ public:
 
     LoadLink& Link() { return link_; }
     ConsoleController& Console() { return *console_; }
+    // The chart window, created with the main window and kept until the program ends.
+    TDisplayPlotForm* ChartWindow() const { return DisplayPlotForm; }
 
     // What the settings dialog asks of the main window.
     void SetCurveLineWidth() override;
@@ -74,8 +77,6 @@ public:
     // Whether the parameter file (or its folder, before it exists) can be written.
     static bool ParameterFileWritable();
 
-    // Where the window goes on a screen of this size (top-left on small screens).
-    static QPoint InitialPosition(const QSize& screen, const QSize& window);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -84,6 +85,12 @@ private:
     void FormCreate();
     void FormCloseQuery();
     void BuildWindow();
+    // Places the console and the page panels by their shares of the window
+    // (MainWindowLayout.cpp).
+    void ApplyProportionalLayout(QWidget* central, QWidget* tabs, QWidget* pages);
+    // The chart window and the About box (ChartWiring.cpp).
+    void BuildChartWindow();
+    void BuildAboutBox();
     void RetranslateShell();
     void RefreshStatusBar();
     void RefreshActivityLamps();
@@ -123,4 +130,5 @@ private:
     QLabel* LabelStatusBarSystem = nullptr;
     QLabel* LabelStatusBarComm = nullptr;
     QList<QPointer<QWidget>> lockable_;
+    TDisplayPlotForm* DisplayPlotForm = nullptr;
 };

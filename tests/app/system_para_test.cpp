@@ -16,7 +16,7 @@ TEST_F(SystemParaTest, FreshStartRunsWithDefaultsAndCreatesNoFile)
     SetCurveLineWidthHook = [&](int width) { appliedWidth = width; };
     ReadSystemPara();
 
-    EXPECT_EQ(SystemPara.CommPort, QStringLiteral("COM1"));
+    EXPECT_EQ(SystemPara.CommPort, QStringLiteral("/dev/ttyUSB0"));
     EXPECT_EQ(SystemPara.CommBaud, 9600);
     EXPECT_EQ(SystemPara.CommParity, 0);
     EXPECT_EQ(SystemPara.LoadAddress, 1);
