@@ -385,6 +385,7 @@ void ChartPlot::rebuildLegend()
             cell->setTextColor(column == 0 ? titleColor : ChartText);
             cell->setTextFlags(column == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignRight | Qt::AlignVCenter));
             cell->setMargins(QMargins(4, 1, 4, 1));
+            cell->setLayer(legend->layer());   // above the legend's own background
             legend->addElement(r, column, cell);
             row[column] = cell;
         }
