@@ -1,6 +1,5 @@
 #include "charts/ChartPlot.h"
 
-#include "charts/ChartCursors.h"
 #include "ui/InstrumentPalette.h"
 
 #include <QElapsedTimer>
@@ -80,32 +79,18 @@ ChartPlot::ChartPlot(QWidget* parent)
     legendHeaders_ = {QStringLiteral("Title"), QStringLiteral("Value"), QStringLiteral("Max"), QStringLiteral("Min"),
                       QStringLiteral("Mean")};
 
-    cursors_ = new ChartCursors(*this);
-
     redrawTimer_.setSingleShot(true);
     redrawTimer_.setInterval(RedrawIntervalMs);
     connect(&redrawTimer_, &QTimer::timeout, this, &ChartPlot::redrawNow);
 
-    // Panning or zooming by hand ends tracking until "Resume Tracking".
-    connect(this, &QCustomPlot::mousePress, this, [this](QMouseEvent* event) {
-        if (event->button() == Qt::LeftButton && !cursors_->isDragging())
-            stopTracking();
-    });
-    connect(this, &QCustomPlot::mouseWheel, this, [this] { stopTracking(); });
     connect(this, &QCustomPlot::plottableClick, this, [this](QCPAbstractPlottable* plottable, int, QMouseEvent*) {
         const int channel = channelOfGraph(plottable);
         if (channel >= 0)
             emit channelClicked(channel);
     });
 
-    applyAxisInteractions();
     rebuildLegend();
     applyTrackedRanges();
-}
-
-ChartPlot::~ChartPlot()
-{
-    delete cursors_;
 }
 
 void ChartPlot::setElapsedSource(std::function<double()> seconds)
@@ -220,20 +205,24 @@ ChartPlot::ChannelStats ChartPlot::stats(int channel) const
     return channels_.at(channel).stats;
 }
 
-double ChartPlot::valueAt(int channel, double x) const
+bool ChartPlot::pointNear(int channel, double x, double* px, double* py) const
 {
-    const auto& segments = channels_.at(channel).segments;
-    // The newest segment that starts at or before x holds the point.
-    for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
-        const QSharedPointer<QCPGraphDataContainer> data = (*it)->data();
-        if (data->isEmpty() || data->constBegin()->key > x)
+    const QCPGraphData* best = nullptr;
+    for (const QCPGraph* segment : channels_.at(channel).segments) {
+        const QSharedPointer<QCPGraphDataContainer> data = segment->data();
+        if (data->isEmpty())
             continue;
-        auto after = data->findEnd(x, false);   // first point with key > x
-        if (after == data->constBegin())
-            continue;
-        return (after - 1)->value;
+        auto after = data->findBegin(x, false);   // first point with key >= x
+        for (auto it : {after, after == data->constBegin() ? data->constEnd() : after - 1}) {
+            if (it != data->constEnd() && (!best || std::abs(it->key - x) < std::abs(best->key - x)))
+                best = &*it;
+        }
     }
-    return std::numeric_limits<double>::quiet_NaN();
+    if (!best || !std::isfinite(best->value))
+        return false;
+    *px = best->key;
+    *py = best->value;
+    return true;
 }
 
 QVector<QCPGraphData> ChartPlot::channelPoints(int channel) const
@@ -467,45 +456,12 @@ void ChartPlot::zoomToFit()
     scheduleRedraw();
 }
 
-void ChartPlot::zoomBy(double factor)
+QList<QCPAxis*> ChartPlot::allAxes() const
 {
-    if (factor <= 0)
-        return;
-    stopTracking();
-    xAxis->scaleRange(1.0 / factor, xAxis->range().center());
-    for (QCPAxis* axis : valueAxes_)
-        axis->scaleRange(1.0 / factor, axis->range().center());
-    scheduleRedraw();
-}
-
-void ChartPlot::setAxisMode(AxisMode mode)
-{
-    axisMode_ = mode;
-    applyAxisInteractions();
-}
-
-void ChartPlot::setBoxZoom(bool on)
-{
-    boxZoom_ = on;
-    applyAxisInteractions();
-}
-
-void ChartPlot::applyAxisInteractions()
-{
-    // Scroll mode drags the axes, zoom mode scales them with the wheel and with a drag
-    // along an axis; the wheel zooms in both. The X axis and all four value axes move.
     QList<QCPAxis*> axes{xAxis};
     for (QCPAxis* axis : valueAxes_)
         axes.append(axis);
-    axisRect()->setRangeDragAxes(axes);
-    axisRect()->setRangeZoomAxes(axes);
-    QCP::Interactions interactions = QCP::iRangeZoom;
-    if (axisMode_ == AxisMode::Scroll && !boxZoom_)
-        interactions |= QCP::iRangeDrag;
-    setInteractions(interactions);
-    setSelectionRectMode(boxZoom_ || axisMode_ == AxisMode::Zoom ? QCP::srmZoom : QCP::srmNone);
-    if (selectionRect())
-        selectionRect()->setPen(QPen(Qt::white, 1, Qt::DashLine));
+    return axes;
 }
 
 void ChartPlot::scheduleRedraw()
@@ -546,6 +502,5 @@ void ChartPlot::redrawNow()
     redrawTimer_.stop();
     applyTrackedRanges();
     refreshLegendValues();
-    cursors_->refresh();
     replot(QCustomPlot::rpQueuedRefresh);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The chart window's plot: current, voltage, resistance and power over time, each on a
-// Y axis of its own, with a legend of value, maximum, minimum and mean and three
-// measuring cursors (ChartCursors). Every channel keeps at most MaxPointsPerChannel
+// Y axis of its own, with a legend of value, maximum, minimum and mean. The plot tool
+// strip adds cursors, zoom and files (ChartChannelAccess lets it reach the channels).
+// Every channel keeps at most MaxPointsPerChannel
 // points and drops the oldest beyond that. An empty point breaks a curve: the points
 // after it go into a new line segment, because the per-pixel thinning that keeps a
 // million points fast would draw straight over a single empty point. Points appended
@@ -16,8 +17,6 @@
 #include <deque>
 #include <functional>
 
-class ChartCursors;
-
 class ChartPlot : public QCustomPlot {
     Q_OBJECT
 public:
@@ -25,7 +24,6 @@ public:
     static constexpr double TrackSpan = 100.0;   // seconds shown while tracking
     static constexpr int RedrawIntervalMs = 40;
     enum ChannelIndex { ChannelC = 0, ChannelV = 1, ChannelR = 2, ChannelP = 3, ChannelCount = 4 };
-    enum class AxisMode { Scroll, Zoom };
 
     struct ChannelStats {
         qint64 count = 0;   // finite values since the last clear
@@ -36,7 +34,6 @@ public:
     };
 
     explicit ChartPlot(QWidget* parent = nullptr);
-    ~ChartPlot() override;
 
     // Where "now" comes from, in seconds; the main window hands in the monitor plots'
     // clock so that one moment has one X on every plot.
@@ -53,9 +50,9 @@ public:
     int pointCount(int channel) const;
     int segmentCount(int channel) const;
     ChannelStats stats(int channel) const;
-    // The channel's value at x: the newest point at or before x (NaN when none, or
-    // when that point is empty).
-    double valueAt(int channel, double x) const;
+    // The point of the channel whose X is nearest to x; false when there is none or it
+    // is empty.
+    bool pointNear(int channel, double x, double* px, double* py) const;
     // Every point of a channel in its order, empty points included (a copy).
     QVector<QCPGraphData> channelPoints(int channel) const;
     // Deletes every point and resets the statistics.
@@ -88,21 +85,16 @@ public:
     static int ValueDecimals(int channel) { return channel == ChannelC ? 5 : 4; }
     static constexpr int TimeDecimals = 3;
 
-    ChartCursors& cursors() { return *cursors_; }
-
     // Axes.
     bool isTracking() const { return tracking_; }
     void resumeTracking();
     void stopTracking();
     // Fits the X axis and the current axis to the data.
     void zoomToFit();
-    void zoomBy(double factor);   // 2 = zoom in, 0.5 = zoom out
-    void setAxisMode(AxisMode mode);
-    AxisMode axisMode() const { return axisMode_; }
-    void setBoxZoom(bool on);
-    bool isBoxZoom() const { return boxZoom_; }
+    // The X axis and the four value axes (the axes scroll and zoom act on).
+    QList<QCPAxis*> allAxes() const;
 
-    // Recomputes the tracked ranges, legend and cursors and draws at once.
+    // Recomputes the tracked ranges, and legend and draws at once.
     void redrawNow();
     bool redrawPending() const { return redrawTimer_.isActive(); }
 
@@ -128,7 +120,6 @@ private:
     void trimToCapacity(Channel& channel);
     void scheduleRedraw();
     void applyTrackedRanges();
-    void applyAxisInteractions();
     void rebuildLegend();
     void refreshLegendValues();
     int channelOfGraph(const QCPAbstractPlottable* plottable) const;
@@ -142,13 +133,10 @@ private:
     QCPLayoutGrid* legendGrid_ = nullptr;
     QStringList legendHeaders_;
     std::vector<std::array<QCPTextElement*, 5>> legendRows_;
-    ChartCursors* cursors_ = nullptr;
     std::function<double()> elapsed_;
     double newestX_ = 0;
     bool haveData_ = false;
     bool tracking_ = true;
-    AxisMode axisMode_ = AxisMode::Scroll;
-    bool boxZoom_ = false;
     int gridChannel_ = ChannelC;
     int lineWidth_ = 1;
     QTimer redrawTimer_;

@@ -1,12 +1,14 @@
 #include "charts/DisplayPlot_Unit.h"
 
 #include "app/DataStru.h"
-#include "charts/ChartCursors.h"
+#include "charts/ChartChannelAccess.h"
 #include "charts/ChartPlot.h"
+#include "charts/PlotToolStrip.h"
 #include "ui/Language.h"
 #include "ui/ProportionalLayout.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QPushButton>
@@ -57,14 +59,11 @@ TDisplayPlotForm::TDisplayPlotForm(QWidget* parent)
     setStyleSheet(QStringLiteral("TDisplayPlotForm{background:#DDE3EA;}"));
 
     layout_ = new ProportionalLayout(this);
-    PanelToolStrip = new QWidget(this);
-    PanelToolStrip->setObjectName(QStringLiteral("PanelToolStrip"));
-    layout_->addWidget(PanelToolStrip, StripPlace);
-
     iPlotPower = new ChartPlot(this);
     iPlotPower->setObjectName(QStringLiteral("iPlotPower"));
     iPlotPower->setFocusPolicy(Qt::StrongFocus);
     layout_->addWidget(iPlotPower, PlotPlace);
+    BuildToolStrip();
     connect(iPlotPower, &ChartPlot::channelClicked, this, &TDisplayPlotForm::iPlotPowerClickChannel);
 
     // The Cancel button covers its frame panel with an overhang, so the panel frames it.
@@ -86,12 +85,51 @@ TDisplayPlotForm::TDisplayPlotForm(QWidget* parent)
         connect(box, &QCheckBox::toggled, this, [this, i](bool ticked) { CurveCheckBoxClick(i + 1, ticked); });
         *boxes[i] = box;
     }
+    setTabOrder(ToolStrip, iPlotPower);
     setTabOrder(iPlotPower, CheckRadioBoxCurveVoltage);
     setTabOrder(CheckRadioBoxCurveVoltage, CheckRadioBoxCurveResistance);
     setTabOrder(CheckRadioBoxCurveResistance, CheckRadioBoxCurvePower);
     setTabOrder(CheckRadioBoxCurvePower, ButtonCancel);
 
     ChangeLanguage(UILanguage);
+}
+
+void TDisplayPlotForm::BuildToolStrip()
+{
+    ToolStrip = new PlotToolStrip(iPlotPower, this);
+    ToolStrip->setObjectName(QStringLiteral("PlotToolStrip"));
+    layout_->addWidget(ToolStrip, StripPlace);
+    ToolStrip->setChannelAccess(std::make_unique<ChartChannelAccess>(*iPlotPower));
+    // Scroll and zoom move the X axis and all four value axes; auto scale fits the X
+    // axis and the current axis only.
+    ToolStrip->setModeAxes(iPlotPower->allAxes());
+    ToolStrip->setFileFolder(QCoreApplication::applicationDirPath());
+    ToolStrip->cursor(0)->setPointerFractions(0.5, 0.6);
+    ToolStrip->cursor(1)->setPointerFractions(0.3, 0.4);
+    ToolStrip->cursor(2)->setPointerFractions(0.6, 0.7);
+    AttachCursor(0, ChartPlot::ChannelC);
+    AttachCursor(1, ChartPlot::ChannelC);
+    AttachCursor(2, ChartPlot::ChannelC);
+    ToolStrip->setZoomToFitHandler([this] { iPlotPower->zoomToFit(); });
+    ToolStrip->setResumeHandler([this] { iPlotPower->resumeTracking(); });
+    // Clear empties the monitor plots too; open appends to what the chart holds, at any
+    // time, without rescaling.
+    ToolStrip->setClearHandler([this] { ClearAllData(); });
+    ToolStrip->setClearBeforeOpen(false);
+    ToolStrip->setAfterOpenHandler([this] { iPlotPower->redrawNow(); });
+    connect(ToolStrip, &PlotToolStrip::viewChangedByUser, iPlotPower, &ChartPlot::stopTracking);
+}
+
+void TDisplayPlotForm::AttachCursor(int index, int channel)
+{
+    PlotCursor* cursor = ToolStrip->cursor(index);
+    cursor->attachToChannel(channel);
+    cursor->setDecimals(ChartPlot::TimeDecimals, ChartPlot::ValueDecimals(channel));
+}
+
+int TDisplayPlotForm::CursorChannel(int index) const
+{
+    return ToolStrip->cursor(index)->channel();
 }
 
 QString TDisplayPlotForm::Text(const char* source) const
@@ -153,7 +191,7 @@ void TDisplayPlotForm::FormShow()
     const std::array<bool, 3> ticked{CheckRadioBoxCurveVoltage->isChecked(), CheckRadioBoxCurveResistance->isChecked(),
                                      CheckRadioBoxCurvePower->isChecked()};
     const DisplayPlotView view =
-        DisplayPlotViewFor(DisplayPlotKind, ticked, iPlotPower->cursors().channel(ChartCursors::CursorXY));
+        DisplayPlotViewFor(DisplayPlotKind, ticked, std::max(0, CursorChannel(2)));
     for (QCheckBox* box : {CheckRadioBoxCurveVoltage, CheckRadioBoxCurveResistance, CheckRadioBoxCurvePower})
         box->setVisible(view.checkBoxesShown);
     for (int c = 0; c < ChartPlot::ChannelCount; ++c) {
@@ -161,8 +199,8 @@ void TDisplayPlotForm::FormShow()
         iPlotPower->setValueAxisVisible(c, view.axisShown[c]);
     }
     iPlotPower->setGridChannel(view.gridChannel);
-    iPlotPower->cursors().attach(ChartCursors::CursorXY, view.cursorXYChannel);
-    iPlotPower->cursors().attach(ChartCursors::CursorY, view.cursorXYChannel);
+    AttachCursor(2, view.cursorXYChannel);
+    AttachCursor(0, view.cursorXYChannel);
     ChangeLanguage(UILanguage);
     iPlotPower->setCurveLineWidth(SystemPara.CurveLineWidth);
     PlaceCheckBoxes();
@@ -172,8 +210,8 @@ void TDisplayPlotForm::FormShow()
 void TDisplayPlotForm::iPlotPowerClickChannel(int index)
 {
     const int channel = CursorChannelForClick(index);
-    iPlotPower->cursors().attach(ChartCursors::CursorXY, channel);
-    iPlotPower->cursors().attach(ChartCursors::CursorY, channel);
+    AttachCursor(2, channel);
+    AttachCursor(0, channel);
     iPlotPower->redrawNow();
 }
 
@@ -233,6 +271,6 @@ void TDisplayPlotForm::ChangeLanguage(quint8 language)
     for (int i = 0; i < 3; ++i)
         boxes[i]->setText(Text(CaptionCurves[i]));
     ButtonCancel->setText(Text(CaptionCancel));
-    emit languageChanged(language);
+    ToolStrip->ChangeLanguage(language);
     setUpdatesEnabled(true);
 }

@@ -10,6 +10,7 @@
 #include <functional>
 
 class ChartPlot;
+class PlotToolStrip;
 class QCheckBox;
 class QFrame;
 class QPushButton;
@@ -42,15 +43,13 @@ public:
     QCheckBox* CheckRadioBoxCurveResistance = nullptr;
     QCheckBox* CheckRadioBoxCurvePower = nullptr;
     QPushButton* ButtonCancel = nullptr;
-    // The row above the plot that holds the plot tool strip.
-    QWidget* PanelToolStrip = nullptr;
+    // The plot tool strip above the plot: cursors 1 to 3 are its cursor(0) to cursor(2).
+    PlotToolStrip* ToolStrip = nullptr;
+    // The channel cursor `index` (0..2) is attached to.
+    int CursorChannel(int index) const;
 
     // The tool strip's Clear: ResetMonitorPlotData of the main window.
     void ClearAllData();
-
-signals:
-    // The window's texts changed language (the tool strip follows).
-    void languageChanged(quint8 language);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -62,6 +61,8 @@ private:
     void iPlotPowerClickChannel(int index);
     void CurveCheckBoxClick(int channel, bool ticked);
     void PlaceCheckBoxes();
+    void BuildToolStrip();
+    void AttachCursor(int index, int channel);
     QString Text(const char* source) const;
 
     ProportionalLayout* layout_ = nullptr;

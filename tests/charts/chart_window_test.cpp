@@ -4,13 +4,16 @@
 // languages. With TAUREX_SCREENSHOT_DIR set, chart_en.png and chart_zh.png are saved
 // there with data and all three cursors.
 #include "app/DataStru.h"
-#include "charts/ChartCursors.h"
+#include "charts/PlotToolStrip.h"
 #include "charts/ChartPlot.h"
 #include "charts/DisplayPlot_Unit.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTest>
 #include <cmath>
@@ -105,7 +108,7 @@ TEST_F(ChartWindowTest, OpenedFromTheCurrentPlotShowsOnlyTheCurrentCurve)
     EXPECT_FALSE(form->CheckRadioBoxCurveVoltage->isVisible());
     EXPECT_FALSE(form->CheckRadioBoxCurvePower->isVisible());
     EXPECT_EQ(plot->plotTitle(), QStringLiteral("Current(A)"));
-    EXPECT_EQ(plot->cursors().channel(ChartCursors::CursorXY), C::ChannelC);
+    EXPECT_EQ(form->CursorChannel(2), C::ChannelC);
     // Legend: the header and the current row only.
     ASSERT_EQ(plot->legendRowCount(), 2);
     EXPECT_EQ(plot->legendCell(1, 0), QStringLiteral("Current(A)"));
@@ -124,8 +127,8 @@ TEST_F(ChartWindowTest, OpenedFromTheVrpPlotWithOnlyPowerTickedShowsPowerAndItsC
         EXPECT_FALSE(plot->isChannelVisible(c));
         EXPECT_FALSE(plot->isValueAxisVisible(c));
     }
-    EXPECT_EQ(plot->cursors().channel(ChartCursors::CursorXY), C::ChannelP);
-    EXPECT_EQ(plot->cursors().channel(ChartCursors::CursorY), C::ChannelP);
+    EXPECT_EQ(form->CursorChannel(2), C::ChannelP);
+    EXPECT_EQ(form->CursorChannel(0), C::ChannelP);
     EXPECT_EQ(plot->plotTitle(), QStringLiteral("Voltage/Resistance/Power"));
     ASSERT_EQ(plot->legendRowCount(), 2);
     EXPECT_EQ(plot->legendCell(1, 0), QStringLiteral("Power(W)"));
@@ -150,11 +153,10 @@ TEST_F(ChartWindowTest, OpenedFromTheVrpPlotWithOnlyPowerTickedShowsPowerAndItsC
 TEST_F(ChartWindowTest, ClickOnACurveMovesCursorsOneAndThreeButNotTwo)
 {
     open(1);
-    plot->cursors().attach(ChartCursors::CursorX, C::ChannelC);
     emit plot->channelClicked(C::ChannelR);
-    EXPECT_EQ(plot->cursors().channel(ChartCursors::CursorXY), C::ChannelR);
-    EXPECT_EQ(plot->cursors().channel(ChartCursors::CursorY), C::ChannelR);
-    EXPECT_EQ(plot->cursors().channel(ChartCursors::CursorX), C::ChannelC);
+    EXPECT_EQ(form->CursorChannel(2), C::ChannelR);
+    EXPECT_EQ(form->CursorChannel(0), C::ChannelR);
+    EXPECT_EQ(form->CursorChannel(1), C::ChannelC);
 }
 
 TEST_F(ChartWindowTest, LegendShowsValueMaximumMinimumAndMeanWithTheChannelsDecimals)
@@ -178,25 +180,56 @@ TEST_F(ChartWindowTest, LegendShowsValueMaximumMinimumAndMeanWithTheChannelsDeci
     EXPECT_EQ(plot->legendCell(1, 4), QStringLiteral("10.0000"));
 }
 
-TEST_F(ChartWindowTest, CursorsReadDifferencesAndTheValueUnderTheLine)
+TEST_F(ChartWindowTest, CursorsReadTheirChannelWithItsDecimals)
 {
     // Current 0, 1, 2, ... A at 0, 1, 2, ... s.
     for (int i = 0; i <= 100; ++i) {
-        form->AddSample(i, 1, 1, 1);
+        form->AddSample(i, 2 * i, 1, 1);
         now += 1;
     }
     open(0);
     plot->stopTracking();
     plot->xAxis->setRange(0, 100);
-    plot->valueAxis(C::ChannelC)->setRange(0, 10);
-    ChartCursors& cursors = plot->cursors();
-    for (int c = 0; c < ChartCursors::CursorCount; ++c)
-        cursors.setVisible(c, true);
-    EXPECT_EQ(cursors.readout(ChartCursors::CursorX), QStringLiteral("ΔX = 10.000"));   // 30 % and 40 % of 100 s
-    EXPECT_EQ(cursors.readout(ChartCursors::CursorY), QStringLiteral("Current(A)  ΔY = 1.00000"));
-    EXPECT_EQ(cursors.readout(ChartCursors::CursorXY), QStringLiteral("Current(A)  X = 60.000  Y = 60.00000"));
-    cursors.setPointers(ChartCursors::CursorXY, 0.255, 0.7);
-    EXPECT_EQ(cursors.readout(ChartCursors::CursorXY), QStringLiteral("Current(A)  X = 25.500  Y = 25.00000"));
+    for (PlotToolStrip::Tool tool : {PlotToolStrip::CursorY, PlotToolStrip::CursorX, PlotToolStrip::CursorXY})
+        form->ToolStrip->button(tool)->click();
+    EXPECT_EQ(form->ToolStrip->cursor(1)->readout(), QStringLiteral("ΔX = 10.000"));   // 30 % and 40 % of 100 s
+    EXPECT_EQ(form->ToolStrip->cursor(2)->readout(), QStringLiteral("X = 60.000\nCurrent(A) = 60.00000"));
+    form->hide();
+    open(1);
+    EXPECT_EQ(form->ToolStrip->cursor(2)->readout(), QStringLiteral("X = 60.000\nVoltage(V) = 120.0000"));
+}
+
+TEST_F(ChartWindowTest, SavedFileOpenedIntoAPlotWithDataIsAppendedAfterIt)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("chart.plt"));
+    feed(5);
+    open(0);
+    // Save takes all four channels, hidden ones included.
+    ASSERT_TRUE(form->ToolStrip->SavePlotFile(file));
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = saved.readAll().split('\n');
+    EXPECT_EQ(lines.first().trimmed(), QByteArray("Current(A)(X)\tCurrent(A)(Y)\tVoltage(V)(X)\tVoltage(V)(Y)\t"
+                                                  "Resistance(Oh)(X)\tResistance(Oh)(Y)\tPower(W)(X)\tPower(W)(Y)"));
+    const QVector<QCPGraphData> before = plot->channelPoints(C::ChannelV);
+    form->ResetPlotData();
+    feed(3);
+    const QVector<QCPGraphData> live = plot->channelPoints(C::ChannelV);
+    ASSERT_TRUE(form->ToolStrip->OpenPlotFile(file));
+    for (int c = 0; c < C::ChannelCount; ++c)
+        EXPECT_EQ(plot->pointCount(c), 8);
+    const QVector<QCPGraphData> after = plot->channelPoints(C::ChannelV);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_DOUBLE_EQ(after[i].value, live[i].value);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_DOUBLE_EQ(after[3 + i].key, before[i].key);
+        EXPECT_NEAR(after[3 + i].value, before[i].value, 1e-12);   // 15 significant digits in the file
+    }
+    // Live samples keep arriving after the opened block, in a block of their own.
+    feed(1);
+    EXPECT_DOUBLE_EQ(plot->channelPoints(C::ChannelV).last().key, now - 0.5);
+    EXPECT_EQ(plot->segmentCount(C::ChannelV), 3);
 }
 
 TEST_F(ChartWindowTest, RingKeepsTheNewestMillionPointsAndTheStatisticsOfAll)
@@ -290,8 +323,9 @@ TEST_F(ChartWindowTest, ScreenshotsWithCursors)
     for (quint8 language : {quint8(1), quint8(0)}) {
         UILanguage = language;
         open(1);
-        for (int c = 0; c < ChartCursors::CursorCount; ++c)
-            plot->cursors().setVisible(c, true);
+        for (PlotToolStrip::Tool tool : {PlotToolStrip::CursorY, PlotToolStrip::CursorX, PlotToolStrip::CursorXY})
+            if (!form->ToolStrip->cursor(tool - PlotToolStrip::CursorY)->isShown())
+                form->ToolStrip->button(tool)->click();
         plot->redrawNow();
         QApplication::processEvents();
         const QString name = language == 0 ? QStringLiteral("chart_zh.png") : QStringLiteral("chart_en.png");
