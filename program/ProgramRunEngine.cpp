@@ -112,12 +112,18 @@ void ProgramRunEngine::TimerProgramRunTimer()
         ResetTimer(TimerProgramRun, true, stepMs);
         ResetTimer(TimerProgramReadPause, true, stepMs + TickLeadMs - ReadPauseLeadMs);
     }
-    // 7. The apply waits for the load's replies while events run: Stop may come meanwhile.
-    ApplyValue(value);
-    // 9.
+    // 9. before 7: the apply waits for the load's replies while events run, and a tick
+    // due meanwhile must take the next row, not this one again. (Its own apply is then
+    // dropped by the busy apply routine: a step shorter than a write is skipped on the
+    // load, but no row is counted twice.)
     ProgramRunNext = row + 1;
+    const quint64 tick = ++tickSerial_;
+    // 7.
+    ApplyValue(value);
     if (!running_)
         return;   // stopped during the write: the gauge stays hidden, nothing follows
+    if (tick != tickSerial_)
+        return;   // a later tick ran during the write and has shown its own progress
     // 8.
     host_.SetGaugeProgressPara(!SingleStep(), double(row - ProgramRunFirst + 1) /
                                                   double(ProgramRunLast - ProgramRunFirst + 1));

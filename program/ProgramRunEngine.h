@@ -69,4 +69,5 @@ private:
     FeatureHost& host_;
     QWidget* runPanel_ = nullptr;
     bool running_ = false;
+    quint64 tickSerial_ = 0;   // counts step ticks, to tell a tick that ran during another's write
 };

@@ -6,6 +6,7 @@
 #include "ui/Knob.h"
 
 #include <QTimer>
+#include <algorithm>
 
 using namespace programtest;
 
@@ -148,6 +149,37 @@ TEST_F(ProgramRun, StopWhileAStepIsBeingWrittenEndsTheRunForGood)
     EXPECT_FALSE(SetValueBusy);
     sim.clearFaults();
     EXPECT_LE(Writes(sim.requests()).size(), 1u);
+}
+
+TEST_F(ProgramRun, StepsShorterThanAWriteAreSkippedNeverRepeated)
+{
+    // The load answers after 150 ms, so every write outlasts its 100 ms step and the next
+    // tick runs while the previous one still waits. (The apply routine takes the knob's
+    // value when its own wait for the line ends, so it may send the later row's value.)
+    FillProgram({{"1", "0.1"}, {"2", "0.1"}, {"3", "0.1"}, {"4", "0.1"}, {"5", "0.1"}, {"6", "0.1"}});
+    editor->SetRunListModeIndex(1);
+    sim.delayReplies(150);
+    sim.clearLog();
+    std::vector<int> shownRows;
+    QObject::connect(editor.get(), &ProgramEditor::currentRowChanged, [&](int step, bool) { shownRows.push_back(step); });
+    RunToEnd(10000);
+    sim.clearFaults();
+    // Run selects row 1; then every row had its tick, in order: a tick that comes during
+    // a write takes the next row.
+    EXPECT_EQ(shownRows, (std::vector<int>{1, 1, 2, 3, 4, 5, 6}));
+    QStringList written = Texts(LoadWrites());
+    ASSERT_FALSE(written.isEmpty());
+    if (written.size() > 1 && written.last() == written[written.size() - 2])
+        written.removeLast();   // the last row written again at the end
+    QStringList ascending = written;
+    ascending.removeDuplicates();
+    std::sort(ascending.begin(), ascending.end());
+    EXPECT_EQ(written, ascending) << written.join(' ').toStdString();
+    EXPECT_LT(written.size(), 6) << "some steps were skipped on the load";
+    EXPECT_EQ(engine->ProgramRunNext, 7);
+    EXPECT_FALSE(host.locked);
+    EXPECT_FALSE(SetValueBusy);
+    EXPECT_TRUE(PollEnabled);
 }
 
 TEST_F(ProgramRun, NothingStartsWhileTheLinkIsDown)
