@@ -297,7 +297,11 @@ QAction* ProgramPage::GridAction(const char* suffix) const
 void ProgramPage::BindModel(ProgramTableModel* model)
 {
     if (AdvStringGridProgram->model() != model) {
+        // The view makes a new selection model for every model it is given; the old one
+        // would stay behind on every mode change.
+        QItemSelectionModel* previous = AdvStringGridProgram->selectionModel();
         AdvStringGridProgram->setModel(model);
+        delete previous;
         AdvStringGridProgram->setColumnWidth(0, 50);
         AdvStringGridProgram->setColumnWidth(1, 100);
         AdvStringGridProgram->setColumnWidth(2, 100);
@@ -391,8 +395,6 @@ void ProgramPage::ChangeLanguage(quint8 language)
     iPlotProgramPreview->Retranslate();
     // Headers, unit texts and the preview title carry the language and ResistanceUnit.
     editor_.RetranslateHeaders();
-    if (editor_.ShownMode() != 0)
-        iPlotProgramPreview->SetPlotTitle(ProgramEditor::PreviewTitle(editor_.ShownMode()));
     RefreshFields();
 }
 
