@@ -1,6 +1,7 @@
 #include "program/ProgramPreviewPlot.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QPrinter>
 
@@ -55,11 +56,13 @@ void ProgramPreviewPlot::Retranslate()
 {
     xAxis->setLabel(tr("Time(S)"));
     yAxis->setLabel(tr("Value"));
-    MenuAction(QStringLiteral("ZoomToFit"))->setText(tr("Auto Scale(&S)"));
-    MenuAction(QStringLiteral("ScrollMode"))->setText(tr("Scroll Mode(&L)"));
-    MenuAction(QStringLiteral("ZoomMode"))->setText(tr("Zoom Mode(&Z)"));
-    MenuAction(QStringLiteral("ZoomIn"))->setText(tr("Zoom In(&I)"));
-    MenuAction(QStringLiteral("ZoomOut"))->setText(tr("Zoom Out(&O)"));
+    // The menu items are those of the monitor plots' menus, with their translations.
+    const auto plotMenuText = [](const char* text) { return QCoreApplication::translate("MonitorPlot", text); };
+    MenuAction(QStringLiteral("ZoomToFit"))->setText(plotMenuText("Auto Scale(&S)"));
+    MenuAction(QStringLiteral("ScrollMode"))->setText(plotMenuText("Scroll Mode(&L)"));
+    MenuAction(QStringLiteral("ZoomMode"))->setText(plotMenuText("Zoom Mode(&Z)"));
+    MenuAction(QStringLiteral("ZoomIn"))->setText(plotMenuText("Zoom In(&I)"));
+    MenuAction(QStringLiteral("ZoomOut"))->setText(plotMenuText("Zoom Out(&O)"));
     replot(QCustomPlot::rpQueuedReplot);
 }
 

@@ -187,15 +187,8 @@ protected:
     {
         if (engine)
             engine->ButtonProgramStopClick();
-        PollEnabled = false;
-        AppClosing = true;
-        engine.reset();
-        editor.reset();
-        controller.reset();
-        view.reset();
-        link.reset();
-        sim.stop();
         ProgramFixture::TearDown();
+        sim.stop();
     }
 
     // Puts a read on the line and returns when the load logged it: the returned time

@@ -42,26 +42,6 @@
         <source>Value</source>
         <translation>值</translation>
     </message>
-    <message>
-        <source>Auto Scale(&amp;S)</source>
-        <translation>自动刻度(&amp;S)</translation>
-    </message>
-    <message>
-        <source>Scroll Mode(&amp;L)</source>
-        <translation>卷动模式(&amp;L)</translation>
-    </message>
-    <message>
-        <source>Zoom Mode(&amp;Z)</source>
-        <translation>缩放模式(&amp;Z)</translation>
-    </message>
-    <message>
-        <source>Zoom In(&amp;I)</source>
-        <translation>放大曲线(&amp;I)</translation>
-    </message>
-    <message>
-        <source>Zoom Out(&amp;O)</source>
-        <translation>缩小曲线(&amp;O)</translation>
-    </message>
 </context>
 <context>
     <name>ProgramPage</name>
