@@ -99,8 +99,8 @@ void TMainForm::ApplyProportionalLayout(QWidget* central, QWidget* tabs, QWidget
     window->addWidget(tabs, PageTabsPlace);
     const std::pair<QWidget*, QRectF> pageParts[] = {
         {PanelHotKeyMain, {0.698, 0.15, 0.282, 0.185}},     {PanelDynamicMain, {0.698, 0.363, 0.282, 0.3}},
-        {PanelVoltageScanMain, {0.698, 0.69, 0.282, 0.24}}, {PanelProgramSetMain, {0.696, 0.15, 0.286, 0.568}},
-        {PanelProgramRunMain, {0.696, 0.75, 0.286, 0.18}},  {PanelTestSetMain, {0.696, 0.15, 0.286, 0.563}},
+        {PanelVoltageScanMain, {0.698, 0.69, 0.282, 0.24}}, {PanelProgramSetMain, {0.696, 0.15, 0.286, 0.52}},
+        {PanelProgramRunMain, {0.696, 0.685, 0.286, 0.245}},  {PanelTestSetMain, {0.696, 0.15, 0.286, 0.563}},
         {PanelTestRunMain, {0.696, 0.746, 0.286, 0.186}},   {PanelProgramPreview, {0.42, 0.193, 0.27, 0.413}},
         {PanelVoltageScanIV, {0.42, 0.532, 0.27, 0.413}}};
     for (const auto& [panel, place] : pageParts) {

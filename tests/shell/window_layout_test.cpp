@@ -1,7 +1,7 @@
 // The main window's size and placement: the first geometry on screens of several sizes,
 // the minimum size, the panels' shares of the window at the minimum and at full HD, and
 // the port a first start uses. With TAUREX_SCREENSHOT_DIR set, the window is also saved
-// there at its minimum size (main_min_en.png).
+// there at its minimum size (main_min_en.png) and at 1600 x 950 in both languages.
 #include "app/DataStru.h"
 #include "app/Messages.h"
 #include "app/SystemParaFile.h"
@@ -155,8 +155,13 @@ TEST_F(WindowLayoutTest, PanelsKeepTheirShareAtTheMinimumAndAtFullHd)
         QApplication::processEvents();
         EXPECT_TRUE(form->grab().save(QDir(shots).filePath(QStringLiteral("main_min_en.png"))));
         form->resize(1600, 950);
-        QApplication::processEvents();
-        EXPECT_TRUE(form->grab().save(QDir(shots).filePath(QStringLiteral("main_1600_en.png"))));
+        for (quint8 language : {quint8(1), quint8(0)}) {
+            UILanguage = language;
+            form->ChangeLanguage(language);
+            QApplication::processEvents();
+            const QString name = language == 0 ? QStringLiteral("main_zh.png") : QStringLiteral("main_en.png");
+            EXPECT_TRUE(form->grab().save(QDir(shots).filePath(name)));
+        }
     }
 }
 
