@@ -4,6 +4,7 @@
 #include "charts/ScrollingTextView.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QRegularExpression>
 
 namespace {
@@ -117,6 +118,16 @@ void TAboutForm::showEvent(QShowEvent* event)
         const QRect area = owner->window()->frameGeometry();
         move(area.center() - rect().center());
     }
+}
+
+void TAboutForm::keyPressEvent(QKeyEvent* event)
+{
+    // Enter closes the box like Escape; it has no buttons.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TAboutForm::changeEvent(QEvent* event)

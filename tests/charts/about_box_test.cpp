@@ -89,6 +89,9 @@ TEST_F(AboutBoxTest, FixedSizeViewCoversItAndScrollsOnlyWhileShown)
     QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(form.View()->isScrolling());
+    form.show();
+    QTest::keyClick(&form, Qt::Key_Return);
+    EXPECT_FALSE(form.isVisible());
 }
 
 TEST_F(AboutBoxTest, Screenshots)
