@@ -116,7 +116,9 @@ TEST_F(ChartWiringTest, DoubleClickAndDisplayPlotOpenItOnThatPlotsCurves)
     EXPECT_TRUE(fromDoubleClick.currentShown);
     EXPECT_FALSE(chart->isVisible());
 
-    // Opened and closed again and again: nothing is created anew.
+    // Opened and closed again and again: nothing is created anew (the legend holds one
+    // row per curve of the view, so the same view is opened before counting).
+    openThrough([&] { view->iPlotVRP->menuAction(QStringLiteral("DisplayPlot"))->trigger(); });
     const qsizetype objects = chart->findChildren<QObject*>().size();
     const qsizetype timers = chart->findChildren<QTimer*>().size();
     for (int i = 0; i < 20; ++i) {
