@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QtMath>
+#include <numeric>
 
 namespace {
 // Column labels of the report, as wide as their spaces make them.
@@ -87,30 +88,34 @@ void PaintReport(QPrinter& printer, const ReportTable& report)
     const QRectF page(0, 0, paper.width() / scale, paper.height() / scale);
 
     const QFont titleFont = ReportFont(22, true);
-    const QFont headerFont = ReportFont(13, true);
-    const QFont cellFont = ReportFont(13, false);
     const QFont footFont = ReportFont(11, false);
-    painter.setFont(headerFont);
-    const QFontMetricsF headerMetrics(painter.font());
-    painter.setFont(cellFont);
-    const QFontMetricsF cellMetrics(painter.font());
-
-    // Column widths: the label with its spaces, or the widest cell, plus a little air.
+    // Column widths: the label with its spaces, or the widest cell, plus a little air. A
+    // table wider than the page is set in a smaller type rather than cut.
     const int columns = report.Headers.size();
     QVector<double> widths(columns);
-    for (int c = 0; c < columns; ++c)
-        widths[c] = headerMetrics.horizontalAdvance(report.Headers[c]) + 10;
-    for (const QStringList& row : report.Rows)
-        for (int c = 0; c < columns && c < row.size(); ++c)
-            widths[c] = qMax(widths[c], cellMetrics.horizontalAdvance(row[c]) + 10);
+    QFont headerFont, cellFont;
     double total = 0;
-    for (double w : widths)
-        total += w;
+    for (int pixels = 13; pixels >= 7; --pixels) {
+        headerFont = ReportFont(pixels, true);
+        cellFont = ReportFont(pixels, false);
+        const QFontMetricsF headerMetrics(headerFont, painter.device());
+        const QFontMetricsF cellMetrics(cellFont, painter.device());
+        for (int c = 0; c < columns; ++c)
+            widths[c] = headerMetrics.horizontalAdvance(report.Headers[c]) + 8;
+        for (const QStringList& row : report.Rows)
+            for (int c = 0; c < columns && c < row.size(); ++c)
+                widths[c] = qMax(widths[c], cellMetrics.horizontalAdvance(row[c]) + 8);
+        total = std::accumulate(widths.begin(), widths.end(), 0.0);
+        if (total <= page.width())
+            break;
+    }
     if (total > page.width()) {
         for (double& w : widths)
             w *= page.width() / total;
         total = page.width();
     }
+    painter.setFont(cellFont);
+    const QFontMetricsF cellMetrics(painter.font());
     const double left = page.left() + (page.width() - total) / 2;
     const double rowHeight = qCeil(cellMetrics.height() + 8);
     const double titleHeight = 56;

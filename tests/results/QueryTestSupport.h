@@ -153,6 +153,7 @@ inline QVector<OdfTable> ReadOdfTables(const QString& path)
         return tables;
     QXmlStreamReader xml(&file);
     int depthInCell = 0;
+    int inParagraph = 0;
     int repeat = 1;
     QString cell;
     while (!xml.atEnd()) {
@@ -168,12 +169,19 @@ inline QVector<OdfTable> ReadOdfTables(const QString& path)
                 cell.clear();
                 const QString repeated = xml.attributes().value(QStringLiteral("table:number-columns-repeated")).toString();
                 repeat = qBound(1, repeated.isEmpty() ? 1 : repeated.toInt(), 64);
-            } else if (depthInCell > 0 && name == u"text:p" && !cell.isEmpty()) {
-                cell += QLatin1Char('\n');
+            } else if (depthInCell > 0 && name == u"text:p") {
+                if (!cell.isEmpty())
+                    cell += QLatin1Char('\n');
+                ++inParagraph;
+            } else if (inParagraph > 0 && name == u"text:s") {
+                const QString count = xml.attributes().value(QStringLiteral("text:c")).toString();
+                cell += QString(count.isEmpty() ? 1 : count.toInt(), QLatin1Char(' '));
             }
-        } else if (xml.isCharacters() && depthInCell > 0) {
+        } else if (xml.isCharacters() && inParagraph > 0) {
             cell += xml.text();
         } else if (xml.isEndElement()) {
+            if (name == u"text:p" && inParagraph > 0)
+                --inParagraph;
             if ((name == u"table:table-cell" || name == u"table:covered-table-cell") && depthInCell > 0) {
                 depthInCell = 0;
                 for (int i = 0; i < repeat; ++i)
