@@ -3,6 +3,8 @@
 #include "app/DataStru.h"
 #include "app/Messages.h"
 #include "app/Utils.h"
+#include "results/QueryAutoTestForm_Unit.h"
+#include "results/QueryBattTestForm_Unit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,6 +20,7 @@
 #include <QTableView>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 // Grid column widths in pixels, by language (0 Chinese, 1 English); the last is hidden.
@@ -171,6 +174,17 @@ QString ResultQueryForm::Caption(ResultKind kind, quint8 language)
 {
     return kind == ResultKind::AutoTest ? Pick(language, "查询打印", "Query and Report")
                                         : Pick(language, "电池测试查询打印", "Battery Test Query and Report");
+}
+
+void ResultQueryForm::ShowModal(ResultKind kind, const QString& programFolder, QWidget* owner)
+{
+    std::unique_ptr<ResultQueryForm> form;
+    if (kind == ResultKind::AutoTest)
+        form = std::make_unique<TQueryAutoTestForm>(programFolder, owner);
+    else
+        form = std::make_unique<TQueryBattTestForm>(programFolder, owner);
+    form->setWindowTitle(Caption(kind, UILanguage));
+    form->exec();
 }
 
 void ResultQueryForm::ChangeLanguage(quint8 language)

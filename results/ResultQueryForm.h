@@ -52,6 +52,10 @@ public:
     ExportSource ExportRows() const;
     // The window caption of the kind in the language.
     static QString Caption(ResultKind kind, quint8 language);
+    // Creates the window of the kind, shows it modally centred on its owner with the
+    // caption of the current language, and frees it when it closes. The test pages and
+    // the main window open the query windows through this.
+    static void ShowModal(ResultKind kind, const QString& programFolder, QWidget* owner);
 
 protected:
     void changeEvent(QEvent* event) override;
