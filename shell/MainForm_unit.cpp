@@ -143,7 +143,7 @@ void TMainForm::BuildWindow()
     for (QPushButton* b : {ImageButtonSystemConfig, ImageButtonSystemBattery, ImageButtonSystemSave,
                            ImageButtonSystemOpen, ImageButtonSystemHelp})
         topRow->addWidget(b);
-    AddResultQueryButtons(*this, *topRow);
+    const QList<QWidget*> resultButtons = AddResultQueryButtons(*this, *topRow);
     topRow->addStretch(1);
     outer->addWidget(top_);
     connect(ImageButtonSystemConfig, &QPushButton::clicked, this, &TMainForm::ImageButtonSystemConfigClick);
@@ -246,6 +246,8 @@ void TMainForm::BuildWindow()
              consoleView_->findChild<QWidget*>(QStringLiteral("PanelOperationModeMain")),
              PanelHotKeyMain, PanelDynamicMain, PanelVoltageScanMain, PanelProgramRunMain, PanelProgramSetMain,
              PanelProgramRunOption, PanelTestSetMain, PanelTestRunMain})
+        AddLockableControl(w);
+    for (QWidget* w : resultButtons)
         AddLockableControl(w);
 }
 

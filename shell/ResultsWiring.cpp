@@ -28,8 +28,9 @@ private:
 };
 } // namespace
 
-void AddResultQueryButtons(TMainForm& form, QBoxLayout& row)
+QList<QWidget*> AddResultQueryButtons(TMainForm& form, QBoxLayout& row)
 {
+    QList<QWidget*> buttons;
     struct Entry { const char* name; const char* caption; ResultKind kind; };
     const Entry entries[] = {
         {"ButtonResultsQueryTest", QT_TRANSLATE_NOOP("ResultsEntry", "Query and Report"), ResultKind::AutoTest},
@@ -40,10 +41,11 @@ void AddResultQueryButtons(TMainForm& form, QBoxLayout& row)
         button->setObjectName(QString::fromLatin1(e.name));
         button->setFocusPolicy(Qt::StrongFocus);
         row.addWidget(button);
-        form.AddLockableControl(button);
+        buttons << button;
         const ResultKind kind = e.kind;
         QObject::connect(button, &QPushButton::clicked, &form, [&form, kind] {
             ResultQueryForm::ShowModal(kind, form.ProgramFolder(), &form);
         });
     }
+    return buttons;
 }
