@@ -90,6 +90,34 @@ TEST_F(AutoTestQuery, DeleteRecordRemovesOnlyTheRowsShown)
     EXPECT_EQ(ReadAllRows(folder.TestFile(QStringLiteral("Other.db")), QStringLiteral("TestGoNG")).size(), 2);
 }
 
+// Another program holds the file: the deletion fails as a whole, says so, and the rows stay.
+TEST_F(AutoTestQuery, DeleteRecordOnALockedFileDeletesNothing)
+{
+    SetResultBusyTimeout(100);
+    ASSERT_EQ(SaveAutoTestRun(folder.Path(), QStringLiteral("GoNG"), Steps({"CC", "CV", "CR"}), QDateTime::currentDateTime()),
+              SaveResult::Saved);
+    Open<TQueryAutoTestForm>();
+    ASSERT_EQ(form->Model().rowCount(), 3);
+    const QString name = QStringLiteral("locker");
+    {
+        QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        locker.setDatabaseName(folder.TestFile(QStringLiteral("GoNG.db")));
+        ASSERT_TRUE(locker.open());
+        QSqlQuery lock(locker);
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        Control<QPushButton>("ButtonDelete")->click();
+        ASSERT_TRUE(lock.exec(QStringLiteral("ROLLBACK")));
+        locker.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    SetResultBusyTimeout(2000);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("Deleting the records failed; no record was deleted"))) << messages[1].toStdString();
+    EXPECT_EQ(ReadAllRows(folder.TestFile(QStringLiteral("GoNG.db")), QStringLiteral("TestGoNG")).size(), 3);
+    Control<QPushButton>("ButtonQuery")->click();
+    EXPECT_EQ(form->Model().rowCount(), 3);
+}
+
 TEST_F(AutoTestQuery, DeleteTableRebuildsTheListAndSelectsTheFirstFile)
 {
     for (const char* name : {"A", "B", "C"})
