@@ -98,18 +98,7 @@ TEST_F(AutoTestQuery, DeleteRecordOnALockedFileDeletesNothing)
               SaveResult::Saved);
     Open<TQueryAutoTestForm>();
     ASSERT_EQ(form->Model().rowCount(), 3);
-    const QString name = QStringLiteral("locker");
-    {
-        QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        locker.setDatabaseName(folder.TestFile(QStringLiteral("GoNG.db")));
-        ASSERT_TRUE(locker.open());
-        QSqlQuery lock(locker);
-        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
-        Control<QPushButton>("ButtonDelete")->click();
-        ASSERT_TRUE(lock.exec(QStringLiteral("ROLLBACK")));
-        locker.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    WhileLocked(folder.TestFile(QStringLiteral("GoNG.db")), [&] { Control<QPushButton>("ButtonDelete")->click(); });
     SetResultBusyTimeout(2000);
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[1].startsWith(QStringLiteral("Deleting the records failed; no record was deleted"))) << messages[1].toStdString();
@@ -271,11 +260,7 @@ TEST_F(BatteryQuery, LargeResultIsFetchedLazily)
     const QString path = log.Path();
     log.Close();
     const QDateTime start = At(2024, 3, 5, 0, 0, 0);
-    {
-        const QString name = QStringLiteral("bulk");
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        ASSERT_TRUE(db.open());
+    ASSERT_TRUE(WithConnection(path, [&](QSqlDatabase& db) {
         db.transaction();
         QSqlQuery insert(db);
         insert.prepare(QStringLiteral("INSERT INTO TestBattery(DateTimeStr,ReadVoltage,ReadCurrent,Capacity) VALUES(?,?,?,?)"));
@@ -287,11 +272,7 @@ TEST_F(BatteryQuery, LargeResultIsFetchedLazily)
             ASSERT_TRUE(insert.exec());
         }
         db.commit();
-        insert = QSqlQuery();
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-    }
+    }));
     Open<TQueryBattTestForm>();
     SetRange(start, start.addDays(1));
     form->show();
