@@ -9,6 +9,7 @@
 #include "console/ConsoleView.h"
 #include "console/ProgressGauge.h"
 #include "console/settings/SysConfig_Unit.h"
+#include "quick/QuickSetPage.h"
 #include "ui/Lamp.h"
 #include "ui/MonitorPlot.h"
 #include "ui/Language.h"
@@ -211,6 +212,7 @@ void TMainForm::BuildWindow()
     outer->addWidget(tabs);
     outer->addWidget(pages);
     setCentralWidget(central);
+    BuildQuickFunctions();
 
     // Status bar: model, system state, link state.
     LabelStatusBarModel = new QLabel(this);
@@ -256,6 +258,7 @@ void TMainForm::RefreshActivityLamps()
 void TMainForm::ReadAllParameters()
 {
     ReadAllParaSections();
+    quick_->SetDynamicPara();
     SetCurveLineWidth();
     SetLoadOperationMode(LoadStatus.Mode);
 }
@@ -350,6 +353,7 @@ void TMainForm::ChangeLanguage(quint8 language)
     LabelStatusBarComm->setText(link_.StatusBarCommText());
     LabelStatusBarModel->setText(link_.StatusBarModelText());
     console_->ChangeLanguage(language);
+    quick_->ChangeLanguage(language);
     setUpdatesEnabled(true);
     AppliedLanguage = language;
 }
@@ -435,6 +439,7 @@ bool TMainForm::OpenConfigurationFrom(const QString& fileName)
                                                         : QStringLiteral("The configuration could not be opened from %1").arg(fileName));
         return false;
     }
+    quick_->SetDynamicPara();
     SetCurveLineWidth();
     SetLoadOperationMode(LoadStatus.Mode);
     return true;
@@ -451,6 +456,9 @@ void TMainForm::FormCloseQuery()
     if (closed_)
         return;
     closed_ = true;
+    // Running quick functions end first, while the line still serves them: a transient
+    // gives way to the console's value, a scan stops where it is.
+    quick_->FormClosing();
     // 1.
     AppClosing = true;
     PollEnabled = false;

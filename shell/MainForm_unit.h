@@ -16,6 +16,7 @@ class ConsoleView;
 class Lamp;
 class ProgressGauge;
 class QFrame;
+class QuickSetPage;
 class QPushButton;
 class QToolButton;
 class QStackedWidget;
@@ -44,6 +45,7 @@ public:
 
     LoadLink& Link() { return link_; }
     ConsoleController& Console() { return *console_; }
+    QuickSetPage& Quick() { return *quick_; }
 
     // What the settings dialog asks of the main window.
     void SetCurveLineWidth() override;
@@ -84,6 +86,8 @@ private:
     void FormCreate();
     void FormCloseQuery();
     void BuildWindow();
+    // The quick functions of the QuickSet page (QuickWiring.cpp).
+    void BuildQuickFunctions();
     void RetranslateShell();
     void RefreshStatusBar();
     void RefreshActivityLamps();
@@ -97,6 +101,7 @@ private:
     QWidget* top_ = nullptr;
     ConsoleView* consoleView_ = nullptr;
     ConsoleController* console_ = nullptr;
+    QuickSetPage* quick_ = nullptr;
     Lamp* iLedTX = nullptr;
     Lamp* iLedRX = nullptr;
     ProgressGauge* PanelProgramRunGuage = nullptr;
