@@ -25,7 +25,7 @@ DynamicPanel::DynamicPanel(DynamicModeController& controller, QWidget* parent)
     setObjectName(QStringLiteral("DynamicRows"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setSpacing(4);
 
     LabelDynamicTitle = MakeNamedLabel(QStringLiteral("LabelDynamicTitle"), this);
     column->addWidget(LabelDynamicTitle);
@@ -34,12 +34,12 @@ DynamicPanel::DynamicPanel(DynamicModeController& controller, QWidget* parent)
         const int index = i + 1;
         auto* row = new QFrame(this);
         row->setObjectName(QStringLiteral("PanelDynamic%1").arg(index));
-        row->setMinimumHeight(32);
+        row->setMinimumHeight(28);
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         auto* button = new SettingButton(row);
         button->setObjectName(QStringLiteral("ButtonDynamic%1").arg(index));
-        button->setMinimumHeight(30);
+        button->setMinimumHeight(26);
         rowLayout->addWidget(button, 1);
 
         // What the row shows while its setting runs: a lit lamp and the setting's text,
@@ -87,10 +87,9 @@ DynamicPanel::DynamicPanel(DynamicModeController& controller, QWidget* parent)
         connect(radio, &QRadioButton::clicked, this, &DynamicPanel::RadioButtonDynamicOption1Click);
         *radios[i] = radio;
     }
-    options->addStretch(1);
-    column->addWidget(PanelDynamicOption);
-
+    // Trigger and stop share the row of the trigger choice, keeping the page low.
     auto* actions = new QHBoxLayout;
+    actions->setContentsMargins(0, 0, 0, 0);
     PanelDynamicTrigger = new QFrame(this);
     PanelDynamicTrigger->setObjectName(QStringLiteral("PanelDynamicTrigger"));
     auto* triggerBox = new QHBoxLayout(PanelDynamicTrigger);
@@ -107,8 +106,11 @@ DynamicPanel::DynamicPanel(DynamicModeController& controller, QWidget* parent)
     stopBox->addWidget(ButtonDynamicStop);
     actions->addWidget(PanelDynamicTrigger);
     actions->addWidget(PanelDynamicStop);
-    actions->addStretch(1);
-    column->addLayout(actions);
+    auto* optionRow = new QHBoxLayout;
+    optionRow->addWidget(PanelDynamicOption);
+    optionRow->addStretch(1);
+    optionRow->addLayout(actions);
+    column->addLayout(optionRow);
 
     // Idle at start: no trigger button, stop disabled.
     PanelDynamicTrigger->hide();

@@ -21,7 +21,7 @@ HotKeyPanel::HotKeyPanel(ConsoleController& console, QWidget* parent)
     setObjectName(QStringLiteral("HotKeyButtons"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(6);
+    grid->setSpacing(4);
     for (int i = 0; i < 8; ++i) {
         const int n = i + 1;
         auto* holder = new QFrame(this);
@@ -30,7 +30,7 @@ HotKeyPanel::HotKeyPanel(ConsoleController& console, QWidget* parent)
         row->setContentsMargins(0, 0, 0, 0);
         auto* button = new SettingButton(holder);
         button->setObjectName(QStringLiteral("ButtonHotKey%1").arg(n));
-        button->setMinimumHeight(30);
+        button->setMinimumHeight(26);
         row->addWidget(button);
         // Two columns of four: 1, 3, 5, 7 on the left, 2, 4, 6, 8 on the right.
         grid->addWidget(holder, i / 2, i % 2);

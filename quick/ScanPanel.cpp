@@ -26,7 +26,7 @@ QFrame* ButtonHolder(const QString& name, QPushButton*& button, const QString& b
     box->setContentsMargins(0, 0, 0, 0);
     button = new QPushButton(holder);
     button->setObjectName(buttonName);
-    button->setMinimumHeight(28);
+    button->setMinimumHeight(26);
     box->addWidget(button);
     return holder;
 }
@@ -40,7 +40,7 @@ ScanPanel::ScanPanel(QuickScanEngine& engine, QWidget* parent)
     setObjectName(QStringLiteral("ScanFields"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setSpacing(4);
 
     auto* fields = new QGridLayout;
     fields->setHorizontalSpacing(6);
@@ -79,14 +79,13 @@ ScanPanel::ScanPanel(QuickScanEngine& engine, QWidget* parent)
     iAnalogVoltageScanStepNow = new SevenSegmentDisplay(PanelVoltageScanning);
     iAnalogVoltageScanStepNow->setObjectName(QStringLiteral("iAnalogVoltageScanStepNow"));
     iAnalogVoltageScanStepNow->setDecimals(4);
-    iAnalogVoltageScanStepNow->setMinimumSize(120, 30);
+    iAnalogVoltageScanStepNow->setMinimumSize(110, 28);
     scanning->addWidget(bsLabelVoltageScanStepCount, 0, 0);
     scanning->addWidget(bsLabelVoltageScanStepCountValue, 0, 1);
     scanning->addWidget(bsLabelVoltageScanStepNow, 1, 0);
     scanning->addWidget(bsLabelVoltageScanStepNowValue, 1, 1);
-    scanning->addWidget(bsLabelVoltageScanVoltageStepNow, 2, 0);
-    scanning->addWidget(iAnalogVoltageScanStepNow, 2, 1);
-    scanning->setColumnStretch(1, 1);
+    scanning->addWidget(bsLabelVoltageScanVoltageStepNow, 2, 0, 1, 2);
+    scanning->addWidget(iAnalogVoltageScanStepNow, 3, 0, 1, 2);
     PanelVoltageScanning->hide();
 
     auto* buttons = new QHBoxLayout;
@@ -104,9 +103,13 @@ ScanPanel::ScanPanel(QuickScanEngine& engine, QWidget* parent)
     PanelButtonVoltagePause->hide();
     ButtonVoltageStop->setEnabled(false);
 
-    column->addLayout(fields);
+    // The running figures sit beside the fields, so a running scan does not make the
+    // page taller.
+    auto* top = new QHBoxLayout;
+    top->addLayout(fields, 1);
+    top->addWidget(PanelVoltageScanning);
+    column->addLayout(top);
     column->addLayout(buttons);
-    column->addWidget(PanelVoltageScanning);
 
     connect(ButtonVoltageRun, &QPushButton::clicked, this, &ScanPanel::ButtonVoltageRunClick);
     connect(ButtonVoltagePause, &QPushButton::clicked, &engine_, &QuickScanEngine::ButtonVoltagePauseClick);
