@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
@@ -104,6 +105,7 @@ protected:
         });
         QString error;
         ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+        simStartedAt = std::chrono::steady_clock::now();
         SystemPara.CommPort = sim.portPath();
         link = std::make_unique<LoadLink>();
         window = std::make_unique<QWidget>();
@@ -163,6 +165,13 @@ protected:
         controller->Modes().OperationModeClick(mode);
     }
 
+    // Now on the clock of the request log (milliseconds since the simulator started; the
+    // simulator's own origin lies a few microseconds before simStartedAt).
+    double SimNowMs() const
+    {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - simStartedAt).count();
+    }
+
     // The writes the load received since the log was last cleared.
     QStringList LoadWrites() const { return Writes(sim.requests()); }
 
@@ -171,6 +180,7 @@ protected:
 
     QTemporaryDir dir;
     LoadSimulator sim;
+    std::chrono::steady_clock::time_point simStartedAt;
     RecordingHost host;
     std::unique_ptr<LoadLink> link;
     std::unique_ptr<QWidget> window;

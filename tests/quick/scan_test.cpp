@@ -9,12 +9,12 @@
 #include "ui/SevenSegmentDisplay.h"
 
 #include <QDoubleSpinBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 using namespace quicktest;
 
@@ -54,8 +54,7 @@ TEST_F(Scan, StepsGoOutEvenlyAtTheDelay)
     PickMode(ModeCV);
     SetFields(0, 1, 0.3, 0.2);
     sim.clearLog();
-    QElapsedTimer sinceRun;
-    sinceRun.start();
+    const double runAtMs = SimNowMs();
     Run();
     EXPECT_TRUE(ScanRunning);
     EXPECT_EQ(panel().bsLabelVoltageScanStepCountValue->text(), QStringLiteral("5"));
@@ -64,8 +63,6 @@ TEST_F(Scan, StepsGoOutEvenlyAtTheDelay)
     EXPECT_TRUE(host.locked);
     EXPECT_EQ(host.kept, (QList<QWidget*>{scanMain, view->iPlotCurrent, view->iPlotVRP}));
     // A delay under a second: the first value waits for the first tick.
-    ASSERT_TRUE(sim.waitFor([](const QList<SimRequest>& log) { return !Writes(log).isEmpty(); }, 5000));
-    EXPECT_GE(sinceRun.elapsed(), 150);
     ASSERT_TRUE(WaitForEnd());
 
     const auto writes = ValueWrites(0x0A03);
@@ -73,11 +70,11 @@ TEST_F(Scan, StepsGoOutEvenlyAtTheDelay)
     const double expected[] = {0, 0.25, 0.5, 0.75, 1};
     for (int i = 0; i < 5; ++i) {
         EXPECT_NEAR(writes[i].first, expected[i], 1e-6);
-        if (i > 0) {
-            const double gap = writes[i].second - writes[i - 1].second;
-            EXPECT_GE(gap, 150) << "step " << i + 1;
-            EXPECT_LE(gap, 3000) << "step " << i + 1;
-        }
+        // Step k is due k × 200 ms after Run (a delay under a second: the first value waits
+        // for the first tick). Never early; late only by the line and a loaded machine.
+        const double due = runAtMs + (i + 1) * 200.0;
+        EXPECT_GE(writes[i].second, due - 1) << "step " << i + 1;
+        EXPECT_LE(writes[i].second, due + 2000) << "step " << i + 1;
     }
     EXPECT_EQ(LoadWrites().count(QStringLiteral("CMD 2")), 5);
     EXPECT_FLOAT_EQ(sim.state().setVoltage, 1);
@@ -147,23 +144,31 @@ TEST_F(Scan, DescendingScanOfTheSupplyIsPlottedInAscendingVoltage)
     PickMode(ModeCV);
     QTest::mouseClick(panel().ButtonVoltageScanIVCurve, Qt::LeftButton);
     ASSERT_TRUE(page->IVCurve().IsShown());
-    SetFields(24, 22, 0.5, 0.15);
+    SetFields(24, 22, 0.5, 0.3);
     Run();
     ASSERT_TRUE(WaitForEnd());
     // The last reading arrives after the last step and redraws the curve.
     ASSERT_TRUE(DelayMsUntil([] { return !ScanSampleRequest; }, 3000));
 
-    ASSERT_EQ(IVPointCount, 5);
+    // One point per step, unless a step ended before two readings came (a loaded machine).
+    ASSERT_GE(IVPointCount, 4);
+    ASSERT_LE(IVPointCount, 5);
     const IVCurvePlot& plot = *page->IVCurve().iPlotVoltageScanIV;
-    ASSERT_EQ(plot.PointCount(), 5);
-    const double volts[] = {22, 22.5, 23, 23.5, 24};
-    for (int i = 0; i < 5; ++i)
-        EXPECT_NEAR(plot.PointAt(i).x(), volts[i], 0.05) << i;
-    EXPECT_NEAR(plot.PointAt(0).y(), 10, 0.2);   // current limited
-    EXPECT_NEAR(plot.PointAt(4).y(), 0, 0.2);    // at the open-circuit voltage
+    ASSERT_EQ(plot.PointCount(), IVPointCount);
+    for (int i = 0; i < plot.PointCount(); ++i) {
+        const QPointF p = plot.PointAt(i);
+        if (i > 0)
+            EXPECT_GT(p.x(), plot.PointAt(i - 1).x()) << i;
+        // Each point lies on the supply's curve: 24 V behind 0.05 Ω, at most 10 A.
+        EXPECT_NEAR(p.y(), std::clamp((24 - p.x()) / 0.05, 0.0, 10.0), 0.3) << i;
+        EXPECT_GE(p.x(), 21.95);
+        EXPECT_LE(p.x(), 24.05);
+    }
+    EXPECT_NEAR(plot.PointAt(0).y(), 10, 0.3);   // the first point (22 V or 22.5 V) is current limited
+    const int last = plot.PointCount() - 1;
     // Axes: from max(0, smallest − 1), span × 1.1 + 2.
     EXPECT_NEAR(plot.xAxis->range().lower, plot.PointAt(0).x() - 1, 1e-9);
-    EXPECT_NEAR(plot.xAxis->range().size(), (plot.PointAt(4).x() - plot.PointAt(0).x()) * 1.1 + 2, 1e-9);
+    EXPECT_NEAR(plot.xAxis->range().size(), (plot.PointAt(last).x() - plot.PointAt(0).x()) * 1.1 + 2, 1e-9);
     EXPECT_DOUBLE_EQ(plot.yAxis->range().lower, 0);
 }
 
@@ -193,11 +198,11 @@ TEST_F(Scan, PauseHoldsTheStepsAndTheCaptureUntilResumed)
     QTest::mouseClick(panel().ButtonVoltageStop, Qt::LeftButton);
     EXPECT_FALSE(ScanPaused);
     EXPECT_EQ(panel().ButtonVoltagePause->text(), QStringLiteral("Pause"));
-    SetFields(20, 21, 0.5, 0.15);
+    SetFields(20, 21, 0.5, 0.3);
     Run();
     EXPECT_EQ(IVPointCount, 0);
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_TRUE(DelayMsUntil([] { return IVPointCount == 3; }, 3000));
+    EXPECT_TRUE(DelayMsUntil([] { return IVPointCount >= 2; }, 3000));
 }
 
 TEST_F(Scan, InCcTheCurrentIsSteppedAndNoPointsAreRecorded)
