@@ -132,14 +132,6 @@ void DynamicPanel::SetDynamicPara()
     }
     QRadioButton* radios[] = {RadioButtonDynamicOption1, RadioButtonDynamicOption2, RadioButtonDynamicOption3};
     radios[qBound(0, int(DynamicPara.DynamicTrigger), 2)]->setChecked(true);
-    SetLabelDynamicPosition();
-}
-
-void DynamicPanel::SetLabelDynamicPosition()
-{
-    // The running look's layout keeps lamp and text centred in the row at every width.
-    for (QWidget* running : runningLook_)
-        running->updateGeometry();
 }
 
 void DynamicPanel::ButtonDynamicClick(int index)

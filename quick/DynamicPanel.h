@@ -19,10 +19,9 @@ class DynamicPanel : public QWidget {
 public:
     explicit DynamicPanel(DynamicModeController& controller, QWidget* parent = nullptr);
 
-    // Captions, row texts and the trigger choice from the stored record.
+    // Captions, row texts and the trigger choice from the stored record. (The row's
+    // layout keeps the running lamp and text centred at every width.)
     void SetDynamicPara();
-    // Centres each row's running text in its row.
-    void SetLabelDynamicPosition();
     void ButtonDynamicClick(int index);
     void ButtonDynamicMouseDown(int index);
     void ModifyDynamicPara();

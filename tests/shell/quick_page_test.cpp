@@ -18,6 +18,8 @@
 #include "quick/QuickScanEngine.h"
 #include "quick/QuickSetPage.h"
 #include "quick/ScanPanel.h"
+#include "quick/SetDynamic_unit.h"
+#include "quick/SetHotKey_unit.h"
 #include "shell/MainForm_unit.h"
 #include "sim/LoadSimulator.h"
 
@@ -83,13 +85,24 @@ protected:
 
     QuickSetPage& quick() { return form->Quick(); }
 
-    void SaveScreenshot(const QString& name)
+    void SaveScreenshot(const QString& name, QWidget* window = nullptr)
     {
         const QString dir = qEnvironmentVariable("TAUREX_SCREENSHOT_DIR");
         if (dir.isEmpty())
             return;
         DelayMs(300);   // plots redraw at their own pace
-        EXPECT_TRUE(form->grab().save(QDir(dir).filePath(name)));
+        EXPECT_TRUE((window ? window : form.get())->grab().save(QDir(dir).filePath(name)));
+    }
+
+    // The two dialogs as they open for hotkey 1 and setting 1.
+    void SaveDialogScreenshots(const QString& language)
+    {
+        TSetHotKeyForm hotKey(LoadStatus.Mode, 1, form.get());
+        hotKey.adjustSize();
+        SaveScreenshot(QStringLiteral("quick_hotkey_dialog_%1.png").arg(language), &hotKey);
+        TSetDynamicForm dynamic(1, form.get());
+        dynamic.adjustSize();
+        SaveScreenshot(QStringLiteral("quick_dynamic_dialog_%1.png").arg(language), &dynamic);
     }
 
     QTemporaryDir folder;
@@ -108,6 +121,7 @@ TEST_F(QuickPageInMainWindow, PageTextsInBothLanguages)
     EXPECT_EQ(quick().ScanView().ButtonVoltageRun->text(), QStringLiteral("Run"));
     EXPECT_EQ(quick().DynamicView().ButtonDynamicStop->text(), QStringLiteral("Stop"));
     SaveScreenshot(QStringLiteral("quick_en.png"));
+    SaveDialogScreenshots(QStringLiteral("en"));
 
     UILanguage = 0;
     form->ChangeLanguage(0);
@@ -129,6 +143,7 @@ TEST_F(QuickPageInMainWindow, PageTextsInBothLanguages)
     EXPECT_EQ(quick().IVCurve().iPlotVoltageScanIV->xAxis->label(), QStringLiteral("电压(V)"));
     EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("LabelHotKey"))->text(), QStringLiteral("热键"));
     SaveScreenshot(QStringLiteral("quick_zh.png"));
+    SaveDialogScreenshots(QStringLiteral("zh"));
 
     // The resistance unit of the captions follows the language.
     form->Console().SetLoadOperationMode(ModeCR);
@@ -180,6 +195,7 @@ TEST_F(QuickPageInMainWindow, ClosingDuringATransientLeavesTheConsoleValueUnderP
     QTest::mouseClick(quick().DynamicView().ButtonDynamic[0], Qt::LeftButton);
     ASSERT_TRUE(quick().Dynamic().IsRunning());
     ASSERT_EQ(sim.state().mode, SimMode::Dynamic);
+    SaveScreenshot(QStringLiteral("quick_transient.png"));
 
     form->close();
 
