@@ -121,6 +121,22 @@ TEST_F(Dynamic, TriggerSetsTheCoilAndStopPutsTheConsoleValueBack)
     EXPECT_FALSE(view->iLedTran->isLit());
 }
 
+TEST_F(Dynamic, StopWithTheLinkLostStillReturnsToIdle)
+{
+    sim.setInputOn(true);
+    ConnectToLoad();
+    StoreSettingOne(0);
+    QTest::mouseClick(panel().ButtonDynamic[0], Qt::LeftButton);
+    ASSERT_TRUE(page->Dynamic().IsRunning());
+    sim.setUnplugged(true);
+    QTest::mouseClick(panel().ButtonDynamicStop, Qt::LeftButton);
+    EXPECT_FALSE(page->Dynamic().IsRunning());
+    EXPECT_FALSE(host.locked);
+    EXPECT_FALSE(panel().ButtonDynamic[0]->isHidden());
+    EXPECT_TRUE(PollEnabled);
+    EXPECT_FALSE(SetValueBusy);
+}
+
 TEST_F(Dynamic, TriggerModeWordAndTriggerButtonFollowTheChoice)
 {
     sim.setInputOn(true);

@@ -291,3 +291,54 @@ TEST_F(Scan, IVPanelShowsOnlyInCvAndPrintsToPdf)
 }
 
 } // namespace
+
+namespace {
+
+// The capture hand-shake on its own: after each step the first reading is skipped (it may
+// predate the new value) and the second one recorded.
+TEST_F(Scan, CaptureSkipsTheFirstReadingAfterAStepAndStopsAtTheLimit)
+{
+    LoadStatus.Mode = ModeCV;
+    ScanRunning = true;
+    const auto reading = [this](double volts, double amps) {
+        LoadStatus.Voltage = volts;
+        LoadStatus.Current = amps;
+        engine().CaptureScanSample();
+    };
+    int refreshes = 0;
+    QObject::connect(&engine(), &QuickScanEngine::ivCurveRefreshRequested, [&] { ++refreshes; });
+
+    ScanSampleRequest = true;   // a step was applied
+    ScanReadingSeen = false;
+    reading(1, 0.1);            // may predate the step
+    EXPECT_EQ(IVPointCount, 0);
+    reading(2, 0.2);
+    ASSERT_EQ(IVPointCount, 1);
+    EXPECT_EQ(IVPoints[0], QPointF(2, 0.2));
+    EXPECT_FALSE(ScanSampleRequest);
+    reading(3, 0.3);            // no request: nothing
+    EXPECT_EQ(IVPointCount, 1);
+
+    // After the last step the recorded point is followed by a redraw of the curve.
+    ScanSampleRequest = true;
+    ScanReadingSeen = false;
+    ScanRunning = false;
+    reading(4, 0.4);
+    EXPECT_EQ(refreshes, 0);
+    reading(5, 0.5);
+    EXPECT_EQ(IVPointCount, 2);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_FALSE(ScanSampleRequest);
+
+    // A full table takes no more points.
+    IVPoints.resize(MaxIVPoints);
+    IVPointCount = MaxIVPoints;
+    ScanRunning = true;
+    ScanSampleRequest = true;
+    ScanReadingSeen = true;
+    reading(6, 0.6);
+    EXPECT_EQ(IVPointCount, MaxIVPoints);
+    EXPECT_EQ(IVPoints.size(), MaxIVPoints);
+}
+
+} // namespace
