@@ -14,6 +14,9 @@
 class ConsoleController;
 class ConsoleView;
 class Lamp;
+class ProgramEditor;
+class ProgramPage;
+class ProgramRunEngine;
 class ProgressGauge;
 class QFrame;
 class QuickSetPage;
@@ -45,6 +48,9 @@ public:
 
     LoadLink& Link() { return link_; }
     ConsoleController& Console() { return *console_; }
+    ProgramEditor& ProgramTables() { return *programEditor_; }
+    ProgramRunEngine& ProgramRun() { return *programEngine_; }
+    ProgramPage& ProgramPageControls() { return *programPage_; }
     QuickSetPage& Quick() { return *quick_; }
 
     // What the settings dialog asks of the main window.
@@ -93,6 +99,11 @@ private:
     void RefreshActivityLamps();
     // Re-reads every section of the parameter file and applies it to the windows.
     void ReadAllParameters();
+    // The Program page (shell/ProgramWiring.cpp).
+    void BuildProgramPage();
+    void StopProgramRun();
+    // Copies the program table on show into the parameter record before the file is written.
+    void StoreProgramTable();
 
     QString programFolder_;
     LoadLink link_;
@@ -101,6 +112,9 @@ private:
     QWidget* top_ = nullptr;
     ConsoleView* consoleView_ = nullptr;
     ConsoleController* console_ = nullptr;
+    ProgramEditor* programEditor_ = nullptr;
+    ProgramRunEngine* programEngine_ = nullptr;
+    ProgramPage* programPage_ = nullptr;
     QuickSetPage* quick_ = nullptr;
     Lamp* iLedTX = nullptr;
     Lamp* iLedRX = nullptr;
