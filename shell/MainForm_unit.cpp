@@ -1,5 +1,6 @@
 #include "shell/MainForm_unit.h"
 #include "shell/MainWindowLayout.h"
+#include "shell/ResultsWiring.h"
 
 #include "app/ConfigurationFile.h"
 #include "app/DataStru.h"
@@ -12,6 +13,7 @@
 #include "console/ProgressGauge.h"
 #include "console/settings/SysConfig_Unit.h"
 #include "program/ProgramPage.h"
+#include "quick/QuickSetPage.h"
 #include "ui/Lamp.h"
 #include "ui/MonitorPlot.h"
 #include "ui/Language.h"
@@ -139,6 +141,7 @@ void TMainForm::BuildWindow()
     for (QPushButton* b : {ImageButtonSystemConfig, ImageButtonSystemBattery, ImageButtonSystemSave,
                            ImageButtonSystemOpen, ImageButtonSystemHelp})
         topRow->addWidget(b);
+    const QList<QWidget*> resultButtons = AddResultQueryButtons(*this, *topRow);
     topRow->addStretch(1);
     outer->addWidget(top_);
     connect(ImageButtonSystemConfig, &QPushButton::clicked, this, &TMainForm::ImageButtonSystemConfigClick);
@@ -212,6 +215,7 @@ void TMainForm::BuildWindow()
     ApplyProportionalLayout(central, tabs, pages);
     BuildChartWindow();
     BuildAboutBox();
+    BuildQuickFunctions();
 
     // Status bar: model, system state, link state.
     LabelStatusBarModel = new QLabel(this);
@@ -246,6 +250,8 @@ void TMainForm::BuildWindow()
              PanelHotKeyMain, PanelDynamicMain, PanelVoltageScanMain, PanelProgramRunMain, PanelProgramSetMain,
              PanelProgramRunOption, PanelTestSetMain, PanelTestRunMain})
         AddLockableControl(w);
+    for (QWidget* w : resultButtons)
+        AddLockableControl(w);
 }
 
 void TMainForm::RefreshActivityLamps()
@@ -257,6 +263,7 @@ void TMainForm::RefreshActivityLamps()
 void TMainForm::ReadAllParameters()
 {
     ReadAllParaSections();
+    quick_->SetDynamicPara();
     SetCurveLineWidth();
     SetLoadOperationMode(LoadStatus.Mode);
 }
@@ -353,6 +360,7 @@ void TMainForm::ChangeLanguage(quint8 language)
     LabelStatusBarModel->setText(link_.StatusBarModelText());
     console_->ChangeLanguage(language);
     programPage_->ChangeLanguage(language);
+    quick_->ChangeLanguage(language);
     setUpdatesEnabled(true);
     AppliedLanguage = language;
     if (DisplayPlotForm)
@@ -441,6 +449,7 @@ bool TMainForm::OpenConfigurationFrom(const QString& fileName)
                                                         : QStringLiteral("The configuration could not be opened from %1").arg(fileName));
         return false;
     }
+    quick_->SetDynamicPara();
     SetCurveLineWidth();
     SetLoadOperationMode(LoadStatus.Mode);
     return true;
@@ -460,6 +469,9 @@ void TMainForm::FormCloseQuery()
     // 1. A LIST program still running stops first, so that no step reaches the load
     // after it went back to panel control.
     StopProgramRun();
+    // Running quick functions end too, while the line still serves them: a transient
+    // gives way to the console's value, a scan stops where it is.
+    quick_->FormClosing();
     AppClosing = true;
     PollEnabled = false;
     // 2. Taking the focus off the control being worked finishes what it holds (a knob

@@ -20,6 +20,7 @@ class ProgramRunEngine;
 class ProgressGauge;
 class TDisplayPlotForm;
 class QFrame;
+class QuickSetPage;
 class QPushButton;
 class QToolButton;
 class QStackedWidget;
@@ -53,6 +54,7 @@ public:
     ProgramEditor& ProgramTables() { return *programEditor_; }
     ProgramRunEngine& ProgramRun() { return *programEngine_; }
     ProgramPage& ProgramPageControls() { return *programPage_; }
+    QuickSetPage& Quick() { return *quick_; }
 
     // What the settings dialog asks of the main window.
     void SetCurveLineWidth() override;
@@ -97,6 +99,8 @@ private:
     // The chart window and the About box (ChartWiring.cpp).
     void BuildChartWindow();
     void BuildAboutBox();
+    // The quick functions of the QuickSet page (QuickWiring.cpp).
+    void BuildQuickFunctions();
     void RetranslateShell();
     void RefreshStatusBar();
     void RefreshActivityLamps();
@@ -118,6 +122,7 @@ private:
     ProgramEditor* programEditor_ = nullptr;
     ProgramRunEngine* programEngine_ = nullptr;
     ProgramPage* programPage_ = nullptr;
+    QuickSetPage* quick_ = nullptr;
     Lamp* iLedTX = nullptr;
     Lamp* iLedRX = nullptr;
     ProgressGauge* PanelProgramRunGuage = nullptr;
