@@ -42,7 +42,7 @@ QRectF FractionsWithin(const QRectF& window, const QRectF& panel)
 namespace {
 
 // Places of the window's parts, fractions of its client area (above the status bar).
-const QRectF ToolButtonsPlace(0.011, 0.008, 0.67, 0.066);
+const QRectF ToolButtonsPlace(0.011, 0.008, 0.978, 0.066);
 const QRectF ConsolePlace(0.0, 0.082, 0.69, 0.918);
 const QRectF PageAreaPlace(0.688, 0.082, 0.305, 0.905);
 const QRectF PageTabsPlace(0.692, 0.09, 0.296, 0.05);
