@@ -11,6 +11,7 @@
 #include "console/MonitorController.h"
 #include "shell/MainForm_unit.h"
 #include "ui/MonitorPlot.h"
+#include "LoadlessWindowTest.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,29 +22,14 @@
 
 namespace {
 
-class ChartWiringTest : public ::testing::Test {
+class ChartWiringTest : public LoadlessWindowTest {
 protected:
     void SetUp() override
     {
-        ResetSharedState();
-        ResetConsoleFlags();
-        ASSERT_TRUE(folder.isValid());
-        SetMessageHandler([](MessageKind, const QString&, const QString&) { return MessageAnswer::Ok; });
-        QFile ini(folder.filePath(QStringLiteral("syscfg.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[SystemPara]\r\nCommPort=/dev/taurex-no-such-port\r\nAutoDetectLanguage=0\r\nManualLanguage=1\r\n");
-        ini.close();
-        form = std::make_unique<TMainForm>(folder.path());
-        form->show();
+        LoadlessWindowTest::SetUp();
+        createForm();
         view = &form->Console().View();
         chart = form->ChartWindow();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        SetMessageHandler({});
-        ResetSharedState();
-        ResetConsoleFlags();
     }
     void sample(double current, double voltage)
     {
@@ -74,8 +60,6 @@ protected:
         return seen;
     }
 
-    QTemporaryDir folder;
-    std::unique_ptr<TMainForm> form;
     ConsoleView* view = nullptr;
     TDisplayPlotForm* chart = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "console/settings/SysConfig_Unit.h"
 #include "shell/MainForm_unit.h"
 #include "ui/MonitorPlot.h"
+#include "LoadlessWindowTest.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -24,25 +25,8 @@
 
 namespace {
 
-class WindowLanguageTest : public ::testing::Test {
+class WindowLanguageTest : public LoadlessWindowTest {
 protected:
-    void SetUp() override
-    {
-        ResetSharedState();
-        ResetConsoleFlags();
-        ASSERT_TRUE(folder.isValid());
-        SetMessageHandler([](MessageKind, const QString&, const QString&) { return MessageAnswer::Ok; });
-        QFile ini(folder.filePath(QStringLiteral("syscfg.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[SystemPara]\r\nCommPort=/dev/taurex-no-such-port\r\nAutoDetectLanguage=0\r\nManualLanguage=1\r\n");
-    }
-    void TearDown() override
-    {
-        form.reset();
-        SetMessageHandler({});
-        ResetSharedState();
-        ResetConsoleFlags();
-    }
     QString text(QWidget* window, const char* name) const
     {
         if (auto* label = window->findChild<QLabel*>(QString::fromLatin1(name)))
@@ -52,14 +36,11 @@ protected:
         return QStringLiteral("<missing %1>").arg(QString::fromLatin1(name));
     }
 
-    QTemporaryDir folder;
-    std::unique_ptr<TMainForm> form;
 };
 
 TEST_F(WindowLanguageTest, EveryOpenWindowSwitchesAtOnce)
 {
-    form = std::make_unique<TMainForm>(folder.path());
-    form->show();
+    createForm();
     TDisplayPlotForm* chart = form->ChartWindow();
     ASSERT_NE(chart, nullptr);
     DisplayPlotKind = 1;

@@ -10,6 +10,7 @@
 #include "console/settings/ComPortList.h"
 #include "shell/MainForm_unit.h"
 #include "shell/MainWindowLayout.h"
+#include "LoadlessWindowTest.h"
 #include "ui/MonitorPlot.h"
 
 #include <QDir>
@@ -65,33 +66,8 @@ TEST(DefaultCommPort, FirstUsbAdapterElseFirstBoardPortElseNone)
     EXPECT_EQ(DefaultCommPort({}), QString());
 }
 
-class WindowLayoutTest : public ::testing::Test {
+class WindowLayoutTest : public LoadlessWindowTest {
 protected:
-    void SetUp() override
-    {
-        ResetSharedState();
-        ResetConsoleFlags();
-        ASSERT_TRUE(folder.isValid());
-        SetMessageHandler([](MessageKind, const QString&, const QString&) { return MessageAnswer::Ok; });
-        QFile ini(folder.filePath(QStringLiteral("syscfg.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        // A port that does not exist: the window is measured without a load.
-        ini.write("[SystemPara]\r\nCommPort=/dev/taurex-no-such-port\r\nAutoDetectLanguage=0\r\nManualLanguage=1\r\n");
-    }
-    void TearDown() override
-    {
-        form.reset();
-        DefaultCommPortHook = {};
-        SetMessageHandler({});
-        ResetSharedState();
-        ResetConsoleFlags();
-    }
-    void createForm()
-    {
-        form = std::make_unique<TMainForm>(folder.path());
-        form->show();
-        QApplication::processEvents();
-    }
     QWidget* find(const char* name) const { return form->findChild<QWidget*>(QString::fromLatin1(name)); }
     // A widget's rectangle in the client area above the status bar.
     QRect inClient(const char* name) const
@@ -100,8 +76,6 @@ protected:
         return QRect(w->mapTo(form->centralWidget(), QPoint(0, 0)), w->size());
     }
 
-    QTemporaryDir folder;
-    std::unique_ptr<TMainForm> form;
 };
 
 TEST_F(WindowLayoutTest, TooNarrowOrTooLowIsHeldAtTheMinimumSize)
