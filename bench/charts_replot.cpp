@@ -92,7 +92,7 @@ int main(int argc, char** argv)
 
     // The chart as the operator sees it: all four curves, legend, the three cursors.
     DisplayPlotKind = 1;
-    chart.resize(1280, 800);
+    chart.resize(1000, 700);   // the size the window opens with
     chart.show();
     QApplication::processEvents();
     plot->setChannelVisible(ChartPlot::ChannelC, true);
@@ -101,12 +101,18 @@ int main(int argc, char** argv)
         chart.ToolStrip->button(tool)->click();
     QApplication::processEvents();
 
-    const double windowMs = MeanMs([&] { plot->redrawNow(); plot->replot(QCustomPlot::rpImmediateRefresh); }, repeats);
+    // One frame as the chart draws it: tracked ranges, legend statistics, cursors, the
+    // replot, and the painting of the widget.
+    const auto frame = [&] {
+        plot->redrawNow();
+        plot->repaint();
+    };
+    const double windowMs = MeanMs(frame, repeats);
     plot->stopTracking();
     plot->xAxis->setRange(0, Points * SampleSeconds);
     for (int ch = 0; ch < ChartPlot::ChannelCount; ++ch)
         plot->valueAxis(ch)->rescale();
-    const double fullMs = MeanMs([&] { plot->replot(QCustomPlot::rpImmediateRefresh); }, repeats);
+    const double fullMs = MeanMs(frame, repeats);
     // A new sample on every channel while the full range shows (statistics, ring, redraw).
     int next = Points;
     plot->setElapsedSource([&next] { return next * SampleSeconds; });
@@ -117,7 +123,8 @@ int main(int argc, char** argv)
         ++next;
     }, 10000);
 
-    std::printf("chart replot, 4 x %d points, legend statistics and 3 cursors, 1280 x 800 window:\n", Points);
+    std::printf("chart replot, 4 x %d points, legend statistics and 3 cursors, window 1000 x 700 (data area %d x %d px):\n",
+                Points, plot->axisRect()->width(), plot->axisRect()->height());
     std::printf("  100 s window (tracking): %.2f ms per replot\n", windowMs);
     std::printf("  full range (%.0f s):     %.2f ms per replot\n", Points * SampleSeconds, fullMs);
     std::printf("  one sample on 4 full channels (ring drop, statistics): %.4f ms\n", sampleMs);
