@@ -1,7 +1,7 @@
 // The main window's size and placement: the first geometry on screens of several sizes,
 // the minimum size, the panels' shares of the window at the minimum and at full HD, and
 // the port a first start uses. With TAUREX_SCREENSHOT_DIR set, the window is also saved
-// there at its minimum size (main_min_en.png) and at 1600 x 950 in both languages.
+// there at its minimum size (main_min_en.png), at 1366 x 740 (main_1366_en.png) and at 1600 x 950 in both languages.
 #include "app/DataStru.h"
 #include "app/Messages.h"
 #include "app/SystemParaFile.h"
@@ -128,6 +128,9 @@ TEST_F(WindowLayoutTest, PanelsKeepTheirShareAtTheMinimumAndAtFullHd)
         form->resize(MainWindowMinimumSize);
         QApplication::processEvents();
         EXPECT_TRUE(form->grab().save(QDir(shots).filePath(QStringLiteral("main_min_en.png"))));
+        form->resize(1366, 740);   // a laptop screen's free area
+        QApplication::processEvents();
+        EXPECT_TRUE(form->grab().save(QDir(shots).filePath(QStringLiteral("main_1366_en.png"))));
         form->resize(1600, 950);
         for (quint8 language : {quint8(1), quint8(0)}) {
             UILanguage = language;
