@@ -51,8 +51,8 @@ const QRectF VRPPlotPlace(0.011, 0.421, 0.321, 0.29);
 const QRectF SwitchesPlace(0.011, 0.72, 0.321, 0.158);
 const QRectF LampsPlace(0.011, 0.885, 0.321, 0.087);
 const QRectF SetValuePlace(0.343, 0.093, 0.337, 0.44);
-const QRectF KeypadPlace(0.343, 0.545, 0.15, 0.427);
-const QRectF ReadoutsPlace(0.5, 0.545, 0.18, 0.427);
+const QRectF KeypadPlace(0.343, 0.545, 0.337, 0.255);
+const QRectF ReadoutsPlace(0.343, 0.808, 0.337, 0.164);
 
 } // namespace
 
