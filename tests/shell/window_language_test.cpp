@@ -1,5 +1,6 @@
 // Switching the interface language reaches every open window at once: the main window
-// (console, pages, plot menus), the chart window, the settings dialog and the About box.
+// (console, pages, plot menus), the chart window, the settings dialog, the hotkey and
+// dynamic dialogs, both query windows and the About box.
 // A sample of each window's texts is checked in both languages.
 #include "app/DataStru.h"
 #include "app/Messages.h"
@@ -10,6 +11,10 @@
 #include "console/ConsoleFlags.h"
 #include "console/ConsoleView.h"
 #include "console/settings/SysConfig_Unit.h"
+#include "quick/SetDynamic_unit.h"
+#include "quick/SetHotKey_unit.h"
+#include "results/QueryAutoTestForm_Unit.h"
+#include "results/QueryBattTestForm_Unit.h"
 #include "shell/MainForm_unit.h"
 #include "ui/MonitorPlot.h"
 #include "LoadlessWindowTest.h"
@@ -49,6 +54,14 @@ TEST_F(WindowLanguageTest, EveryOpenWindowSwitchesAtOnce)
     settings.show();
     TAboutForm about(form.get());
     about.show();
+    TSetHotKeyForm hotkey(ModeCV, 0, form.get());
+    hotkey.show();
+    TSetDynamicForm dynamic(0, form.get());
+    dynamic.show();
+    TQueryAutoTestForm testQuery(folder.path(), form.get());
+    testQuery.show();
+    TQueryBattTestForm batteryQuery(folder.path(), form.get());
+    batteryQuery.show();
     QApplication::processEvents();
 
     struct Sample {
@@ -68,6 +81,11 @@ TEST_F(WindowLanguageTest, EveryOpenWindowSwitchesAtOnce)
         {chart, "ButtonCancel", "取消", "Cancel"},
         {&settings, "LabelComm", "通信端口", "Comm Set"},
         {&settings, "ButtonOk", "确定", "OK"},
+        {&hotkey, "LabelHot", " 电压", " Voltage"},
+        {&dynamic, "LabelLevelA", " 电流A", " LevelA"},
+        {&testQuery, "ButtonQuery", " 重新查询", " Query"},
+        {&testQuery, "ButtonSaveToXLS", "导出到Excel", "Save To Excel"},
+        {&batteryQuery, "bsSkinLabelSelectFile", " 选择文件", " Select File"},
     };
     for (quint8 language : {quint8(0), quint8(1)}) {
         SCOPED_TRACE(language == 0 ? "Chinese" : "English");
