@@ -106,8 +106,11 @@ void AutoTestEngine::ApplyRow(int step)
         if (WritesAbandoned())
             return;
         if (write.kind == TestWrite::Float) {
-            link_.SendLoadWriteXRAMFloat(write.reg, write.code, write.value, WriteWaitMs, WriteWaitMs);
-            continue;
+            // The value and its command as two requests (the same frames the builder
+            // sends), so that nothing follows once the program is closing.
+            link_.SendLoadWriteXRAMFloat(write.reg, 0, write.value, WriteWaitMs, 0);
+            if (WritesAbandoned())
+                return;
         }
         link_.SendLoadWriteCMD(write.code, WriteWaitMs);
         if (write.code == CommandInputOn) {

@@ -133,6 +133,10 @@ int FirstPollAfterWriteMs(int holdMs)
 
 QString CleanDatabaseName(const QString& typed)
 {
-    const QString name = typed.trimmed();
+    QString name = typed.trimmed();
+    // The name is a file name inside the Test folder: a path separator would put the
+    // results somewhere else.
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    name.replace(QLatin1Char('\\'), QLatin1Char('_'));
     return name.isEmpty() ? QStringLiteral("GoNG") : name;
 }

@@ -71,5 +71,6 @@ int SingleStepWaitMs(const QString& delayText);
 // First poll after a run step's writes: half the hold when it is at most 300 ms, else 100.
 int FirstPollAfterWriteMs(int holdMs);
 
-// Database name as typed: spaces cut at both ends; an empty name becomes "GoNG".
+// Database name as typed: spaces cut at both ends, path separators made "_" (the name is
+// a file name inside the Test folder); an empty name becomes "GoNG".
 QString CleanDatabaseName(const QString& typed);

@@ -5,6 +5,7 @@
 #include "app/Messages.h"
 #include "app/SystemParaFile.h"
 #include "app/Waits.h"
+#include "autotest/AutoTestPage.h"
 #include "console/ConsoleController.h"
 #include "console/ConsoleView.h"
 #include "console/ProgressGauge.h"
@@ -245,6 +246,7 @@ void TMainForm::BuildWindow()
              PanelHotKeyMain, PanelDynamicMain, PanelVoltageScanMain, PanelProgramRunMain, PanelProgramSetMain,
              PanelProgramRunOption, PanelTestSetMain, PanelTestRunMain})
         AddLockableControl(w);
+    BuildAutoTestPage();
 }
 
 void TMainForm::RefreshActivityLamps()
@@ -258,6 +260,7 @@ void TMainForm::ReadAllParameters()
     ReadAllParaSections();
     SetCurveLineWidth();
     SetLoadOperationMode(LoadStatus.Mode);
+    autoTest_->ShowTestPara();
 }
 
 void TMainForm::SetCurveLineWidth()
@@ -350,6 +353,7 @@ void TMainForm::ChangeLanguage(quint8 language)
     LabelStatusBarComm->setText(link_.StatusBarCommText());
     LabelStatusBarModel->setText(link_.StatusBarModelText());
     console_->ChangeLanguage(language);
+    autoTest_->ChangeLanguage(language);
     setUpdatesEnabled(true);
     AppliedLanguage = language;
 }
@@ -437,6 +441,7 @@ bool TMainForm::OpenConfigurationFrom(const QString& fileName)
     }
     SetCurveLineWidth();
     SetLoadOperationMode(LoadStatus.Mode);
+    autoTest_->ShowTestPara();
     return true;
 }
 
@@ -460,6 +465,8 @@ void TMainForm::FormCloseQuery()
     if (consoleView_->iPlotCurrent->isEnabled())
         consoleView_->iPlotCurrent->setFocus(Qt::OtherFocusReason);
     PollEnabled = false;
+    // A test run or step ends with the input off before the load goes back to the panel.
+    autoTest_->StopForClose();
     // 3. Back to panel control. The request is not waited for, but its bytes must leave
     // before the port closes with the window, or the load would stay under PC control.
     if (CommOK) {

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class AutoTestPage;
 class ConsoleController;
 class ConsoleView;
 class Lamp;
@@ -44,6 +45,7 @@ public:
 
     LoadLink& Link() { return link_; }
     ConsoleController& Console() { return *console_; }
+    AutoTestPage& AutoTest() { return *autoTest_; }
 
     // What the settings dialog asks of the main window.
     void SetCurveLineWidth() override;
@@ -84,6 +86,7 @@ private:
     void FormCreate();
     void FormCloseQuery();
     void BuildWindow();
+    void BuildAutoTestPage();   // shell/AutoTestWiring.cpp
     void RetranslateShell();
     void RefreshStatusBar();
     void RefreshActivityLamps();
@@ -97,6 +100,7 @@ private:
     QWidget* top_ = nullptr;
     ConsoleView* consoleView_ = nullptr;
     ConsoleController* console_ = nullptr;
+    AutoTestPage* autoTest_ = nullptr;
     Lamp* iLedTX = nullptr;
     Lamp* iLedRX = nullptr;
     ProgressGauge* PanelProgramRunGuage = nullptr;
