@@ -28,9 +28,19 @@ QString PassText(bool pass)
     return pass ? QStringLiteral("Pass") : QStringLiteral("Fail");
 }
 
-QString FileErrorText()
+// One result row from the cells of a step (numbers read as the cells show them).
+AutoTestResultRow StoredRow(const TestTableModel& model, int step)
 {
-    return UILanguage == 0 ? QStringLiteral("文件错误，保存失败！") : QStringLiteral("File error, save failed!");
+    AutoTestResultRow row;
+    row.TestMode = model.Cell(step, TestColMode);
+    row.SetValue = TestCellValue(model.Cell(step, TestColSet));
+    row.TestOption = model.Cell(step, TestColItem);
+    row.RealValue = TestCellValue(model.Cell(step, TestColActual));
+    row.MaxValue = TestCellValue(model.Cell(step, TestColMax));
+    row.MinValue = TestCellValue(model.Cell(step, TestColMin));
+    row.Delay = TestCellValue(model.Cell(step, TestColDelay));
+    row.Pass = model.Cell(step, TestColPass);
+    return row;
 }
 } // namespace
 
@@ -154,18 +164,14 @@ void AutoTestEngine::ButtonTestStepClick()
             return;   // the wait was cut short: no reading to judge
         const double reading = JudgeRow(step, false);
 
-        TestResultRow row;
-        row.DateTimeStr = ResultDateTimeText(QDateTime::currentDateTime());
-        row.TestMode = model_.Cell(step, TestColMode).trimmed().toUpper();
-        row.SetValue = StoredNumber(TestCellValue(model_.Cell(step, TestColSet)), 3);
-        row.TestOption = model_.Cell(step, TestColItem);
-        row.RealValue = StoredNumber(reading, 4);
-        row.MaxValue = StoredNumber(maxLimit, 3);
-        row.MinValue = StoredNumber(minLimit, 3);
-        row.Delay = StoredNumber(waitMs / 1000.0, 3);   // the time actually waited
-        row.Pass = model_.Cell(step, TestColPass);
+        AutoTestResultRow row = StoredRow(model_, step);
+        row.TestMode = row.TestMode.trimmed().toUpper();
+        row.RealValue = reading;   // at full precision
+        row.MaxValue = maxLimit;
+        row.MinValue = minLimit;
+        row.Delay = waitMs / 1000.0;   // the time actually waited
         // A failed save skips the move to the next row.
-        if (StoreRows({row}, true) == TestResultSink::Outcome::Stored) {
+        if (StoreRows({row}) == SaveResult::Saved) {
             if (step < model_.StepCount())
                 Select(step + 1, step);
             else
@@ -253,40 +259,21 @@ void AutoTestEngine::EndOfRun()
             return;   // stopped by the operator: a stopped run stores nothing
         JudgeRow(selectedStep_, true);
     }
-    const QVector<TestResultRow> rows = [this] {
-        QVector<TestResultRow> all;
-        const QString when = ResultDateTimeText(QDateTime::currentDateTime());
-        for (int step = 1; step <= model_.StepCount(); ++step) {
-            TestResultRow row;
-            row.DateTimeStr = when;
-            row.TestMode = model_.Cell(step, TestColMode);
-            row.SetValue = StoredNumber(TestCellValue(model_.Cell(step, TestColSet)), 3);
-            row.TestOption = model_.Cell(step, TestColItem);
-            row.RealValue = StoredNumber(TestCellValue(model_.Cell(step, TestColActual)), 4);
-            row.MaxValue = StoredNumber(TestCellValue(model_.Cell(step, TestColMax)), 3);
-            row.MinValue = StoredNumber(TestCellValue(model_.Cell(step, TestColMin)), 3);
-            row.Delay = StoredNumber(TestCellValue(model_.Cell(step, TestColDelay)), 3);
-            row.Pass = model_.Cell(step, TestColPass);
-            all.append(row);
-        }
-        return all;
-    }();
-    if (StoreRows(rows, false) == TestResultSink::Outcome::OpenFailed)
+    QVector<AutoTestResultRow> rows;
+    for (int step = 1; step <= model_.StepCount(); ++step)
+        rows.append(StoredRow(model_, step));
+    if (StoreRows(rows) == SaveResult::FileError)
         return;   // the running layout stays, with Stop, until the operator presses it
     FinishStop();
     ShowVerdict();
 }
 
-TestResultSink::Outcome AutoTestEngine::StoreRows(const QVector<TestResultRow>& rows, bool reportInsertFailure)
+SaveResult AutoTestEngine::StoreRows(const QVector<AutoTestResultRow>& rows)
 {
-    const TestResultSink::Outcome outcome =
-        sink_ ? sink_->StoreTestRows(databaseName_, rows) : TestResultSink::Outcome::OpenFailed;
-    if (outcome == TestResultSink::Outcome::OpenFailed)
-        ShowMessage(MessageKind::Error, FileErrorText());
-    else if (outcome == TestResultSink::Outcome::InsertFailed && reportInsertFailure)
-        MyErrorProc(UILanguage == 0 ? QStringLiteral("无法写入测试结果：%1").arg(databaseName_)
-                                    : QStringLiteral("The test result could not be written to %1").arg(databaseName_));
-    return outcome;
+    const SaveResult result =
+        sink_ ? sink_->StoreTestRows(databaseName_, rows, QDateTime::currentDateTime()) : SaveResult::FileError;
+    ShowAutoTestSaveFailure(result);
+    return result;
 }
 
 void AutoTestEngine::ShowVerdict()

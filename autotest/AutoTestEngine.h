@@ -86,9 +86,10 @@ private:
     void EndOfRun();
     // The load part of Stop and the window's return to idle.
     void FinishStop();
-    // Hands rows to the sink; a database that cannot be opened is reported here (and a
-    // failed insert when asked: the single step reports it, a run ends its save quietly).
-    TestResultSink::Outcome StoreRows(const QVector<TestResultRow>& rows, bool reportInsertFailure);
+    // Hands rows to the sink with the date-time of now and tells the operator when the
+    // save failed: the file error, or that the rows could not be written (a run's rows
+    // stay in the grid in both cases).
+    SaveResult StoreRows(const QVector<AutoTestResultRow>& rows);
     void ShowVerdict();
 
     LoadLink& link_;

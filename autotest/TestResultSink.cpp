@@ -1,9 +1,7 @@
 #include "autotest/TestResultSink.h"
 
-#include <QDateTime>
-
-QString ResultDateTimeText(const QDateTime& when)
+SaveResult ResultStoreSink::StoreTestRows(const QString& databaseName, const QVector<AutoTestResultRow>& rows,
+                                          const QDateTime& savedAt)
 {
-    // Fixed-width fields, so the texts sort and compare in time order.
-    return when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return SaveAutoTestRun(programFolder_, databaseName, rows, savedAt);
 }

@@ -1,37 +1,28 @@
 #pragma once
-// Where a Go/NoGo run puts its results: one row per step in the result database named
-// by the operator. The engine builds the rows (texts exactly as they are stored); the
-// sink opens the database, appends them together and closes it again.
+// Where a Go/NoGo run puts its results: one row per step in the result database named by
+// the operator, all rows of one save with one date-time, as one unit. The engine talks to
+// this seam; the program's sink is the result store of results/.
 
+#include "results/ResultStore.h"
+
+#include <QDateTime>
 #include <QString>
 #include <QVector>
 
-class QDateTime;
-
-struct TestResultRow {
-    QString DateTimeStr;   // "2024-03-05 14:07:09", the same for every row of one save
-    QString TestMode;
-    QString SetValue;      // "%.3f"
-    QString TestOption;
-    QString RealValue;     // "%.4f"
-    QString MaxValue;      // "%.3f"
-    QString MinValue;      // "%.3f"
-    QString Delay;         // "%.3f"
-    QString Pass;
-};
-
 class TestResultSink {
 public:
-    enum class Outcome {
-        Stored,        // every row is in the database
-        OpenFailed,    // the database could not be opened or created: nothing stored
-        InsertFailed,  // opened, but the rows could not be written
-    };
     virtual ~TestResultSink() = default;
-    // Appends the rows to the database `databaseName` (a name without folder or
-    // extension) as one unit.
-    virtual Outcome StoreTestRows(const QString& databaseName, const QVector<TestResultRow>& rows) = 0;
+    virtual SaveResult StoreTestRows(const QString& databaseName, const QVector<AutoTestResultRow>& rows,
+                                     const QDateTime& savedAt) = 0;
 };
 
-// Date-time text of a stored result: "%4d-%.02d-%.02d %.02d:%.02d:%.02d", local time.
-QString ResultDateTimeText(const QDateTime& when);
+// Test/<name>.db in the program folder, through the result store.
+class ResultStoreSink : public TestResultSink {
+public:
+    explicit ResultStoreSink(QString programFolder) : programFolder_(std::move(programFolder)) {}
+    SaveResult StoreTestRows(const QString& databaseName, const QVector<AutoTestResultRow>& rows,
+                             const QDateTime& savedAt) override;
+
+private:
+    QString programFolder_;
+};

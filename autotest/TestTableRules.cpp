@@ -49,17 +49,10 @@ bool IsTypedTestColumn(int column)
 
 QString TestCellNumber(double value, int decimals)
 {
-    QString text = StoredNumber(value, decimals);
+    QString text = QString::number(std::isfinite(value) ? value : 0.0, 'f', decimals);
     if (!SysDecimal.isEmpty() && SysDecimal != QLatin1String("."))
         text.replace(QLatin1Char('.'), SysDecimal);
     return text;
-}
-
-QString StoredNumber(double value, int decimals)
-{
-    if (!std::isfinite(value))
-        value = 0;
-    return QString::number(value, 'f', decimals);
 }
 
 double TestCellValue(const QString& text)
@@ -133,10 +126,6 @@ int FirstPollAfterWriteMs(int holdMs)
 
 QString CleanDatabaseName(const QString& typed)
 {
-    QString name = typed.trimmed();
-    // The name is a file name inside the Test folder: a path separator would put the
-    // results somewhere else.
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    name.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    const QString name = typed.trimmed();
     return name.isEmpty() ? QStringLiteral("GoNG") : name;
 }

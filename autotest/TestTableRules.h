@@ -30,8 +30,6 @@ bool IsTypedTestColumn(int column);
 
 // Number as a table cell shows it: `decimals` places with the system separator.
 QString TestCellNumber(double value, int decimals);
-// Number as a stored result holds it: `decimals` places with "." whatever the locale.
-QString StoredNumber(double value, int decimals);
 // A cell read as a number (StrToFloatLoose): unreadable text counts as 0.
 double TestCellValue(const QString& text);
 
@@ -71,6 +69,6 @@ int SingleStepWaitMs(const QString& delayText);
 // First poll after a run step's writes: half the hold when it is at most 300 ms, else 100.
 int FirstPollAfterWriteMs(int holdMs);
 
-// Database name as typed: spaces cut at both ends, path separators made "_" (the name is
-// a file name inside the Test folder); an empty name becomes "GoNG".
+// Database name as typed: spaces cut at both ends; an empty name becomes "GoNG". (The
+// result store keeps any name inside its folder.)
 QString CleanDatabaseName(const QString& typed);

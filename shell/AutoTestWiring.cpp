@@ -4,6 +4,7 @@
 #include "shell/MainForm_unit.h"
 
 #include "autotest/AutoTestPage.h"
+#include "autotest/TestResultSink.h"
 #include "console/ConsoleController.h"
 #include "console/ModeController.h"
 
@@ -12,7 +13,11 @@
 
 void TMainForm::BuildAutoTestPage()
 {
-    autoTest_ = new AutoTestPage(link_, *console_, *this, PanelTestSetMain, PanelTestRunMain, nullptr, this);
+    // The sink lives as long as the window (a static would outlive the program folder of
+    // a test's window).
+    auto* sink = new ResultStoreSink(programFolder_);
+    autoTest_ = new AutoTestPage(link_, *console_, *this, PanelTestSetMain, PanelTestRunMain, sink, this);
+    connect(autoTest_, &QObject::destroyed, [sink] { delete sink; });
     connect(&console_->Modes(), &ModeController::TestEditorRefreshRequested, autoTest_, &AutoTestPage::RefreshEditorLists);
     // The table and its editor need most of the page's width.
     if (auto* row = qobject_cast<QBoxLayout*>(PanelTestSetMain->parentWidget()->layout())) {

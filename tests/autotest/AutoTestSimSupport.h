@@ -51,14 +51,16 @@ class RecordingSink : public TestResultSink {
 public:
     struct Save {
         QString database;
-        QVector<TestResultRow> rows;
+        QVector<AutoTestResultRow> rows;
+        QDateTime savedAt;
     };
-    Outcome StoreTestRows(const QString& databaseName, const QVector<TestResultRow>& rows) override
+    SaveResult StoreTestRows(const QString& databaseName, const QVector<AutoTestResultRow>& rows,
+                             const QDateTime& savedAt) override
     {
-        saves.push_back({databaseName, rows});
+        saves.push_back({databaseName, rows, savedAt});
         return outcome;
     }
-    Outcome outcome = Outcome::Stored;
+    SaveResult outcome = SaveResult::Saved;
     std::vector<Save> saves;
 };
 

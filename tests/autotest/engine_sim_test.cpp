@@ -74,23 +74,22 @@ TEST_F(EngineJudging, ARunJudgesEveryRowAtItsLimitsAndStoresAllRowsWithOneDateTi
         EXPECT_EQ(model.Cell(step, TestColPass), passes[step - 1]) << step;
         EXPECT_EQ(model.Cell(step, TestColActual), actuals[step - 1]) << step;
     }
+    // One save of every row, in step order.
     ASSERT_EQ(sink.saves.size(), 1u);
     const auto& rows = sink.saves[0].rows;
     ASSERT_EQ(rows.size(), 6);
     EXPECT_EQ(sink.saves[0].database, QStringLiteral("GoNG"));
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(rows[i].DateTimeStr, rows[0].DateTimeStr);
         EXPECT_EQ(rows[i].Pass, passes[i]);
-        EXPECT_EQ(rows[i].RealValue, actuals[i]);
+        EXPECT_EQ(ResultReadingText(rows[i].RealValue), actuals[i]);
     }
-    EXPECT_EQ(rows[0].DateTimeStr.size(), 19);
     EXPECT_EQ(rows[3].TestMode, QStringLiteral("CC"));
-    EXPECT_EQ(rows[3].SetValue, QStringLiteral("2.000"));
+    EXPECT_DOUBLE_EQ(rows[3].SetValue, 2);
     EXPECT_EQ(rows[3].TestOption, QStringLiteral("C"));
-    EXPECT_EQ(rows[3].MaxValue, QStringLiteral("1.900"));
-    EXPECT_EQ(rows[3].MinValue, QStringLiteral("1.000"));
+    EXPECT_DOUBLE_EQ(rows[3].MaxValue, 1.9);
+    EXPECT_DOUBLE_EQ(rows[3].MinValue, 1);
     EXPECT_EQ(rows[5].TestOption, QStringLiteral("r"));   // as entered
-    EXPECT_EQ(rows[5].Delay, QStringLiteral("0.050"));    // as entered, though held 100 ms
+    EXPECT_DOUBLE_EQ(rows[5].Delay, 0.05);                // as entered, though held 100 ms
     // The verdict names the failures.
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().kind, MessageKind::Error);
@@ -112,7 +111,7 @@ TEST_F(EngineJudging, ResistanceWithNoCurrentIsJudgedAsZero)
     engine->ButtonTestStepClick();
     ASSERT_TRUE(WaitIdle());
     ASSERT_EQ(sink.saves.size(), 2u);
-    EXPECT_EQ(sink.saves[0].rows[0].RealValue, QStringLiteral("0.0000"));
+    EXPECT_EQ(sink.saves[0].rows[0].RealValue, 0.0);
     EXPECT_EQ(sink.saves[0].rows[0].Pass, QStringLiteral("Pass"));
     EXPECT_EQ(sink.saves[1].rows[0].Pass, QStringLiteral("Fail"));
 }
@@ -130,7 +129,7 @@ TEST_F(EngineJudging, OneRowTableIsWrittenTwiceJudgedOnceAndStoredOnce)
     ASSERT_EQ(sink.saves.size(), 1u);
     ASSERT_EQ(sink.saves[0].rows.size(), 1);
     EXPECT_EQ(sink.saves[0].rows[0].Pass, QStringLiteral("Pass"));
-    EXPECT_EQ(sink.saves[0].rows[0].Delay, QStringLiteral("0.200"));
+    EXPECT_DOUBLE_EQ(sink.saves[0].rows[0].Delay, 0.2);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, MessageKind::Information);
     EXPECT_EQ(shown[0].text, QStringLiteral("Pass the test!"));
@@ -149,11 +148,11 @@ TEST_F(EngineJudging, SingleStepWaitsAtLeast300MsAndStoresTheWaitThenMovesOn)
     engine->ButtonTestStepClick();
     ASSERT_TRUE(WaitIdle());
     ASSERT_EQ(sink.saves.size(), 1u);
-    const TestResultRow& row = sink.saves[0].rows[0];
-    EXPECT_EQ(row.Delay, QStringLiteral("0.300"));
+    const AutoTestResultRow& row = sink.saves[0].rows[0];
+    EXPECT_DOUBLE_EQ(row.Delay, 0.3);
     EXPECT_EQ(row.TestMode, QStringLiteral("CC"));
-    EXPECT_EQ(row.SetValue, QStringLiteral("1.000"));
-    EXPECT_EQ(row.RealValue, QStringLiteral("5.0000"));
+    EXPECT_DOUBLE_EQ(row.SetValue, 1);
+    EXPECT_DOUBLE_EQ(row.RealValue, 5);
     EXPECT_EQ(row.Pass, QStringLiteral("Pass"));
     EXPECT_EQ(engine->SelectedStep(), 1);   // the last row was stepped: back to row 1
     // The row's command and Stop's input-off lie the wait apart (a lower bound only).
@@ -247,7 +246,7 @@ TEST_F(EngineFaults, AResultFileThatCannotBeOpenedKeepsTheGridAndWaitsForStop)
 {
     sim.setMeasuredOverride(5.0f, 1.0f);
     Connect();
-    sink.outcome = TestResultSink::Outcome::OpenFailed;
+    sink.outcome = SaveResult::FileError;
     SetRow(1, "CC", "1", "V", "6", "4", "0.1");
     engine->ButtonTestRunClick();
     ASSERT_TRUE(DelayMsUntil([&] { return !shown.empty(); }, 10000));
