@@ -7,6 +7,7 @@
 #include "autotest/AutoTestEngine.h"
 #include "autotest/TestEditorPanel.h"
 #include "autotest/TestGridView.h"
+#include "autotest/TestResultSink.h"
 #include "autotest/TestRunPanel.h"
 #include "autotest/TestSchemeFile.h"
 #include "autotest/TestTableModel.h"
@@ -38,14 +39,15 @@ QString SchemeFilter()
 } // namespace
 
 AutoTestPage::AutoTestPage(LoadLink& link, ConsoleController& console, FeatureHost& host, QWidget* panelTestSetMain,
-                           QWidget* panelTestRunMain, TestResultSink* sink, QObject* parent)
+                           QWidget* panelTestRunMain, std::unique_ptr<TestResultSink> sink, QObject* parent)
     : QObject(parent)
     , host_(host)
+    , sink_(std::move(sink))
     , panelTestSetMain_(panelTestSetMain)
     , panelTestRunMain_(panelTestRunMain)
     , model_(new TestTableModel(this))
-    , console_(new ConsoleForAutoTest(console))
-    , engine_(new AutoTestEngine(link, *model_, *console_, &host, sink, this))
+    , console_(std::make_unique<ConsoleForAutoTest>(console))
+    , engine_(new AutoTestEngine(link, *model_, *console_, &host, sink_.get(), this))
     , editor_(new TestEditorPanel(*model_, panelTestSetMain))
     , run_(new TestRunPanel(panelTestRunMain))
 {
@@ -84,7 +86,8 @@ AutoTestPage::AutoTestPage(LoadLink& link, ConsoleController& console, FeatureHo
 
 AutoTestPage::~AutoTestPage()
 {
-    delete console_;
+    // The engine uses the console adapter and the sink: it goes first.
+    delete engine_;
 }
 
 void AutoTestPage::ShowTestPara()

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class AutoTestConsole;
 class AutoTestEngine;
@@ -22,9 +23,9 @@ class TestTableModel;
 class AutoTestPage : public QObject {
     Q_OBJECT
 public:
-    // Fills the two (empty) panels of the main window.
+    // Fills the two (empty) panels of the main window; the page keeps the sink.
     AutoTestPage(LoadLink& link, ConsoleController& console, FeatureHost& host, QWidget* panelTestSetMain,
-                 QWidget* panelTestRunMain, TestResultSink* sink, QObject* parent = nullptr);
+                 QWidget* panelTestRunMain, std::unique_ptr<TestResultSink> sink, QObject* parent = nullptr);
     ~AutoTestPage() override;
 
     TestTableModel& Model() { return *model_; }
@@ -57,10 +58,11 @@ private:
     void ShowActivity();
 
     FeatureHost& host_;
+    std::unique_ptr<TestResultSink> sink_;
     QWidget* panelTestSetMain_;
     QWidget* panelTestRunMain_;
     TestTableModel* model_;
-    AutoTestConsole* console_;
+    std::unique_ptr<AutoTestConsole> console_;
     AutoTestEngine* engine_;
     TestEditorPanel* editor_;
     TestRunPanel* run_;

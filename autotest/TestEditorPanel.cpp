@@ -165,8 +165,11 @@ TestEditorPanel::TestEditorPanel(TestTableModel& model, QWidget* parent)
         connect(field, &QDoubleSpinBox::valueChanged, this, &TestEditorPanel::changed);
 
     RefillRangeLists(model_.StepCount());
-    bsComboBoxTestStepModeChange();
-    bsComboBoxTestStepTypeChange();
+    {
+        // The section's defaults until it is read.
+        const QSignalBlocker block(this);
+        LoadHeader(*std::make_unique<TestParaStru>());
+    }
     Retranslate();
 }
 
@@ -256,28 +259,33 @@ void TestEditorPanel::LoadFromPara(const TestParaStru& source)
         const QSignalBlocker block(this);
         bsComboBoxTestStepTotal->setCurrentIndex(std::clamp(para->TestStepTotalIndex, 0, TestTableModel::MaxSteps - 1));
         model_.SetStepCount(para->TestStepTotalIndex + 1);
-        bsComboBoxTestStepFrom->setCurrentIndex(std::clamp(para->EditStepFromIndex, 0, bsComboBoxTestStepFrom->count() - 1));
-        bsComboBoxTestStepTo->setCurrentIndex(std::clamp(para->EditStepToIndex, 0, bsComboBoxTestStepTo->count() - 1));
-        CheckRadioBoxTestMode->setChecked(para->CheckTestMode);
-        bsComboBoxTestStepMode->setCurrentIndex(std::clamp(para->TestModeIndex, 0, 5));
-        bsComboBoxTestStepModeChange();
-        CheckRadioBoxTestSet->setChecked(para->CheckSet);
-        iAnalogTestSetFrom->setValue(para->SetFrom);
-        iAnalogTestSetTo->setValue(para->SetTo);
-        CheckRadioBoxTestMAX->setChecked(para->CheckMAX);
-        CheckRadioBoxTestType->setChecked(para->CheckTestType);
-        bsComboBoxTestStepType->setCurrentIndex(std::clamp(para->TestTypeIndex, 0, 3));
-        bsComboBoxTestStepTypeChange();
-        iAnalogTestMAXFrom->setValue(para->MAXFrom);
-        iAnalogTestMAXTo->setValue(para->MAXTo);
-        CheckRadioBoxTestMIN->setChecked(para->CheckMIN);
-        iAnalogTestMINFrom->setValue(para->MINFrom);
-        iAnalogTestMINTo->setValue(para->MINTo);
-        CheckRadioBoxTestDelay->setChecked(para->CheckDelay);
-        iAnalogTestDelay->setValue(para->DelayTime);
+        LoadHeader(*para);
         model_.LoadStoredColumns(*para);
     }
     emit changed();
+}
+
+void TestEditorPanel::LoadHeader(const TestParaStru& para)
+{
+    bsComboBoxTestStepFrom->setCurrentIndex(std::clamp(para.EditStepFromIndex, 0, bsComboBoxTestStepFrom->count() - 1));
+    bsComboBoxTestStepTo->setCurrentIndex(std::clamp(para.EditStepToIndex, 0, bsComboBoxTestStepTo->count() - 1));
+    CheckRadioBoxTestMode->setChecked(para.CheckTestMode);
+    bsComboBoxTestStepMode->setCurrentIndex(std::clamp(para.TestModeIndex, 0, 5));
+    bsComboBoxTestStepModeChange();
+    CheckRadioBoxTestSet->setChecked(para.CheckSet);
+    iAnalogTestSetFrom->setValue(para.SetFrom);
+    iAnalogTestSetTo->setValue(para.SetTo);
+    CheckRadioBoxTestMAX->setChecked(para.CheckMAX);
+    CheckRadioBoxTestType->setChecked(para.CheckTestType);
+    bsComboBoxTestStepType->setCurrentIndex(std::clamp(para.TestTypeIndex, 0, 3));
+    bsComboBoxTestStepTypeChange();
+    iAnalogTestMAXFrom->setValue(para.MAXFrom);
+    iAnalogTestMAXTo->setValue(para.MAXTo);
+    CheckRadioBoxTestMIN->setChecked(para.CheckMIN);
+    iAnalogTestMINFrom->setValue(para.MINFrom);
+    iAnalogTestMINTo->setValue(para.MINTo);
+    CheckRadioBoxTestDelay->setChecked(para.CheckDelay);
+    iAnalogTestDelay->setValue(para.DelayTime);
 }
 
 void TestEditorPanel::StoreIntoPara(TestParaStru& para) const

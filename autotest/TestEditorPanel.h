@@ -75,6 +75,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The header values after the step count: range, batch values, check boxes.
+    void LoadHeader(const TestParaStru& para);
     // Refills the range lists with 1 … N and selects the first and the last.
     void RefillRangeLists(int steps);
 

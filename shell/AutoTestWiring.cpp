@@ -13,11 +13,8 @@
 
 void TMainForm::BuildAutoTestPage()
 {
-    // The sink lives as long as the window (a static would outlive the program folder of
-    // a test's window).
-    auto* sink = new ResultStoreSink(programFolder_);
-    autoTest_ = new AutoTestPage(link_, *console_, *this, PanelTestSetMain, PanelTestRunMain, sink, this);
-    connect(autoTest_, &QObject::destroyed, [sink] { delete sink; });
+    autoTest_ = new AutoTestPage(link_, *console_, *this, PanelTestSetMain, PanelTestRunMain,
+                                 std::make_unique<ResultStoreSink>(programFolder_), this);
     connect(&console_->Modes(), &ModeController::TestEditorRefreshRequested, autoTest_, &AutoTestPage::RefreshEditorLists);
     // The table and its editor need most of the page's width.
     if (auto* row = qobject_cast<QBoxLayout*>(PanelTestSetMain->parentWidget()->layout())) {
