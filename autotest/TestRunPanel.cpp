@@ -61,11 +61,10 @@ TestRunPanel::TestRunPanel(QWidget* parent)
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setVerticalSpacing(4);
-    auto* runRow = new QHBoxLayout;
-    runRow->addWidget(PanelButtonTestRun, 1);
-    runRow->addWidget(PanelButtonTestStop, 1);
-    runRow->addWidget(ButtonTestStep, 1);
-    grid->addLayout(runRow, 0, 0, 1, 2);
+    // Run and Stop take turns in one place.
+    grid->addWidget(PanelButtonTestRun, 0, 0);
+    grid->addWidget(PanelButtonTestStop, 0, 0);
+    grid->addWidget(ButtonTestStep, 0, 1);
     grid->addWidget(ButtonTestClearRealValue, 1, 0);
     grid->addWidget(ButtonTestReportManage, 1, 1);
     grid->addWidget(LabelTestDBName, 2, 0, 1, 2);
