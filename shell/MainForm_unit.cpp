@@ -1,4 +1,5 @@
 #include "shell/MainForm_unit.h"
+#include "shell/ResultsWiring.h"
 
 #include "app/ConfigurationFile.h"
 #include "app/DataStru.h"
@@ -143,6 +144,7 @@ void TMainForm::BuildWindow()
     for (QPushButton* b : {ImageButtonSystemConfig, ImageButtonSystemBattery, ImageButtonSystemSave,
                            ImageButtonSystemOpen, ImageButtonSystemHelp})
         topRow->addWidget(b);
+    AddResultQueryButtons(*this, *topRow);
     topRow->addStretch(1);
     outer->addWidget(top_);
     connect(ImageButtonSystemConfig, &QPushButton::clicked, this, &TMainForm::ImageButtonSystemConfigClick);
