@@ -12,6 +12,7 @@
 #include "autotest/TestSchemeFile.h"
 #include "autotest/TestTableModel.h"
 #include "console/FeatureHost.h"
+#include "results/QueryAutoTestForm_Unit.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -39,10 +40,12 @@ QString SchemeFilter()
 } // namespace
 
 AutoTestPage::AutoTestPage(LoadLink& link, ConsoleController& console, FeatureHost& host, QWidget* panelTestSetMain,
-                           QWidget* panelTestRunMain, std::unique_ptr<TestResultSink> sink, QObject* parent)
+                           QWidget* panelTestRunMain, const QString& programFolder,
+                           std::unique_ptr<TestResultSink> sink, QObject* parent)
     : QObject(parent)
     , host_(host)
-    , sink_(std::move(sink))
+    , programFolder_(programFolder)
+    , sink_(sink ? std::move(sink) : std::make_unique<ResultStoreSink>(programFolder))
     , panelTestSetMain_(panelTestSetMain)
     , panelTestRunMain_(panelTestRunMain)
     , model_(new TestTableModel(this))
@@ -197,6 +200,5 @@ bool AutoTestPage::SaveSchemeTo(const QString& path)
 
 void AutoTestPage::ButtonTestReportManageClick()
 {
-    if (reportOpener_)
-        reportOpener_(panelTestRunMain_->window());
+    ResultQueryForm::ShowModal(ResultKind::AutoTest, programFolder_, panelTestRunMain_->window());
 }

@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <memory>
 
 class AutoTestConsole;
@@ -23,9 +22,11 @@ class TestTableModel;
 class AutoTestPage : public QObject {
     Q_OBJECT
 public:
-    // Fills the two (empty) panels of the main window; the page keeps the sink.
+    // Fills the two (empty) panels of the main window. Results go to the result files of
+    // the program folder, or to `sink` when one is given (the page keeps it).
     AutoTestPage(LoadLink& link, ConsoleController& console, FeatureHost& host, QWidget* panelTestSetMain,
-                 QWidget* panelTestRunMain, std::unique_ptr<TestResultSink> sink, QObject* parent = nullptr);
+                 QWidget* panelTestRunMain, const QString& programFolder,
+                 std::unique_ptr<TestResultSink> sink = nullptr, QObject* parent = nullptr);
     ~AutoTestPage() override;
 
     TestTableModel& Model() { return *model_; }
@@ -48,16 +49,15 @@ public:
     bool SaveSchemeTo(const QString& path);
     void EditTestDBNameExit();
     void CheckRadioBoxAutoTestRepeatClick();
+    // Opens the query window of the Go/NoGo results modally.
     void ButtonTestReportManageClick();
-
-    // Opens the result query window (set by the composition root).
-    void SetReportOpener(std::function<void(QWidget* parent)> opener) { reportOpener_ = std::move(opener); }
 
 private:
     void SyncToPara();
     void ShowActivity();
 
     FeatureHost& host_;
+    QString programFolder_;
     std::unique_ptr<TestResultSink> sink_;
     QWidget* panelTestSetMain_;
     QWidget* panelTestRunMain_;
@@ -66,6 +66,5 @@ private:
     AutoTestEngine* engine_;
     TestEditorPanel* editor_;
     TestRunPanel* run_;
-    std::function<void(QWidget*)> reportOpener_;
     bool showing_ = false;   // ShowTestPara is filling the controls
 };

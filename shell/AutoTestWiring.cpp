@@ -13,8 +13,7 @@
 
 void TMainForm::BuildAutoTestPage()
 {
-    autoTest_ = new AutoTestPage(link_, *console_, *this, PanelTestSetMain, PanelTestRunMain,
-                                 std::make_unique<ResultStoreSink>(programFolder_), this);
+    autoTest_ = new AutoTestPage(link_, *console_, *this, PanelTestSetMain, PanelTestRunMain, programFolder_, nullptr, this);
     connect(&console_->Modes(), &ModeController::TestEditorRefreshRequested, autoTest_, &AutoTestPage::RefreshEditorLists);
     // The table and its editor need most of the page's width.
     if (auto* row = qobject_cast<QBoxLayout*>(PanelTestSetMain->parentWidget()->layout())) {

@@ -18,6 +18,7 @@
 #include "console/FeatureHost.h"
 #include "link/LoadLink.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -59,8 +61,7 @@ protected:
             return MessageAnswer::Ok;
         });
         controller = std::make_unique<ConsoleController>(link, view);
-        page = std::make_unique<AutoTestPage>(link, *controller, host, &setPanel, &runPanel,
-                                              std::make_unique<ResultStoreSink>(dir.path()));
+        page = std::make_unique<AutoTestPage>(link, *controller, host, &setPanel, &runPanel, dir.path());
     }
     void TearDown() override
     {
@@ -219,6 +220,23 @@ TEST_F(Page, ARunLocksTheWindowButTheRunPanelAndShowsStop)
     EXPECT_TRUE(page->RunPanel().PanelButtonTestRun->isVisibleTo(&runPanel));
     EXPECT_TRUE(page->RunPanel().ButtonTestStep->isEnabled());
     EXPECT_EQ(page->Engine().CurrentActivity(), AutoTestEngine::Activity::Idle);
+}
+
+TEST_F(Page, ShowReportOpensTheQueryWindowOfTheTestResults)
+{
+    QString caption;
+    QString kindName;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        caption = modal->windowTitle();
+        kindName = QString::fromLatin1(modal->metaObject()->className());
+        modal->close();
+    });
+    page->RunPanel().ButtonTestReportManage->click();
+    EXPECT_EQ(kindName, QStringLiteral("TQueryAutoTestForm"));
+    EXPECT_EQ(caption, QStringLiteral("Query and Report"));
 }
 
 } // namespace
