@@ -106,7 +106,7 @@ void TestGridView::OpenChooser(int step, int column, const QPoint& position)
     chooser_->setCurrentIndex(chooser_->findText(model_->Cell(step, column)));   // -1: none matches
     chooser_->setAccessibleName(model_->headerData(column, Qt::Horizontal).toString());
     chooser_->adjustSize();
-    chooser_->move(position);
+    chooser_->move(viewport()->mapTo(this, position));
     chooser_->show();
     chooser_->raise();
     chooser_->setFocus(Qt::MouseFocusReason);

@@ -25,8 +25,9 @@ public:
     QAction* RowDeleteAction() const { return delete_; }
     QAction* RowDeleteAllAction() const { return deleteAll_; }
 
-    // Opens the chooser on the cell of `step` in column 1 or 3 at `position` (view
-    // coordinates), with the cell's text preselected.
+    // Opens the chooser on the cell of `step` in column 1 or 3 with its top-left corner
+    // at `position` (viewport coordinates, as mouse events and visualRect give them), with
+    // the cell's text preselected.
     void OpenChooser(int step, int column, const QPoint& position);
     // The step of the current cell (1 … N).
     int CurrentStep() const;

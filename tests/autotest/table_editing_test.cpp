@@ -289,6 +289,7 @@ TEST_F(EditorPanel, LeftClickOnAChooserColumnOpensTheChooserOnThatCell)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QComboBox* chooser = grid->chooser();
     ASSERT_TRUE(chooser->isVisible());
+    EXPECT_EQ(chooser->pos(), grid->viewport()->mapTo(grid, cell.center()));   // where the mouse went down
     EXPECT_EQ(chooser->count(), 6);
     EXPECT_EQ(chooser->currentText(), QStringLiteral("CW"));
     emit chooser->activated(0);   // the operator picks CV
