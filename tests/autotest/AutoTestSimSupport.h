@@ -76,7 +76,8 @@ public:
     std::vector<double> gaugeFractions;
 };
 
-class EngineOnSimulator : public ::testing::Test {
+// Fresh shared state, a temporary parameter file, English texts, message boxes recorded.
+class AutoTestStateFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -91,6 +92,24 @@ protected:
             shown.push_back({kind, text});
             return MessageAnswer::Ok;
         });
+    }
+    void TearDown() override
+    {
+        SetMessageHandler({});
+        ResetSharedState();
+        ResetConsoleFlags();
+        ResetFeatureParaState();
+    }
+
+    QTemporaryDir dir;
+    std::vector<Shown> shown;
+};
+
+class EngineOnSimulator : public AutoTestStateFixture {
+protected:
+    void SetUp() override
+    {
+        AutoTestStateFixture::SetUp();
         QString error;
         ASSERT_TRUE(sim.start(&error)) << error.toStdString();
         SystemPara.CommPort = sim.portPath();
@@ -111,9 +130,7 @@ protected:
         view.reset();
         link.reset();
         sim.stop();
-        SetMessageHandler({});
-        ResetSharedState();
-        ResetConsoleFlags();
+        AutoTestStateFixture::TearDown();
     }
     void Connect()
     {
@@ -135,15 +152,7 @@ protected:
     {
         return DelayMsUntil([&] { return engine->CurrentActivity() == AutoTestEngine::Activity::Idle; }, ms);
     }
-    QStringList Texts() const
-    {
-        QStringList texts;
-        for (const Shown& s : shown)
-            texts << s.text;
-        return texts;
-    }
 
-    QTemporaryDir dir;
     LoadSimulator sim;
     std::unique_ptr<LoadLink> link;
     std::unique_ptr<ConsoleView> view;
@@ -153,7 +162,6 @@ protected:
     RecordingSink sink;
     RecordingHost host;
     std::unique_ptr<AutoTestEngine> engine;
-    std::vector<Shown> shown;
 };
 
 } // namespace autotesttest

@@ -1,6 +1,8 @@
 // The AutoTest page as the main window builds it: scheme files (round trip, files from a
 // decimal-comma system, damaged files), the database name, the section in memory that
 // the shutdown writes, and the window lock while a test runs.
+#include "AutoTestSimSupport.h"
+
 #include "app/DataStru.h"
 #include "app/FeatureParaFiles.h"
 #include "app/FeatureParaStru.h"
@@ -45,21 +47,11 @@ public:
     QList<QWidget*> kept;
 };
 
-class Page : public ::testing::Test {
+class Page : public autotesttest::AutoTestStateFixture {
 protected:
     void SetUp() override
     {
-        ResetSharedState();
-        ResetConsoleFlags();
-        ResetFeatureParaState();
-        ASSERT_TRUE(dir.isValid());
-        IniPath = dir.filePath(QStringLiteral("syscfg.ini"));
-        ResistanceUnit = QStringLiteral("Oh");
-        UILanguage = 1;
-        SetMessageHandler([this](MessageKind, const QString&, const QString& text) {
-            shown << text;
-            return MessageAnswer::Ok;
-        });
+        AutoTestStateFixture::SetUp();
         controller = std::make_unique<ConsoleController>(link, view);
         page = std::make_unique<AutoTestPage>(link, *controller, host, &setPanel, &runPanel, dir.path());
     }
@@ -67,9 +59,7 @@ protected:
     {
         page.reset();
         controller.reset();
-        SetMessageHandler({});
-        ResetSharedState();
-        ResetFeatureParaState();
+        AutoTestStateFixture::TearDown();
     }
     QString WriteFile(const QString& name, const QByteArray& bytes)
     {
@@ -82,7 +72,6 @@ protected:
     TestEditorPanel& editor() { return page->Editor(); }
     TestTableModel& model() { return page->Model(); }
 
-    QTemporaryDir dir;
     LoadLink link;
     ConsoleView view;
     std::unique_ptr<ConsoleController> controller;
@@ -90,7 +79,6 @@ protected:
     QFrame setPanel;
     QFrame runPanel;
     std::unique_ptr<AutoTestPage> page;
-    QStringList shown;
 };
 
 TEST_F(Page, ASavedSchemeOpensWithItsHeaderAndRowsAndLeavesTheResultsOnShow)
@@ -171,7 +159,7 @@ TEST_F(Page, ADamagedSchemeOpensWithoutHarm)
     EXPECT_DOUBLE_EQ(editor().iAnalogTestSetFrom->value(), 0);
     EXPECT_EQ(model().Cell(1, TestColMode).size(), 29);   // text reads are cut
     EXPECT_DOUBLE_EQ(TestCellValue(model().Cell(1, TestColSet)), 0);
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(Page, TheDatabaseNameIsTrimmedAndNeverEmpty)
