@@ -3,7 +3,31 @@
 #include <QFile>
 #include <QDir>
 #include <QHash>
-#include <QRegularExpression>
+
+namespace {
+// The count of decimals when the text is a plain decimal number ("-12.0315", "7"), -1
+// otherwise (dates, words, exponents, very long numbers stay texts).
+int PlainDecimals(const QString& text)
+{
+    int i = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    int digits = 0, decimals = -1;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isDigit() && c.unicode() < 128) {
+            ++digits;
+            if (decimals >= 0)
+                ++decimals;
+        } else if (c == QLatin1Char('.') && decimals < 0 && digits > 0) {
+            decimals = 0;
+        } else {
+            return -1;
+        }
+    }
+    if (digits == 0 || digits > 15 || decimals == 0)
+        return -1;
+    return decimals < 0 ? 0 : decimals;
+}
+} // namespace
 
 #if __has_include(<xlsxwriter.h>)
 #include <xlsxwriter.h>
@@ -55,16 +79,15 @@ bool ExportXlsx(const QString& path, const QString& sheetName, const ExportSourc
         worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), width, nullptr);
         worksheet_write_string(sheet, 0, lxw_col_t(c), source.Headers[c].toUtf8().constData(), header);
     }
-    static const QRegularExpression decimal(QStringLiteral("^-?\\d{1,15}(\\.(\\d{1,10}))?$"));
     for (int first = 0; first < source.RowCount; first += ExportChunkRows) {
         const QVector<QStringList> rows = source.Fetch(first, qMin(ExportChunkRows, source.RowCount - first));
         for (int r = 0; r < rows.size(); ++r) {
             const lxw_row_t row = lxw_row_t(first + r + 1);
             for (int c = 0; c < rows[r].size(); ++c) {
                 const QString& cell = rows[r][c];
-                const QRegularExpressionMatch m = decimal.match(cell);
-                if (m.hasMatch())
-                    worksheet_write_number(sheet, row, lxw_col_t(c), cell.toDouble(), numberFormat(m.capturedLength(2)));
+                const int decimals = PlainDecimals(cell);
+                if (decimals >= 0)
+                    worksheet_write_number(sheet, row, lxw_col_t(c), cell.toDouble(), numberFormat(decimals));
                 else
                     worksheet_write_string(sheet, row, lxw_col_t(c), cell.toUtf8().constData(), text);
             }

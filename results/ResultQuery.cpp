@@ -3,6 +3,8 @@
 #include "app/Utils.h"
 
 #include <QHash>
+#include <QSet>
+#include <algorithm>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -63,21 +65,37 @@ QVector<QStringList> ResultQuery::FetchRows(int first, int count) const
     const int fields = info.Columns.size() + 2;
     QHash<qint64, QStringList> byId;
     if (db_.IsOpen()) {
-        // The numbers come from the file itself; they are bound all the same.
-        QStringList marks(last - first, QStringLiteral("?"));
+        const auto [low, high] = std::minmax_element(ids_.cbegin() + first, ids_.cbegin() + last);
+        const qint64 span = *high - *low + 1;
         QSqlQuery query(db_.Database());
         query.setForwardOnly(true);
-        query.prepare(QStringLiteral("SELECT DateTimeStr,%1,AUTOINC FROM %2 WHERE AUTOINC IN (%3)")
-                          .arg(info.Columns.join(QLatin1Char(',')), info.Table, marks.join(QLatin1Char(','))));
-        for (int i = first; i < last; ++i)
-            query.addBindValue(ids_[i]);
+        const QString columns = QStringLiteral("DateTimeStr,%1,AUTOINC").arg(info.Columns.join(QLatin1Char(',')));
+        if (span <= 4LL * (last - first)) {
+            // Rows stored together (the usual case): one walk along the record numbers,
+            // keeping only the rows asked for.
+            query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE AUTOINC BETWEEN ? AND ?").arg(columns, info.Table));
+            query.addBindValue(*low);
+            query.addBindValue(*high);
+        } else {
+            // The numbers come from the file itself; they are bound all the same.
+            QStringList marks(last - first, QStringLiteral("?"));
+            query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE AUTOINC IN (%3)")
+                              .arg(columns, info.Table, marks.join(QLatin1Char(','))));
+            for (int i = first; i < last; ++i)
+                query.addBindValue(ids_[i]);
+        }
+        QSet<qint64> wanted(ids_.cbegin() + first, ids_.cbegin() + last);
+        byId.reserve(last - first);
         if (query.exec()) {
             while (query.next()) {
+                const qint64 id = query.value(fields - 1).toLongLong();
+                if (!wanted.contains(id))
+                    continue;
                 QStringList row;
                 row.reserve(fields);
                 for (int c = 0; c < fields; ++c)
                     row << query.value(c).toString();
-                byId.insert(query.value(fields - 1).toLongLong(), row);
+                byId.insert(id, row);
             }
         } else {
             lastError_ = query.lastError().text();

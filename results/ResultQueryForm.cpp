@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -94,12 +95,14 @@ void ResultQueryForm::BuildWindow()
         edit->setObjectName(QString::fromLatin1(name));
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         edit->setCalendarPopup(true);
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
         return edit;
     };
     auto makeTime = [this](const char* name) {
         auto* edit = new QTimeEdit(this);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 40);
         return edit;
     };
     bsSkinDateEdit1 = makeDate("bsSkinDateEdit1");
@@ -237,11 +240,22 @@ void ResultQueryForm::Retranslate()
     }
     headers << QString();
     model_->SetHeaders(headers);
+    // The widths are those of the original layout; where this system's font needs more
+    // room for a title, a date-time or a reading, the column grows so nothing is cut.
+    const QFontMetrics cellMetrics(AdvStringGrid1->font());
+    QFont headerFont = AdvStringGrid1->horizontalHeader()->font();
+    headerFont.setBold(true);
+    const QFontMetrics headerMetrics(headerFont);
     int total = 0;
     for (int c = 0; c < widths.size(); ++c) {
-        if (widths[c] > 0)
-            AdvStringGrid1->setColumnWidth(c, widths[c]);
-        total += widths[c];
+        if (widths[c] == 0)
+            continue;
+        const QString sample = c == 0 ? QStringLiteral("000000")
+                             : c == 1 ? QStringLiteral("0000-00-00 00:00:00")
+                                      : QStringLiteral("-0000.00000");
+        const int needed = qMax(headerMetrics.horizontalAdvance(headers[c]), cellMetrics.horizontalAdvance(sample)) + 12;
+        AdvStringGrid1->setColumnWidth(c, qMax(widths[c], needed));
+        total += AdvStringGrid1->columnWidth(c);
     }
     // Room for every column, the frame and the vertical scroll bar.
     AdvStringGrid1->setMinimumWidth(total + 2 * AdvStringGrid1->frameWidth()
@@ -279,11 +293,10 @@ void ResultQueryForm::ButtonQueryClick()
     if (path.isEmpty())
         return;
     BusyCursor busy;
-    // A file that cannot be opened (gone, not a database) shows as an empty result.
-    if (query_.Path() != path || !query_.IsOpen() || !QFile::exists(path)) {
-        query_.Close();
-        query_.Open(path);
-    }
+    // Opened anew for every query, so a file replaced or deleted meanwhile is seen as it
+    // is now; one that cannot be opened (gone, not a database) shows as an empty result.
+    query_.Close();
+    query_.Open(path);
     if (query_.IsOpen()) {
         const QString lower = RangeBoundText(bsSkinDateEdit1->date(), bsSkinTimeEdit1->time().toString(QStringLiteral("HH:mm:ss")));
         const QString upper = RangeBoundText(bsSkinDateEdit2->date(), bsSkinTimeEdit2->time().toString(QStringLiteral("HH:mm:ss")));

@@ -11,6 +11,7 @@
 #include "console/ConsoleView.h"
 #include "console/ProgressGauge.h"
 #include "console/settings/SysConfig_Unit.h"
+#include "program/ProgramPage.h"
 #include "ui/Lamp.h"
 #include "ui/MonitorPlot.h"
 #include "ui/Language.h"
@@ -144,7 +145,7 @@ void TMainForm::BuildWindow()
     for (QPushButton* b : {ImageButtonSystemConfig, ImageButtonSystemBattery, ImageButtonSystemSave,
                            ImageButtonSystemOpen, ImageButtonSystemHelp})
         topRow->addWidget(b);
-    AddResultQueryButtons(*this, *topRow);
+    const QList<QWidget*> resultButtons = AddResultQueryButtons(*this, *topRow);
     topRow->addStretch(1);
     outer->addWidget(top_);
     connect(ImageButtonSystemConfig, &QPushButton::clicked, this, &TMainForm::ImageButtonSystemConfigClick);
@@ -210,6 +211,7 @@ void TMainForm::BuildWindow()
 
     consoleView_ = new ConsoleView(central);
     console_ = new ConsoleController(link_, *consoleView_, this);
+    BuildProgramPage();
     outer->addWidget(consoleView_, 1);
     outer->addWidget(tabs);
     outer->addWidget(pages);
@@ -249,6 +251,8 @@ void TMainForm::BuildWindow()
              PanelProgramRunOption, PanelTestSetMain, PanelTestRunMain})
         AddLockableControl(w);
     BuildAutoTestPage();
+    for (QWidget* w : resultButtons)
+        AddLockableControl(w);
 }
 
 void TMainForm::RefreshActivityLamps()
@@ -268,6 +272,7 @@ void TMainForm::ReadAllParameters()
 void TMainForm::SetCurveLineWidth()
 {
     console_->SetCurveLineWidth();
+    programPage_->SetCurveLineWidth(SystemPara.CurveLineWidth);
 }
 
 void TMainForm::SetLoadOperationMode(int mode)
@@ -356,6 +361,7 @@ void TMainForm::ChangeLanguage(quint8 language)
     LabelStatusBarModel->setText(link_.StatusBarModelText());
     console_->ChangeLanguage(language);
     autoTest_->ChangeLanguage(language);
+    programPage_->ChangeLanguage(language);
     setUpdatesEnabled(true);
     AppliedLanguage = language;
 }
@@ -426,6 +432,7 @@ void TMainForm::ImageButtonSystemOpenClick()
 
 bool TMainForm::SaveConfigurationTo(const QString& fileName)
 {
+    StoreProgramTable();
     if (SaveConfiguration(fileName))
         return true;
     ShowMessage(MessageKind::Error, UILanguage == 0 ? QStringLiteral("无法保存配置文件：%1").arg(fileName)
@@ -458,7 +465,11 @@ void TMainForm::FormCloseQuery()
     if (closed_)
         return;
     closed_ = true;
-    // 1.
+    // 1. A LIST program still running stops first, so that no step reaches the load
+    // after it went back to panel control.
+    StopProgramRun();
+    // A Go/NoGo run or step ends the same way, with the load's input off.
+    autoTest_->StopForClose();
     AppClosing = true;
     PollEnabled = false;
     // 2. Taking the focus off the control being worked finishes what it holds (a knob
@@ -467,8 +478,6 @@ void TMainForm::FormCloseQuery()
     if (consoleView_->iPlotCurrent->isEnabled())
         consoleView_->iPlotCurrent->setFocus(Qt::OtherFocusReason);
     PollEnabled = false;
-    // A test run or step ends with the input off before the load goes back to the panel.
-    autoTest_->StopForClose();
     // 3. Back to panel control. The request is not waited for, but its bytes must leave
     // before the port closes with the window, or the load would stay under PC control.
     if (CommOK) {
@@ -479,6 +488,7 @@ void TMainForm::FormCloseQuery()
     }
     // 4. Files. A failure (read-only folder) must not hold up the close; the operator was
     // told at start-up that settings cannot be saved there.
+    StoreProgramTable();
     WriteParaAtShutdown();
 }
 

@@ -15,6 +15,9 @@ class AutoTestPage;
 class ConsoleController;
 class ConsoleView;
 class Lamp;
+class ProgramEditor;
+class ProgramPage;
+class ProgramRunEngine;
 class ProgressGauge;
 class QFrame;
 class QPushButton;
@@ -46,6 +49,9 @@ public:
     LoadLink& Link() { return link_; }
     ConsoleController& Console() { return *console_; }
     AutoTestPage& AutoTest() { return *autoTest_; }
+    ProgramEditor& ProgramTables() { return *programEditor_; }
+    ProgramRunEngine& ProgramRun() { return *programEngine_; }
+    ProgramPage& ProgramPageControls() { return *programPage_; }
 
     // What the settings dialog asks of the main window.
     void SetCurveLineWidth() override;
@@ -92,6 +98,11 @@ private:
     void RefreshActivityLamps();
     // Re-reads every section of the parameter file and applies it to the windows.
     void ReadAllParameters();
+    // The Program page (shell/ProgramWiring.cpp).
+    void BuildProgramPage();
+    void StopProgramRun();
+    // Copies the program table on show into the parameter record before the file is written.
+    void StoreProgramTable();
 
     QString programFolder_;
     LoadLink link_;
@@ -101,6 +112,9 @@ private:
     ConsoleView* consoleView_ = nullptr;
     ConsoleController* console_ = nullptr;
     AutoTestPage* autoTest_ = nullptr;
+    ProgramEditor* programEditor_ = nullptr;
+    ProgramRunEngine* programEngine_ = nullptr;
+    ProgramPage* programPage_ = nullptr;
     Lamp* iLedTX = nullptr;
     Lamp* iLedRX = nullptr;
     ProgressGauge* PanelProgramRunGuage = nullptr;

@@ -23,13 +23,18 @@ protected:
     }
 
 private:
-    void Retranslate() { setText(QCoreApplication::translate("ResultsEntry", caption_)); }
+    void Retranslate()
+    {
+        setText(QCoreApplication::translate("ResultsEntry", caption_));
+        setAccessibleName(text());
+    }
     const char* caption_;
 };
 } // namespace
 
-void AddResultQueryButtons(TMainForm& form, QBoxLayout& row)
+QList<QWidget*> AddResultQueryButtons(TMainForm& form, QBoxLayout& row)
 {
+    QList<QWidget*> buttons;
     struct Entry { const char* name; const char* caption; ResultKind kind; };
     const Entry entries[] = {
         {"ButtonResultsQueryTest", QT_TRANSLATE_NOOP("ResultsEntry", "Query and Report"), ResultKind::AutoTest},
@@ -39,11 +44,14 @@ void AddResultQueryButtons(TMainForm& form, QBoxLayout& row)
         auto* button = new ResultsEntryButton(e.caption, row.parentWidget());
         button->setObjectName(QString::fromLatin1(e.name));
         button->setFocusPolicy(Qt::StrongFocus);
+        button->setMinimumHeight(34);   // as the other buttons of the row
+        button->setCursor(Qt::PointingHandCursor);
         row.addWidget(button);
-        form.AddLockableControl(button);
+        buttons << button;
         const ResultKind kind = e.kind;
         QObject::connect(button, &QPushButton::clicked, &form, [&form, kind] {
             ResultQueryForm::ShowModal(kind, form.ProgramFolder(), &form);
         });
     }
+    return buttons;
 }

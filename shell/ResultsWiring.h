@@ -3,7 +3,11 @@
 // Go/NoGo and the battery result query windows. The test pages open the same windows from
 // their own report buttons.
 
+#include <QList>
+
 class TMainForm;
 class QBoxLayout;
+class QWidget;
 
-void AddResultQueryButtons(TMainForm& form, QBoxLayout& row);
+// Adds the buttons to the row and returns them, for the window's lock list.
+QList<QWidget*> AddResultQueryButtons(TMainForm& form, QBoxLayout& row);
