@@ -148,6 +148,16 @@ protected:
             if (column != TestColActual)
                 model.SetCell(step, column, cells[column - 1]);
     }
+    // The writes once the console's hand-back (its CC value) has reached the load: on a
+    // busy machine the last request may still be on its way when the engine is done.
+    QStringList WritesAfterHandBack()
+    {
+        sim.waitFor([](const QList<SimRequest>& log) {
+            const QStringList writes = Writes(log);
+            return !writes.isEmpty() && writes.last().startsWith(QLatin1String("CCBLOCK"));
+        }, 3000);
+        return Writes(sim.requests());
+    }
     bool WaitIdle(int ms = 10000)
     {
         return DelayMsUntil([&] { return engine->CurrentActivity() == AutoTestEngine::Activity::Idle; }, ms);

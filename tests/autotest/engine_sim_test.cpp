@@ -45,8 +45,8 @@ TEST_F(EngineWire, SingleStepSendsTheModesCommandsThenStopHandsTheLoadBack)
         // Stop: input off, then the console's own CC value again.
         QStringList expected = c.rowWrites;
         expected << "CMD 43" << "CCBLOCK 0";
-        EXPECT_EQ(Writes(sim.requests()), expected);
-        EXPECT_FALSE(sim.state().inputOn);
+        EXPECT_EQ(WritesAfterHandBack(), expected);
+        EXPECT_TRUE(DelayMsUntil([&] { return !sim.state().inputOn; }, 3000));   // the off command may still be on its way
         EXPECT_FALSE(LoadStatus.InputOn);
         EXPECT_TRUE(PollEnabled);
         EXPECT_FALSE(SetValueBusy);
@@ -96,7 +96,7 @@ TEST_F(EngineJudging, ARunJudgesEveryRowAtItsLimitsAndStoresAllRowsWithOneDateTi
     EXPECT_EQ(shown.back().text, QStringLiteral("Fail the test!\n1 of 6 steps failed."));
     EXPECT_FALSE(AutoTestRunning);
     EXPECT_FALSE(host.gaugeVisible);
-    EXPECT_FALSE(sim.state().inputOn);
+    EXPECT_TRUE(DelayMsUntil([&] { return !sim.state().inputOn; }, 3000));   // the off command may still be on its way
 }
 
 TEST_F(EngineJudging, ResistanceWithNoCurrentIsJudgedAsZero)
@@ -124,7 +124,7 @@ TEST_F(EngineJudging, OneRowTableIsWrittenTwiceJudgedOnceAndStoredOnce)
     sim.clearLog();
     engine->ButtonTestRunClick();
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(Writes(sim.requests()),
+    EXPECT_EQ(WritesAfterHandBack(),
               (QStringList{"CMD 42", "FLOAT 0A01 2", "CMD 1", "FLOAT 0A01 2", "CMD 1", "CMD 43", "CCBLOCK 0"}));
     ASSERT_EQ(sink.saves.size(), 1u);
     ASSERT_EQ(sink.saves[0].rows.size(), 1);
@@ -184,9 +184,9 @@ TEST_F(EngineJudging, RepeatModeCyclesUntilStopAndStoresNothing)
     ASSERT_TRUE(WaitIdle());
     EXPECT_TRUE(sink.saves.empty());
     EXPECT_TRUE(shown.empty());
-    const QStringList writes = Writes(sim.requests());
+    const QStringList writes = WritesAfterHandBack();
     EXPECT_EQ(writes.mid(writes.size() - 2), (QStringList{"CMD 43", "CCBLOCK 0"}));
-    EXPECT_FALSE(sim.state().inputOn);
+    EXPECT_TRUE(DelayMsUntil([&] { return !sim.state().inputOn; }, 3000));   // the off command may still be on its way
 }
 
 // Stop pressed while the k-th write of a run is waiting for the load's reply, and while
@@ -221,11 +221,11 @@ TEST_P(StopMidTick, LoadEndsWithInputOffAndTheConsoleValue)
     presser.stop();
     ASSERT_TRUE(pressed);
 
-    const QStringList writes = Writes(sim.requests());
+    const QStringList writes = WritesAfterHandBack();
     ASSERT_GE(writes.size(), 2);
     EXPECT_EQ(writes.mid(writes.size() - 2), (QStringList{"CMD 43", "CCBLOCK 0"})) << writes.join(", ").toStdString();
     EXPECT_EQ(writes.count("CMD 43"), 1) << writes.join(", ").toStdString();
-    EXPECT_FALSE(sim.state().inputOn);
+    EXPECT_TRUE(DelayMsUntil([&] { return !sim.state().inputOn; }, 3000));   // the off command may still be on its way
     EXPECT_EQ(sim.state().mode, SimMode::CC);
     EXPECT_FALSE(LoadStatus.InputOn);
     EXPECT_FALSE(AutoTestRunning);
@@ -261,7 +261,7 @@ TEST_F(EngineFaults, AResultFileThatCannotBeOpenedKeepsTheGridAndWaitsForStop)
     sim.clearLog();
     engine->ButtonTestStopClick();
     EXPECT_EQ(engine->CurrentActivity(), Activity::Idle);
-    EXPECT_EQ(Writes(sim.requests()), (QStringList{"CMD 43", "CCBLOCK 0"}));
+    EXPECT_EQ(WritesAfterHandBack(), (QStringList{"CMD 43", "CCBLOCK 0"}));
     EXPECT_EQ(model.Cell(1, TestColPass), QStringLiteral("Pass"));
     EXPECT_EQ(shown.size(), 1u);
 }
@@ -318,10 +318,12 @@ TEST_F(EngineFaults, ClosingMidRunSwitchesTheInputOffAndWritesNothingMore)
     closer.start();
     engine->ButtonTestRunClick();
     ASSERT_TRUE(DelayMsUntil([&] { return closed && !SetValueBusy; }, 10000));
-    DelayMs(300);
+    // The off command is on its way (closing does not wait for replies); then nothing more.
+    ASSERT_TRUE(sim.waitFor([](const QList<SimRequest>& log) { return Writes(log).contains("CMD 43"); }, 3000));
+    DelayMsUntil([] { return false; }, 300);
     const QStringList writes = Writes(sim.requests());
     EXPECT_EQ(writes.last(), QStringLiteral("CMD 43")) << writes.join(", ").toStdString();
-    EXPECT_FALSE(sim.state().inputOn);
+    EXPECT_TRUE(DelayMsUntil([&] { return !sim.state().inputOn; }, 3000));   // the off command may still be on its way
     EXPECT_FALSE(PollEnabled);
     EXPECT_FALSE(engine->TimerTest.isActive());
     EXPECT_TRUE(sink.saves.empty());

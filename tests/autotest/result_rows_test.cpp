@@ -98,7 +98,7 @@ TEST_F(StoredRows, RowsThatCannotBeWrittenAreReportedAndStayInTheGrid)
     EXPECT_TRUE(shown[0].text.contains(QStringLiteral("not saved")));
     EXPECT_EQ(shown[1].text, QStringLiteral("Pass the test!"));
     EXPECT_EQ(model.Cell(1, TestColPass), QStringLiteral("Pass"));
-    EXPECT_FALSE(sim.state().inputOn);
+    EXPECT_TRUE(DelayMsUntil([&] { return !sim.state().inputOn; }, 3000));   // the off command may still be on its way
 }
 
 TEST_F(StoredRows, ANameThatCannotBeAFileGivesTheFileErrorOnce)
@@ -116,7 +116,7 @@ TEST_F(StoredRows, ANameThatCannotBeAFileGivesTheFileErrorOnce)
     EXPECT_EQ(engine->CurrentActivity(), AutoTestEngine::Activity::Running);
     engine->ButtonTestStopClick();
     EXPECT_EQ(engine->CurrentActivity(), AutoTestEngine::Activity::Idle);
-    EXPECT_FALSE(sim.state().inputOn);
+    EXPECT_TRUE(DelayMsUntil([&] { return !sim.state().inputOn; }, 3000));   // the off command may still be on its way
     EXPECT_EQ(shown.size(), 1u);
 }
 

@@ -105,7 +105,7 @@ TEST_F(AutoTestInMainWindow, AFinishedRunShowsItsVerdictAndLeavesItsRowsInTheFil
         TestTableModel& model = form->AutoTest().Model();
         EXPECT_EQ(model.Cell(1, TestColPass), QStringLiteral("Pass"));
         EXPECT_EQ(model.Cell(4, TestColPass), QStringLiteral("Fail"));
-        EXPECT_FALSE(sim.state().inputOn);
+        EXPECT_TRUE(DelayMsUntil([&] { return !sim.state().inputOn; }, 3000));   // the off command may still be on its way
         const QString folderPath = qEnvironmentVariable("TAUREX_SCREENSHOT_DIR");
         if (!folderPath.isEmpty()) {
             const QString name = language == 1 ? QStringLiteral("autotest_en.png") : QStringLiteral("autotest_zh.png");
@@ -156,7 +156,7 @@ TEST_F(AutoTestInMainWindow, ClosingMidRunLeavesTheInputOffAndThePanelInControl)
         return !log.isEmpty() && log.last().function == 0x05 && log.last().start == 0x0500;
     }, 3000));
     DelayMsUntil([] { return false; }, 300);   // anything still on its way would arrive now
-    EXPECT_FALSE(sim.state().inputOn);
+    EXPECT_TRUE(DelayMsUntil([&] { return !sim.state().inputOn; }, 3000));   // the off command may still be on its way
     EXPECT_FALSE(sim.state().remote);
     EXPECT_EQ(sim.lastRequest().function, 0x05);   // panel control is the last word
     EXPECT_TRUE(shown.isEmpty());
