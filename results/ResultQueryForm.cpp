@@ -126,6 +126,8 @@ void ResultQueryForm::BuildWindow()
     AdvStringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     AdvStringGrid1->horizontalHeader()->setHighlightSections(false);
     AdvStringGrid1->setColumnHidden(model_->HiddenColumn(), true);
+    // The last shown column takes what the window has to spare, so the grid has no gap.
+    AdvStringGrid1->horizontalHeader()->setSectionResizeMode(model_->HiddenColumn() - 1, QHeaderView::Stretch);
     AdvStringGrid1->setMinimumHeight(340);
 
     ButtonQuery = makeButton("ButtonQuery");

@@ -12,6 +12,7 @@
 #include "console/ProgressGauge.h"
 #include "console/settings/SysConfig_Unit.h"
 #include "program/ProgramPage.h"
+#include "quick/QuickSetPage.h"
 #include "ui/Lamp.h"
 #include "ui/MonitorPlot.h"
 #include "ui/Language.h"
@@ -216,6 +217,7 @@ void TMainForm::BuildWindow()
     outer->addWidget(tabs);
     outer->addWidget(pages);
     setCentralWidget(central);
+    BuildQuickFunctions();
 
     // Status bar: model, system state, link state.
     LabelStatusBarModel = new QLabel(this);
@@ -264,6 +266,7 @@ void TMainForm::RefreshActivityLamps()
 void TMainForm::ReadAllParameters()
 {
     ReadAllParaSections();
+    quick_->SetDynamicPara();
     SetCurveLineWidth();
     SetLoadOperationMode(LoadStatus.Mode);
     autoTest_->ShowTestPara();
@@ -362,6 +365,7 @@ void TMainForm::ChangeLanguage(quint8 language)
     console_->ChangeLanguage(language);
     autoTest_->ChangeLanguage(language);
     programPage_->ChangeLanguage(language);
+    quick_->ChangeLanguage(language);
     setUpdatesEnabled(true);
     AppliedLanguage = language;
 }
@@ -448,6 +452,7 @@ bool TMainForm::OpenConfigurationFrom(const QString& fileName)
                                                         : QStringLiteral("The configuration could not be opened from %1").arg(fileName));
         return false;
     }
+    quick_->SetDynamicPara();
     SetCurveLineWidth();
     SetLoadOperationMode(LoadStatus.Mode);
     autoTest_->ShowTestPara();
@@ -470,6 +475,9 @@ void TMainForm::FormCloseQuery()
     StopProgramRun();
     // A Go/NoGo run or step ends the same way, with the load's input off.
     autoTest_->StopForClose();
+    // Running quick functions end too, while the line still serves them: a transient
+    // gives way to the console's value, a scan stops where it is.
+    quick_->FormClosing();
     AppClosing = true;
     PollEnabled = false;
     // 2. Taking the focus off the control being worked finishes what it holds (a knob

@@ -20,6 +20,7 @@ class ProgramPage;
 class ProgramRunEngine;
 class ProgressGauge;
 class QFrame;
+class QuickSetPage;
 class QPushButton;
 class QToolButton;
 class QStackedWidget;
@@ -52,6 +53,7 @@ public:
     ProgramEditor& ProgramTables() { return *programEditor_; }
     ProgramRunEngine& ProgramRun() { return *programEngine_; }
     ProgramPage& ProgramPageControls() { return *programPage_; }
+    QuickSetPage& Quick() { return *quick_; }
 
     // What the settings dialog asks of the main window.
     void SetCurveLineWidth() override;
@@ -93,6 +95,8 @@ private:
     void FormCloseQuery();
     void BuildWindow();
     void BuildAutoTestPage();   // shell/AutoTestWiring.cpp
+    // The quick functions of the QuickSet page (QuickWiring.cpp).
+    void BuildQuickFunctions();
     void RetranslateShell();
     void RefreshStatusBar();
     void RefreshActivityLamps();
@@ -115,6 +119,7 @@ private:
     ProgramEditor* programEditor_ = nullptr;
     ProgramRunEngine* programEngine_ = nullptr;
     ProgramPage* programPage_ = nullptr;
+    QuickSetPage* quick_ = nullptr;
     Lamp* iLedTX = nullptr;
     Lamp* iLedRX = nullptr;
     ProgressGauge* PanelProgramRunGuage = nullptr;
