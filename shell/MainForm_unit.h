@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class AutoTestPage;
 class ConsoleController;
 class ConsoleView;
 class Lamp;
@@ -48,6 +49,7 @@ public:
 
     LoadLink& Link() { return link_; }
     ConsoleController& Console() { return *console_; }
+    AutoTestPage& AutoTest() { return *autoTest_; }
     ProgramEditor& ProgramTables() { return *programEditor_; }
     ProgramRunEngine& ProgramRun() { return *programEngine_; }
     ProgramPage& ProgramPageControls() { return *programPage_; }
@@ -92,6 +94,7 @@ private:
     void FormCreate();
     void FormCloseQuery();
     void BuildWindow();
+    void BuildAutoTestPage();   // shell/AutoTestWiring.cpp
     // The quick functions of the QuickSet page (QuickWiring.cpp).
     void BuildQuickFunctions();
     void RetranslateShell();
@@ -112,6 +115,7 @@ private:
     QWidget* top_ = nullptr;
     ConsoleView* consoleView_ = nullptr;
     ConsoleController* console_ = nullptr;
+    AutoTestPage* autoTest_ = nullptr;
     ProgramEditor* programEditor_ = nullptr;
     ProgramRunEngine* programEngine_ = nullptr;
     ProgramPage* programPage_ = nullptr;
