@@ -8,6 +8,7 @@
 #include "app/SystemParaFile.h"
 #include "app/Waits.h"
 #include "charts/DisplayPlot_Unit.h"
+#include "autotest/AutoTestPage.h"
 #include "console/ConsoleController.h"
 #include "console/ConsoleView.h"
 #include "console/ProgressGauge.h"
@@ -250,6 +251,7 @@ void TMainForm::BuildWindow()
              PanelHotKeyMain, PanelDynamicMain, PanelVoltageScanMain, PanelProgramRunMain, PanelProgramSetMain,
              PanelProgramRunOption, PanelTestSetMain, PanelTestRunMain})
         AddLockableControl(w);
+    BuildAutoTestPage();
     for (QWidget* w : resultButtons)
         AddLockableControl(w);
 }
@@ -266,6 +268,7 @@ void TMainForm::ReadAllParameters()
     quick_->SetDynamicPara();
     SetCurveLineWidth();
     SetLoadOperationMode(LoadStatus.Mode);
+    autoTest_->ShowTestPara();
 }
 
 void TMainForm::SetCurveLineWidth()
@@ -359,6 +362,7 @@ void TMainForm::ChangeLanguage(quint8 language)
     LabelStatusBarComm->setText(link_.StatusBarCommText());
     LabelStatusBarModel->setText(link_.StatusBarModelText());
     console_->ChangeLanguage(language);
+    autoTest_->ChangeLanguage(language);
     programPage_->ChangeLanguage(language);
     quick_->ChangeLanguage(language);
     setUpdatesEnabled(true);
@@ -452,6 +456,7 @@ bool TMainForm::OpenConfigurationFrom(const QString& fileName)
     quick_->SetDynamicPara();
     SetCurveLineWidth();
     SetLoadOperationMode(LoadStatus.Mode);
+    autoTest_->ShowTestPara();
     return true;
 }
 
@@ -469,6 +474,8 @@ void TMainForm::FormCloseQuery()
     // 1. A LIST program still running stops first, so that no step reaches the load
     // after it went back to panel control.
     StopProgramRun();
+    // A Go/NoGo run or step ends the same way, with the load's input off.
+    autoTest_->StopForClose();
     // Running quick functions end too, while the line still serves them: a transient
     // gives way to the console's value, a scan stops where it is.
     quick_->FormClosing();

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class AutoTestPage;
 class ConsoleController;
 class ConsoleView;
 class Lamp;
@@ -51,6 +52,7 @@ public:
     ConsoleController& Console() { return *console_; }
     // The chart window, created with the main window and kept until the program ends.
     TDisplayPlotForm* ChartWindow() const { return DisplayPlotForm; }
+    AutoTestPage& AutoTest() { return *autoTest_; }
     ProgramEditor& ProgramTables() { return *programEditor_; }
     ProgramRunEngine& ProgramRun() { return *programEngine_; }
     ProgramPage& ProgramPageControls() { return *programPage_; }
@@ -99,6 +101,7 @@ private:
     // The chart window and the About box (ChartWiring.cpp).
     void BuildChartWindow();
     void BuildAboutBox();
+    void BuildAutoTestPage();   // shell/AutoTestWiring.cpp
     // The quick functions of the QuickSet page (QuickWiring.cpp).
     void BuildQuickFunctions();
     void RetranslateShell();
@@ -119,6 +122,7 @@ private:
     QWidget* top_ = nullptr;
     ConsoleView* consoleView_ = nullptr;
     ConsoleController* console_ = nullptr;
+    AutoTestPage* autoTest_ = nullptr;
     ProgramEditor* programEditor_ = nullptr;
     ProgramRunEngine* programEngine_ = nullptr;
     ProgramPage* programPage_ = nullptr;
