@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -139,7 +140,7 @@ TestEditorPanel::TestEditorPanel(TestTableModel& model, QWidget* parent)
     controls->addLayout(buttons, row, 2, 1, 2);
     controls->setRowStretch(row + 1, 1);
 
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout(this);   // fields above the table: the panel is a narrow column
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(controls);
     layout->addWidget(AdvStringGridTest, 1);
