@@ -31,6 +31,20 @@ void ModeButton::setActiveMode(bool active)
         : QStringLiteral("QPushButton{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #4A515B,stop:1 #30353D);"
                          "border:1px solid #5C636D;border-radius:6px;}"
                          "QPushButton:hover{border:1px solid #9AD4FF;}"));
-    caption_->setStyleSheet(active ? QStringLiteral("color:white;font-weight:bold;font-size:14px;")
-                                   : QStringLiteral("color:#C9CED6;font-weight:bold;font-size:14px;"));
+    caption_->setStyleSheet(QStringLiteral("color:%1;font-weight:bold;font-size:%2px;")
+                                .arg(active ? QStringLiteral("white") : QStringLiteral("#C9CED6"))
+                                .arg(captionPixels_));
+}
+
+void ModeButton::setCaptionPixelSize(int pixels)
+{
+    if (pixels == captionPixels_)
+        return;
+    captionPixels_ = pixels;
+    setActiveMode(active_);
+}
+
+void ModeButton::setFaceMargins(int horizontal, int vertical)
+{
+    layout()->setContentsMargins(horizontal, vertical, horizontal, vertical);
 }

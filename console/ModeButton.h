@@ -17,8 +17,13 @@ public:
     bool isActiveMode() const { return active_; }
     // Shows the lit (ON) or dark (OFF) face.
     void setActiveMode(bool active);
+    // The caption's font size in pixels (14 by default); small windows shrink it.
+    void setCaptionPixelSize(int pixels);
+    // Inner margins of the face around the caption.
+    void setFaceMargins(int horizontal, int vertical);
 
 private:
     QLabel* caption_;
     bool active_ = false;
+    int captionPixels_ = 14;
 };

@@ -107,6 +107,8 @@ DynamicPanel::DynamicPanel(DynamicModeController& controller, QWidget* parent)
     actions->addWidget(PanelDynamicTrigger);
     actions->addWidget(PanelDynamicStop);
     auto* optionRow = new QHBoxLayout;
+    // Named so that a narrow window can stack the trigger choice over the buttons.
+    optionRow->setObjectName(QStringLiteral("DynamicOptionRow"));
     optionRow->addWidget(PanelDynamicOption);
     optionRow->addStretch(1);
     optionRow->addLayout(actions);

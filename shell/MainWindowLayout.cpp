@@ -4,6 +4,7 @@
 #include "console/ConsoleView.h"
 #include "console/settings/ComPortList.h"
 #include "shell/MainForm_unit.h"
+#include "shell/PanelContentsFit.h"
 #include "console/ModeButton.h"
 #include "ui/Knob.h"
 #include "ui/MonitorPlot.h"
@@ -119,4 +120,5 @@ void TMainForm::ApplyProportionalLayout(QWidget* central, QWidget* tabs, QWidget
         part.first->raise();
     top_->raise();
     tabs->raise();
+    InstallPanelContentsFit(central);
 }

@@ -48,7 +48,8 @@ void Lamp::setOnColor(const QColor& color)
 QSize Lamp::sizeHint() const
 {
     const QFontMetrics fm(font());
-    return {std::max(44, fm.horizontalAdvance(caption_) + 14), fm.height() + 10};
+    // Never narrower than about three lines of the font high, so a small font makes a small lamp.
+    return {std::max(fm.height() * 3, fm.horizontalAdvance(caption_) + 14), fm.height() + 10};
 }
 
 QSize Lamp::minimumSizeHint() const

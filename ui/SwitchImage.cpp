@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <QVBoxLayout>
 
 class SwitchImage::Lever : public QWidget {
@@ -48,7 +49,8 @@ protected:
         p.setBrush(slotColor);
         p.drawRoundedRect(slot, 6, 6);
         // Lever knob at the top (on) or bottom (off) of the slot.
-        const double knobR = 9;
+        // A lever made small for a small window gets a smaller knob.
+        const double knobR = std::clamp(slot.height() / 2.0, 3.0, 9.0);
         const QPointF knobCentre(slot.center().x(), on ? slot.top() + knobR : slot.bottom() - knobR);
         QRadialGradient g(knobCentre - QPointF(3, 3), knobR * 1.8);
         g.setColorAt(0, enabled ? QColor(0xF2, 0xF4, 0xF7) : QColor(0x90, 0x90, 0x90));
@@ -87,13 +89,24 @@ SwitchImage::SwitchImage(QWidget* parent)
     setOn(false);
 }
 
+void SwitchImage::setCaptionPixelSize(int pixels)
+{
+    if (pixels == captionPixels_)
+        return;
+    captionPixels_ = pixels;
+    const bool on = on_;
+    on_ = !on;
+    setOn(on);
+}
+
 void SwitchImage::setOn(bool on)
 {
     const bool changed = on_ != on;
     on_ = on;
     // The caption of the active position is bright, the other one dimmed.
-    const QString bright = QStringLiteral("color:#F2F4F7;font-weight:bold;");
-    const QString dim = QStringLiteral("color:#7D848E;");
+    const QString size = captionPixels_ > 0 ? QStringLiteral("font-size:%1px;").arg(captionPixels_) : QString();
+    const QString bright = QStringLiteral("color:#F2F4F7;font-weight:bold;") + size;
+    const QString dim = QStringLiteral("color:#7D848E;") + size;
     onLabel_->setStyleSheet(on_ ? bright : dim);
     offLabel_->setStyleSheet(on_ ? dim : bright);
     lever_->update();

@@ -18,6 +18,8 @@ public:
     void setOn(bool on);
 
     void setCaptions(const QString& onCaption, const QString& offCaption);
+    // The captions' font size in pixels; 0 keeps the inherited size.
+    void setCaptionPixelSize(int pixels);
     QLabel* onLabel() const { return onLabel_; }
     QLabel* offLabel() const { return offLabel_; }
     // The lever itself (the part that takes the clicks).
@@ -36,6 +38,7 @@ protected:
 private:
     class Lever;
     bool on_ = false;
+    int captionPixels_ = 0;
     QLabel* onLabel_;
     QLabel* offLabel_;
     Lever* lever_;

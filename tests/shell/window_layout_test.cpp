@@ -1,7 +1,8 @@
 // The main window's size and placement: the first geometry on screens of several sizes,
 // the minimum size, the panels' shares of the window at the minimum and at full HD, and
 // the port a first start uses. With TAUREX_SCREENSHOT_DIR set, the window is also saved
-// there at its minimum size (main_min_en.png), at 1366 x 740 (main_1366_en.png) and at 1600 x 950 in both languages.
+// there at its minimum size (main_min_en.png, main_min_zh.png), at 1366 x 740
+// (main_1366_en.png) and at 1600 x 950 in both languages.
 #include "app/DataStru.h"
 #include "app/Messages.h"
 #include "app/SystemParaFile.h"
@@ -13,7 +14,13 @@
 #include "LoadlessWindowTest.h"
 #include "ui/MonitorPlot.h"
 
+#include <QAbstractSpinBox>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
 #include <QFile>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -125,12 +132,6 @@ TEST_F(WindowLayoutTest, PanelsKeepTheirShareAtTheMinimumAndAtFullHd)
     }
     const QString shots = qEnvironmentVariable("TAUREX_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {
-        form->resize(MainWindowMinimumSize);
-        QApplication::processEvents();
-        EXPECT_TRUE(form->grab().save(QDir(shots).filePath(QStringLiteral("main_min_en.png"))));
-        form->resize(1366, 740);   // a laptop screen's free area
-        QApplication::processEvents();
-        EXPECT_TRUE(form->grab().save(QDir(shots).filePath(QStringLiteral("main_1366_en.png"))));
         form->resize(1600, 950);
         for (quint8 language : {quint8(1), quint8(0)}) {
             UILanguage = language;
@@ -138,6 +139,95 @@ TEST_F(WindowLayoutTest, PanelsKeepTheirShareAtTheMinimumAndAtFullHd)
             QApplication::processEvents();
             const QString name = language == 0 ? QStringLiteral("main_zh.png") : QStringLiteral("main_en.png");
             EXPECT_TRUE(form->grab().save(QDir(shots).filePath(name)));
+        }
+    }
+}
+
+// What a control shows and whether it has the room for it: its text against its width,
+// and its font's height against its height.
+struct Cramped {
+    QString what;
+    int needed;
+    int room;
+};
+
+QList<Cramped> CrampedTexts(QWidget* central)
+{
+    QList<Cramped> found;
+    const auto check = [&](QWidget* w, QString text, int width) {
+        text.remove(QLatin1Char('&'));
+        const QFontMetrics fm = w->fontMetrics();
+        const QString name = w->objectName() + QStringLiteral(" \"") + text + QLatin1Char('"');
+        if (fm.horizontalAdvance(text) > width)
+            found.append({name + QStringLiteral(" width"), fm.horizontalAdvance(text), width});
+        if (fm.height() > w->height())
+            found.append({name + QStringLiteral(" height"), fm.height(), w->height()});
+    };
+    for (QWidget* w : central->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(central))
+            continue;
+        if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+            const int indicator = radio->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, radio)
+                                  + radio->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, radio);
+            check(radio, radio->text(), radio->width() - indicator);
+        } else if (auto* button = qobject_cast<QPushButton*>(w)) {
+            if (!button->text().isEmpty())
+                check(button, button->text(), button->width() - 4);
+        } else if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->text().isEmpty() || label->text().startsWith(QLatin1Char('<')))
+                continue;
+            if (!label->wordWrap()) {
+                check(label, label->text(), label->contentsRect().width());
+                continue;
+            }
+            // A wrapped caption: its lines within the width, all of them within the height.
+            const QRect room = label->contentsRect();
+            const QRect lines = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap,
+                                                                  label->text());
+            if (lines.width() > room.width() || lines.height() > room.height())
+                found.append({label->objectName() + QStringLiteral(" wrapped"), lines.height(), room.height()});
+        } else if (auto* field = qobject_cast<QAbstractSpinBox*>(w)) {
+            if (QLineEdit* edit = field->findChild<QLineEdit*>())
+                check(field, field->text(), edit->width() - 2);
+        }
+    }
+    return found;
+}
+
+// At the minimum size and on a laptop screen, in both languages, every caption, key and
+// field of the panels shows its whole text, and the keypad's keys do not overlap.
+TEST_F(WindowLayoutTest, PanelContentsAreReadableAtSmallSizes)
+{
+    createForm();
+    const QString shots = qEnvironmentVariable("TAUREX_SCREENSHOT_DIR");
+    for (quint8 language : {quint8(1), quint8(0)}) {
+        UILanguage = language;
+        form->ChangeLanguage(language);
+        for (const QSize size : {MainWindowMinimumSize, QSize(1366, 740)}) {
+            const QString tag = QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height())
+                                    .arg(language == 0 ? QStringLiteral("zh") : QStringLiteral("en"));
+            SCOPED_TRACE(tag.toStdString());
+            form->resize(size);
+            for (int i = 0; i < 3; ++i)
+                QApplication::processEvents();
+            for (const Cramped& c : CrampedTexts(form->centralWidget()))
+                ADD_FAILURE() << c.what.toStdString() << " needs " << c.needed << " has " << c.room;
+
+            QList<QWidget*> keys;
+            for (int i = 1; i <= 12; ++i)
+                keys.append(find(QStringLiteral("ButtonCustomSetValue%1").arg(i).toLatin1().constData()));
+            keys.append(find("ButtonCustomSetValueAffirm"));
+            for (int i = 0; i < keys.size(); ++i)
+                for (int j = i + 1; j < keys.size(); ++j)
+                    EXPECT_FALSE(keys[i]->geometry().intersects(keys[j]->geometry()))
+                        << keys[i]->objectName().toStdString() << " overlaps " << keys[j]->objectName().toStdString();
+
+            if (!shots.isEmpty() && (size == MainWindowMinimumSize || language == 1)) {
+                const QString file = size == MainWindowMinimumSize
+                    ? (language == 0 ? QStringLiteral("main_min_zh.png") : QStringLiteral("main_min_en.png"))
+                    : QStringLiteral("main_1366_en.png");
+                EXPECT_TRUE(form->grab().save(QDir(shots).filePath(file)));
+            }
         }
     }
 }

@@ -1,0 +1,319 @@
+#include "shell/PanelContentsFit.h"
+
+#include "console/ConsoleView.h"
+#include "console/ModeButton.h"
+#include "ui/SevenSegmentDisplay.h"
+#include "ui/SwitchImage.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QBoxLayout>
+#include <QEvent>
+#include <QFontInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The client height at which the panels' contents have their full, normal sizes.
+constexpr double NormalClientHeight = 900.0;
+// The smallest font, in pixels, any caption gets.
+constexpr int SmallestFontPixels = 8;
+
+// Fonts shrink more gently than the space: at the minimum window about 80 % of normal.
+int ScaledFontPixels(int normal, double scale)
+{
+    return std::max(SmallestFontPixels + 1, int(std::lround(normal * (0.55 + 0.45 * scale))));
+}
+
+int Scaled(int normal, double scale)
+{
+    return int(std::lround(normal * scale));
+}
+
+// The largest font size, not above `largest`, at which the text fits the width.
+int FittingPixels(QFont font, const QString& text, int width, int largest)
+{
+    int pixels = largest;
+    for (; pixels > SmallestFontPixels; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).horizontalAdvance(text) <= width)
+            break;
+    }
+    return pixels;
+}
+
+// Margins and spacing of every layout in the client area, as built, scaled.
+void ScaleLayouts(QWidget* central, double scale)
+{
+    for (QLayout* layout : central->findChildren<QLayout*>()) {
+        if (!layout->property("normalMargins").isValid()) {
+            layout->setProperty("normalMargins", QVariant::fromValue(layout->contentsMargins()));
+            if (auto* grid = qobject_cast<QGridLayout*>(layout))
+                layout->setProperty("normalSpacing", QSize(grid->horizontalSpacing(), grid->verticalSpacing()));
+            else
+                layout->setProperty("normalSpacing", QSize(layout->spacing(), layout->spacing()));
+        }
+        const QMargins m = layout->property("normalMargins").value<QMargins>();
+        const QSize spacing = layout->property("normalSpacing").toSize();
+        layout->setContentsMargins(Scaled(m.left(), scale), Scaled(m.top(), scale), Scaled(m.right(), scale),
+                                   Scaled(m.bottom(), scale));
+        if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+            if (spacing.width() >= 0)
+                grid->setHorizontalSpacing(std::max(1, Scaled(spacing.width(), scale)));
+            if (spacing.height() >= 0)
+                grid->setVerticalSpacing(std::max(1, Scaled(spacing.height(), scale)));
+        } else if (spacing.width() >= 0) {
+            layout->setSpacing(std::max(1, Scaled(spacing.width(), scale)));
+        }
+    }
+}
+
+// Minimum (and fixed) sizes the panels' controls were built with, scaled.
+void ScaleMinimumSizes(QWidget* central, double scale)
+{
+    for (QWidget* w : central->findChildren<QWidget*>()) {
+        if (qobject_cast<SevenSegmentDisplay*>(w))
+            continue;
+        if (!w->property("normalMinimumSize").isValid()) {
+            if (w->minimumSize().isNull())
+                continue;
+            w->setProperty("normalMinimumSize", w->minimumSize());
+            w->setProperty("normalFixed", w->minimumSize() == w->maximumSize());
+        }
+        const QSize normal = w->property("normalMinimumSize").toSize();
+        const QSize scaled(Scaled(normal.width(), scale), Scaled(normal.height(), scale));
+        w->setMinimumSize(scaled);
+        if (w->property("normalFixed").toBool())
+            w->setMaximumSize(scaled);
+    }
+}
+
+// The console's own style sheet with its font sizes scaled.
+void ScaleConsoleStyle(ConsoleView* console, double scale)
+{
+    if (!console->property("normalStyleSheet").isValid())
+        console->setProperty("normalStyleSheet", console->styleSheet());
+    QString sheet = console->property("normalStyleSheet").toString();
+    if (scale < 1.0)
+        sheet += QStringLiteral("QLabel[caption=\"true\"]{font-size:%1px;}"
+                                "QLabel[unit=\"true\"]{font-size:%2px;min-width:%3px;}"
+                                "QPushButton[keypad=\"true\"]{font-size:%4px;min-height:%5px;}")
+                     .arg(ScaledFontPixels(13, scale))
+                     .arg(ScaledFontPixels(16, scale))
+                     .arg(Scaled(28, scale))
+                     .arg(ScaledFontPixels(13, scale))
+                     .arg(Scaled(14, scale));
+    if (sheet != console->styleSheet())
+        console->setStyleSheet(sheet);
+    for (ModeButton* button : console->findChildren<ModeButton*>())
+        button->setFaceMargins(Scaled(4, scale), Scaled(2, scale));
+    // The seven-segment displays draw to any size; they give up height only when the
+    // window is low.
+    for (SevenSegmentDisplay* display : console->findChildren<SevenSegmentDisplay*>()) {
+        display->setMinimumSize(Scaled(48, scale), std::max(14, Scaled(18, scale)));
+    }
+}
+
+// The switches' captions: one size for all of them, each on one line, or on two where
+// one line would need too small a font; the levers take the height the captions leave.
+void FitSwitchCaptions(QWidget* central)
+{
+    const QList<SwitchImage*> switches = central->findChildren<SwitchImage*>();
+    if (switches.isEmpty())
+        return;
+    const int normal = QFontInfo(switches.first()->parentWidget()->font()).pixelSize();
+    const auto captionWidth = [](SwitchImage* sw) {
+        const QMargins margins = sw->layout()->contentsMargins();
+        return sw->width() - margins.left() - margins.right();
+    };
+    const auto fitsOneLine = [](const QFontMetrics& fm, const QString& text, int width) {
+        return fm.horizontalAdvance(text) <= width;
+    };
+    const auto fitsTwoLines = [](const QFontMetrics& fm, const QString& text, int width) {
+        const QRect lines = fm.boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap | Qt::AlignCenter, text);
+        return lines.width() <= width && lines.height() <= 2 * fm.lineSpacing();
+    };
+    QFont bold = switches.first()->font();
+    bold.setBold(true);
+    int pixels = normal;
+    for (; pixels > SmallestFontPixels; --pixels) {
+        bold.setPixelSize(pixels);
+        const QFontMetrics fm(bold);
+        bool all = true;
+        for (SwitchImage* sw : switches)
+            for (QLabel* label : {sw->onLabel(), sw->offLabel()})
+                all = all && (fitsOneLine(fm, label->text(), captionWidth(sw)) || fitsTwoLines(fm, label->text(), captionWidth(sw)));
+        if (all)
+            break;
+    }
+    bold.setPixelSize(pixels);
+    const QFontMetrics fm(bold);
+    const double scale = PanelContentScale(central->height());
+    for (SwitchImage* sw : switches) {
+        const int width = captionWidth(sw);
+        for (QLabel* label : {sw->onLabel(), sw->offLabel()}) {
+            sw->layout()->setAlignment(label, Qt::Alignment());
+            label->setWordWrap(!fitsOneLine(fm, label->text(), width));
+        }
+        sw->setCaptionPixelSize(pixels < normal ? pixels : 0);
+        const QSize normalLever = sw->lever()->property("normalMinimumSize").toSize();
+        if (!normalLever.isValid())
+            continue;
+        const int spacing = sw->layout()->spacing();
+        const int captions = std::max(sw->onLabel()->heightForWidth(width), sw->onLabel()->sizeHint().height())
+                             + std::max(sw->offLabel()->heightForWidth(width), sw->offLabel()->sizeHint().height());
+        const QMargins margins = sw->layout()->contentsMargins();
+        const int room = sw->height() - margins.top() - margins.bottom() - 2 * spacing - captions;
+        const int height = std::clamp(room, 16, std::max(16, Scaled(normalLever.height(), scale)));
+        sw->lever()->setFixedSize(Scaled(normalLever.width(), scale), height);
+    }
+}
+
+// Captions that still do not fit their width get a font of their own that fits.
+void FitCaptions(QWidget* central)
+{
+    FitSwitchCaptions(central);
+    const auto inherited = [](QWidget* w) {
+        return QFontInfo(w->parentWidget() ? w->parentWidget()->font() : QApplication::font()).pixelSize();
+    };
+    const auto fit = [&](QWidget* w, const QString& text, int width) {
+        w->setFont(QFont());
+        const int normal = inherited(w);
+        const int pixels = FittingPixels(w->font(), text, width, normal);
+        if (pixels < normal) {
+            QFont f;
+            f.setPixelSize(pixels);
+            w->setFont(f);
+        }
+    };
+    // Rows whose controls together need more than the row's width get one smaller font.
+    for (const char* name : {"PanelDynamicOption", "PanelLampMain"}) {
+        QWidget* row = central->findChild<QWidget*>(QLatin1String(name));
+        if (!row || !row->layout())
+            continue;
+        const QList<QWidget*> parts = row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        // In a small window a row's caption may take two lines, leaving the width to the choices.
+        for (QLabel* caption : row->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            caption->setWordWrap(PanelContentScale(central->height()) < 1.0);
+        const int normal = QFontInfo(row->font()).pixelSize();
+        for (int pixels = normal; pixels >= SmallestFontPixels; --pixels) {
+            QFont f;
+            if (pixels < normal)
+                f.setPixelSize(pixels);
+            for (QWidget* part : parts) {
+                part->setFont(f);
+                part->setProperty("fittedWithRow", true);
+            }
+            row->layout()->invalidate();
+            // The part of the row its panel shows (a squeezed panel clips its right end).
+            const QRect shown = row->visibleRegion().boundingRect();
+            const int room = shown.isEmpty() ? row->width() : shown.right() + 1;
+            if (row->layout()->minimumSize().width() <= room)
+                break;
+        }
+    }
+    for (QWidget* w : central->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(central) || w->property("fittedWithRow").toBool())
+            continue;
+        if (auto* mode = qobject_cast<ModeButton*>(w)) {
+            const QMargins m = mode->layout()->contentsMargins();
+            const int width = mode->width() - m.left() - m.right() - 4;
+            QFont bold = mode->captionLabel()->font();
+            bold.setBold(true);
+            const int normal = ScaledFontPixels(14, PanelContentScale(central->height()));
+            const int pixels = FittingPixels(bold, mode->captionLabel()->text(), width, normal);
+            mode->setCaptionPixelSize(pixels);
+            bold.setPixelSize(pixels);
+            mode->setMinimumHeight(QFontMetrics(bold).height() + m.top() + m.bottom() + 4);
+        } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+            const int indicator = radio->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, radio)
+                                  + radio->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, radio);
+            fit(radio, radio->text(), radio->width() - indicator - 2);
+        } else if (auto* button = qobject_cast<QPushButton*>(w)) {
+            if (button->property("keypad").toBool() || button->text().isEmpty())
+                continue;
+            fit(button, button->text(), button->width() - 8);
+        } else if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->wordWrap() || label->text().isEmpty() || label->property("caption").toBool()
+                || label->property("unit").toBool() || qobject_cast<SwitchImage*>(label->parentWidget())
+                || qobject_cast<ModeButton*>(label->parentWidget()) || label->text().startsWith(QLatin1Char('<')))
+                continue;
+            fit(label, label->text(), label->contentsRect().width() - 2 * label->margin());
+        }
+    }
+}
+
+class PanelContentsFitter : public QObject {
+public:
+    explicit PanelContentsFitter(QWidget* central)
+        : QObject(central)
+        , central_(central)
+    {
+        central->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == central_ && event->type() == QEvent::Resize)
+            refit();
+        return false;
+    }
+
+private:
+    void refit()
+    {
+        const double scale = PanelContentScale(central_->height());
+        if (scale != appliedScale_) {
+            appliedScale_ = scale;
+            QFont font = QApplication::font();
+            if (scale < 1.0)
+                font.setPixelSize(ScaledFontPixels(QFontInfo(QApplication::font()).pixelSize(), scale));
+            central_->setFont(font);
+            ScaleLayouts(central_, scale);
+            ScaleMinimumSizes(central_, scale);
+            if (auto* console = central_->findChild<ConsoleView*>())
+                ScaleConsoleStyle(console, scale);
+            // The trigger choice and its buttons share a row only where the page is wide.
+            if (auto* row = central_->findChild<QBoxLayout*>(QStringLiteral("DynamicOptionRow")))
+                row->setDirection(scale < 1.0 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        }
+        // The captions' widths are known once the layouts have placed them.
+        if (!fitPending_) {
+            fitPending_ = true;
+            QTimer::singleShot(0, this, [this] {
+                fitPending_ = false;
+                // Smaller captions change the widths the layouts hand out; a second
+                // round fits them to the widths they end up with.
+                for (int round = 0; round < 2; ++round) {
+                    FitCaptions(central_);
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                }
+            });
+        }
+    }
+
+    QWidget* central_;
+    double appliedScale_ = -1.0;
+    bool fitPending_ = false;
+};
+
+} // namespace
+
+double PanelContentScale(int clientHeight)
+{
+    return std::clamp(clientHeight / NormalClientHeight, 0.0, 1.0);
+}
+
+void InstallPanelContentsFit(QWidget* central)
+{
+    new PanelContentsFitter(central);
+}
