@@ -81,7 +81,8 @@ void ScaleLayouts(QWidget* central, double scale)
 void ScaleMinimumSizes(QWidget* central, double scale)
 {
     for (QWidget* w : central->findChildren<QWidget*>()) {
-        if (qobject_cast<SevenSegmentDisplay*>(w))
+        // Displays and keypad keys take their sizes from the console's own rules.
+        if (qobject_cast<SevenSegmentDisplay*>(w) || w->property("keypad").toBool())
             continue;
         if (!w->property("normalMinimumSize").isValid()) {
             if (w->minimumSize().isNull())
@@ -119,8 +120,20 @@ void ScaleConsoleStyle(ConsoleView* console, double scale)
     // The seven-segment displays draw to any size; they give up height only when the
     // window is low.
     for (SevenSegmentDisplay* display : console->findChildren<SevenSegmentDisplay*>()) {
-        display->setMinimumSize(Scaled(48, scale), std::max(14, Scaled(18, scale)));
+        // The set and actual values keep the width their digits need; the knob beside
+        // them gives way.
+        const bool setValue = display->objectName().startsWith(QLatin1String("iAnalogVCRP"));
+        display->setMinimumSize(scale < 1.0 && setValue ? Scaled(140, scale) : Scaled(48, scale), std::max(14, Scaled(18, scale)));
     }
+    // In a low window the keys share the keypad's height with its display.
+    for (QPushButton* key : console->findChildren<QPushButton*>())
+        if (key->property("keypad").toBool() && key->objectName() != QLatin1String("ButtonCustomSetValueAffirm"))
+        {
+            if (!key->property("normalVerticalPolicy").isValid())
+                key->setProperty("normalVerticalPolicy", int(key->sizePolicy().verticalPolicy()));
+            const auto normal = QSizePolicy::Policy(key->property("normalVerticalPolicy").toInt());
+            key->setSizePolicy(key->sizePolicy().horizontalPolicy(), scale < 1.0 ? QSizePolicy::Preferred : normal);
+        }
 }
 
 // The switches' captions: one size for all of them, each on one line, or on two where
@@ -139,6 +152,9 @@ void FitSwitchCaptions(QWidget* central)
         return fm.horizontalAdvance(text) <= width;
     };
     const auto fitsTwoLines = [](const QFontMetrics& fm, const QString& text, int width) {
+        // Only words break (at spaces and hyphens); a Chinese caption stays on one line.
+        if (!text.contains(QLatin1Char(' ')) && !text.contains(QLatin1Char('-')))
+            return false;
         const QRect lines = fm.boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap | Qt::AlignCenter, text);
         return lines.width() <= width && lines.height() <= 2 * fm.lineSpacing();
     };
@@ -181,6 +197,25 @@ void FitSwitchCaptions(QWidget* central)
 // Captions that still do not fit their width get a font of their own that fits.
 void FitCaptions(QWidget* central)
 {
+    // At the normal sizes the switches look as built.
+    if (PanelContentScale(central->height()) >= 1.0) {
+        for (SwitchImage* sw : central->findChildren<SwitchImage*>()) {
+            sw->setCaptionPixelSize(0);
+            for (QLabel* label : {sw->onLabel(), sw->offLabel()})
+                label->setWordWrap(false);
+            const QSize normalLever = sw->lever()->property("normalMinimumSize").toSize();
+            if (normalLever.isValid())
+                sw->lever()->setFixedSize(normalLever);
+        }
+        for (QWidget* w : central->findChildren<QWidget*>())
+            if (w->property("fittedWithRow").toBool()) {
+                w->setFont(QFont());
+                w->setProperty("fittedWithRow", false);
+                if (auto* label = qobject_cast<QLabel*>(w))
+                    label->setWordWrap(false);
+            }
+        return;
+    }
     FitSwitchCaptions(central);
     const auto inherited = [](QWidget* w) {
         return QFontInfo(w->parentWidget() ? w->parentWidget()->font() : QApplication::font()).pixelSize();
@@ -193,6 +228,7 @@ void FitCaptions(QWidget* central)
             QFont f;
             f.setPixelSize(pixels);
             w->setFont(f);
+            w->setProperty("fittedFont", true);
         }
     };
     // Rows whose controls together need more than the row's width get one smaller font.
@@ -293,6 +329,13 @@ private:
                 fitPending_ = false;
                 // Smaller captions change the widths the layouts hand out; a second
                 // round fits them to the widths they end up with.
+                // Captions shrunk for a smaller window start again from the normal font.
+                for (QWidget* w : central_->findChildren<QWidget*>())
+                    if (w->property("fittedFont").toBool()) {
+                        w->setFont(QFont());
+                        w->setProperty("fittedFont", false);
+                    }
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
                 for (int round = 0; round < 2; ++round) {
                     FitCaptions(central_);
                     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
