@@ -352,3 +352,54 @@ TEST_F(BatteryFixture, TheWindowFollowsTheRunReadoutsAndPlot)
     EXPECT_NEAR(form->Plot()->xAxis->range().upper, LoadStatus.Capacity, 0.002);
     EXPECT_DOUBLE_EQ(form->Plot()->xAxis->range().lower, 0);
 }
+
+namespace {
+
+// The result store, with chosen appends failing as a full disk would make them fail.
+class FailingLog : public BatteryRowLog {
+public:
+    explicit FailingLog(const QString& folder) : store_(folder) {}
+    bool Open(const QString& name, QString* error) override { return store_.Open(name, error); }
+    bool IsOpen() const override { return store_.IsOpen(); }
+    bool Append(const BatteryResultRow& row, QString* error) override
+    {
+        ++appends;
+        if (failing.contains(appends)) {
+            *error = QStringLiteral("database or disk is full");
+            return false;
+        }
+        return store_.Append(row, error);
+    }
+    void Close() override { store_.Close(); }
+    QList<int> failing;
+    int appends = 0;
+
+private:
+    ResultStoreRowLog store_;
+};
+
+} // namespace
+
+TEST_F(BatteryFixture, AFailedRowDoesNotEndLoggingAndTheOperatorIsToldOnce)
+{
+    FailingLog log(dir.path());
+    log.failing = {2, 3};
+    OpenWindow([](BatteryTestParaStru& p) { TimeOnly(p, 3600); }, &log);
+    Start();
+    ASSERT_TRUE(BatteryTestRunning);
+    for (int s = 1; s <= 4; ++s)
+        Advance(1000, [&] { return log.appends == s; });
+    DelayMs(100);   // the message is shown once the logging tick is over
+    form->ButtonStopClick();
+    const QStringList rows = BatteryRows(DbPath());
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0].startsWith(QStringLiteral("2026-03-05 14:10:01|")));
+    EXPECT_TRUE(rows[1].startsWith(QStringLiteral("2026-03-05 14:10:04|")));
+    EXPECT_EQ(engine().RowsNotWritten(), 2);
+    EXPECT_EQ(form->LabelRowsNotWritten->text(), QStringLiteral("Rows not written: 2"));
+    EXPECT_TRUE(form->LabelRowsNotWritten->isVisibleTo(form.get()));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(kinds[0], MessageKind::Warning);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("database or disk is full")));
+    form.reset();   // before the log it uses
+}
