@@ -1,4 +1,5 @@
 #include "shell/MainForm_unit.h"
+#include "shell/ResultsWiring.h"
 
 #include "app/ConfigurationFile.h"
 #include "app/DataStru.h"
@@ -142,6 +143,7 @@ void TMainForm::BuildWindow()
     for (QPushButton* b : {ImageButtonSystemConfig, ImageButtonSystemBattery, ImageButtonSystemSave,
                            ImageButtonSystemOpen, ImageButtonSystemHelp})
         topRow->addWidget(b);
+    const QList<QWidget*> resultButtons = AddResultQueryButtons(*this, *topRow);
     topRow->addStretch(1);
     outer->addWidget(top_);
     connect(ImageButtonSystemConfig, &QPushButton::clicked, this, &TMainForm::ImageButtonSystemConfigClick);
@@ -244,6 +246,8 @@ void TMainForm::BuildWindow()
              consoleView_->findChild<QWidget*>(QStringLiteral("PanelOperationModeMain")),
              PanelHotKeyMain, PanelDynamicMain, PanelVoltageScanMain, PanelProgramRunMain, PanelProgramSetMain,
              PanelProgramRunOption, PanelTestSetMain, PanelTestRunMain})
+        AddLockableControl(w);
+    for (QWidget* w : resultButtons)
         AddLockableControl(w);
 }
 
