@@ -10,6 +10,7 @@
 #include "battery/BatteryTexts.h"
 #include "battery/BatteryWindowHost.h"
 #include "charts/PlotToolStrip.h"
+#include "results/ResultQueryForm.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -143,6 +144,7 @@ void TBatteryTestForm::FormCreate()
     ReadBatteryTestPara();
     Retranslate();
     iPlotBattery->setCurveLineWidth(SystemPara.CurveLineWidth);
+    iPlotBattery->toolStrip()->setFileFolder(host_.ProgramFolder());
     setFixedSize(kDesignWidth, kDesignHeight);
 }
 
@@ -584,7 +586,7 @@ void TBatteryTestForm::ResendConsoleSetValue()
 
 void TBatteryTestForm::ButtonReportClick()
 {
-    host_.OpenBatteryReport(this);
+    ResultQueryForm::ShowModal(ResultKind::Battery, host_.ProgramFolder(), this);
 }
 
 // ---- Closing ------------------------------------------------------------------------------

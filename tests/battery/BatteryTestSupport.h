@@ -96,9 +96,7 @@ public:
             console_->iKnobVCRPPositionChangeFinished();
     }
     QString ProgramFolder() const override { return folder_; }
-    void OpenBatteryReport(QWidget*) override { ++reports; }
     int resends = 0;
-    int reports = 0;
 
 private:
     QString folder_;
