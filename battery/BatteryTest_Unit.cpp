@@ -80,7 +80,8 @@ QSpinBox* IntegerField(const char* name, int maximum, QWidget* parent)
     field->setAccessibleName(QString::fromLatin1(name));
     field->setRange(0, maximum);
     field->setAlignment(Qt::AlignRight);
-    field->setMinimumWidth(48);
+    field->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    field->setFixedWidth(40);
     return field;
 }
 
