@@ -203,7 +203,8 @@ void BatteryRunEngine::FinishInterruptedStart(Abort why)
         break;
     case Abort::Close:
         log_.Close();
-        RestoreConsoleState();
+        if (runStarted_)
+            RestoreConsoleState();
         break;
     case Abort::Shutdown:
         log_.Close();

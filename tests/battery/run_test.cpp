@@ -255,19 +255,27 @@ TEST_F(BatteryFixture, StopOrCloseDuringTheStartSequenceNeverLeavesTheRunFlagSet
         SCOPED_TRACE(c.name);
         OpenWindow([](BatteryTestParaStru& p) { TimeOnly(p, 3600); p.CheckSaveTime = false; });
         sim.clearLog();
-        sim.delayReplies(80, 3);   // the first requests of the start take a while to answer
-        QTimer::singleShot(120, form.get(), [&] {
+        // The request arrives while the start sequence waits for the load: right after the
+        // load has taken the capacity reset, before the current and the input-on command.
+        bool requested = false;
+        QMetaObject::Connection hook = QObject::connect(&sim, &LoadSimulator::requestServed, form.get(), [&] {
+            if (requested || Writes(sim.requests()).value(0) != QLatin1String("BATT 0 0"))
+                return;
+            requested = true;
             if (c.close)
                 form->close();
             else
                 form->ButtonStopClick();
-        });
+        }, Qt::QueuedConnection);
         Start();
-        DelayMs(700);
+        QObject::disconnect(hook);
+        DelayMs(200);
+        EXPECT_TRUE(requested);
         EXPECT_FALSE(BatteryTestRunning);
         EXPECT_FALSE(engine().IsStarting());
         const QStringList writes = RunWrites(sim);
         EXPECT_FALSE(writes.contains(QStringLiteral("CMD 42"))) << writes.join(QLatin1Char(',')).toStdString();
+        EXPECT_FALSE(writes.contains(QStringLiteral("CMD 38"))) << "the load never starts discharging";
         EXPECT_EQ(writes.mid(writes.size() - c.tail.size()), c.tail) << writes.join(QLatin1Char(',')).toStdString();
         EXPECT_TRUE(PollEnabled);
         EXPECT_FALSE(engine().TimerSaveTime.isActive() || engine().TimerTestEndCondition.isActive());

@@ -150,3 +150,35 @@ TEST_F(BatteryEntryTest, ASigtermDuringARunLeavesEveryLoggedRowAndTheInputOff)
     EXPECT_EQ(log.last().start, 0x0500);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
 }
+
+TEST_F(BatteryEntryTest, ASigtermDuringTheStartSequenceClosesOnceTheStartHasEnded)
+{
+    TerminationSignals signalHandling(*form);
+    WithBatteryWindow([&](TBatteryTestForm& battery) {
+        sim->clearLog();
+        bool raised = false;
+        // The signal arrives while the start waits for the load, after the capacity reset.
+        QObject::connect(sim.get(), &LoadSimulator::requestServed, &battery, [&] {
+            const QList<SimRequest> log = sim->requests();
+            if (raised || log.isEmpty() || log.first().start != 0x0A2E)
+                return;
+            raised = true;
+            ::raise(SIGTERM);
+        }, Qt::QueuedConnection);
+        battery.ButtonStartClick();
+        EXPECT_TRUE(raised);
+        EXPECT_FALSE(BatteryTestRunning);
+        ASSERT_TRUE(DelayMsUntil([&] { return !form->isVisible(); }, 5000)) << "the program did not close";
+    });
+    EXPECT_FALSE(BatteryTestRunning);
+    EXPECT_FALSE(sim->state().inputOn);
+    EXPECT_FALSE(sim->state().remote);
+    QList<int> commands;
+    for (const SimRequest& r : sim->requests())
+        if (r.commandCode >= 0)
+            commands << r.commandCode;
+    EXPECT_FALSE(commands.contains(42)) << "the input was never switched on";
+    EXPECT_FALSE(commands.contains(38)) << "the load never started discharging";
+    EXPECT_EQ(commands.last(), 43);
+    EXPECT_EQ(sim->lastRequest().start, 0x0500) << "then back to panel control, nothing after";
+}
