@@ -10,6 +10,7 @@
 #include "console/ConsoleView.h"
 #include "console/ProgressGauge.h"
 #include "console/settings/SysConfig_Unit.h"
+#include "program/ProgramPage.h"
 #include "ui/Lamp.h"
 #include "ui/MonitorPlot.h"
 #include "ui/Language.h"
@@ -208,6 +209,7 @@ void TMainForm::BuildWindow()
 
     consoleView_ = new ConsoleView(central);
     console_ = new ConsoleController(link_, *consoleView_, this);
+    BuildProgramPage();
     outer->addWidget(consoleView_, 1);
     outer->addWidget(tabs);
     outer->addWidget(pages);
@@ -266,6 +268,7 @@ void TMainForm::ReadAllParameters()
 void TMainForm::SetCurveLineWidth()
 {
     console_->SetCurveLineWidth();
+    programPage_->SetCurveLineWidth(SystemPara.CurveLineWidth);
 }
 
 void TMainForm::SetLoadOperationMode(int mode)
@@ -353,6 +356,7 @@ void TMainForm::ChangeLanguage(quint8 language)
     LabelStatusBarComm->setText(link_.StatusBarCommText());
     LabelStatusBarModel->setText(link_.StatusBarModelText());
     console_->ChangeLanguage(language);
+    programPage_->ChangeLanguage(language);
     setUpdatesEnabled(true);
     AppliedLanguage = language;
 }
@@ -423,6 +427,7 @@ void TMainForm::ImageButtonSystemOpenClick()
 
 bool TMainForm::SaveConfigurationTo(const QString& fileName)
 {
+    StoreProgramTable();
     if (SaveConfiguration(fileName))
         return true;
     ShowMessage(MessageKind::Error, UILanguage == 0 ? QStringLiteral("无法保存配置文件：%1").arg(fileName)
@@ -458,7 +463,9 @@ void TMainForm::FormCloseQuery()
     if (closed_)
         return;
     closed_ = true;
-    // 1.
+    // 1. A LIST program still running stops first, so that no step reaches the load
+    // after it went back to panel control.
+    StopProgramRun();
     AppClosing = true;
     PollEnabled = false;
     // 2. Taking the focus off the control being worked finishes what it holds (a knob
@@ -477,6 +484,7 @@ void TMainForm::FormCloseQuery()
     }
     // 4. Files. A failure (read-only folder) must not hold up the close; the operator was
     // told at start-up that settings cannot be saved there.
+    StoreProgramTable();
     WriteParaAtShutdown();
 }
 

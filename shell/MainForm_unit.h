@@ -15,6 +15,9 @@
 class ConsoleController;
 class ConsoleView;
 class Lamp;
+class ProgramEditor;
+class ProgramPage;
+class ProgramRunEngine;
 class ProgressGauge;
 class TBatteryTestForm;
 class QFrame;
@@ -46,6 +49,9 @@ public:
 
     LoadLink& Link() { return link_; }
     ConsoleController& Console() { return *console_; }
+    ProgramEditor& ProgramTables() { return *programEditor_; }
+    ProgramRunEngine& ProgramRun() { return *programEngine_; }
+    ProgramPage& ProgramPageControls() { return *programPage_; }
 
     // What the settings dialog asks of the main window.
     void SetCurveLineWidth() override;
@@ -99,6 +105,11 @@ private:
     // Closes the battery window as the program ends; false while its start sequence must
     // finish first (the close is then tried again shortly).
     bool BatteryWindowLetsProgramClose();
+    // The Program page (shell/ProgramWiring.cpp).
+    void BuildProgramPage();
+    void StopProgramRun();
+    // Copies the program table on show into the parameter record before the file is written.
+    void StoreProgramTable();
 
     QString programFolder_;
     LoadLink link_;
@@ -107,6 +118,9 @@ private:
     QWidget* top_ = nullptr;
     ConsoleView* consoleView_ = nullptr;
     ConsoleController* console_ = nullptr;
+    ProgramEditor* programEditor_ = nullptr;
+    ProgramRunEngine* programEngine_ = nullptr;
+    ProgramPage* programPage_ = nullptr;
     Lamp* iLedTX = nullptr;
     Lamp* iLedRX = nullptr;
     ProgressGauge* PanelProgramRunGuage = nullptr;
