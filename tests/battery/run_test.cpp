@@ -331,13 +331,14 @@ TEST_F(BatteryFixture, ALostLinkLeavesAGapInTheLogAndTheRunGoesOn)
     EXPECT_EQ(engine().RowsWritten(), 1) << "no rows from stale readings";
     EXPECT_TRUE(BatteryTestRunning);
     sim.setUnplugged(false);
-    ASSERT_TRUE(DelayMsUntil([] { return CommOK; }, 3000));
-    Advance(1000, [&] { return engine().RowsWritten() == 2; });
+    // The first row after the link is back is stamped with the clock: the log shows the gap.
+    ASSERT_TRUE(DelayMsUntil([&] { return engine().RowsWritten() == 2; }, 3000));
+    EXPECT_TRUE(CommOK);
     form->ButtonStopClick();
     const QStringList rows = BatteryRows(DbPath());
     ASSERT_EQ(rows.size(), 2);
     EXPECT_TRUE(rows[0].startsWith(QStringLiteral("2026-03-05 14:10:01|")));
-    EXPECT_TRUE(rows[1].startsWith(QStringLiteral("2026-03-05 14:10:06|")));
+    EXPECT_TRUE(rows[1].startsWith(QStringLiteral("2026-03-05 14:10:05|")));
 }
 
 TEST_F(BatteryFixture, TheWindowFollowsTheRunReadoutsAndPlot)
