@@ -88,6 +88,7 @@ BatteryPlot::BatteryPlot(QWidget* parent)
     legendTitle_->setTextColor(Qt::white);
     legend->insertRow(0);
     legend->addElement(0, 0, legendTitle_);
+    legendTitle_->setLayer(legend->layer());   // above the legend's box, not under it
     // Discharge curves run along the top of the data area: the legend and the cursor
     // read-outs stand in the free lower corners.
     axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignLeft);

@@ -5,7 +5,7 @@
 // Between two logged seconds the plot receives as many further points as the polling
 // would deliver (about 25 a second). Prints the time per logged row, the file size, the
 // resident memory at the end and the replot time of the whole curve.
-//   bench_battery_day_run [hours] [plot points per second]
+//   bench_battery_day_run [hours] [plot points per second] [logging interval in seconds]
 // With TAUREX_SCREENSHOT_DIR set, also saves pictures of the finished curve with a cursor
 // (battery_en.png, battery_zh.png) into that folder.
 
@@ -120,6 +120,7 @@ int main(int argc, char** argv)
     const double hours = argc > 1 ? std::max(0.01, QString::fromLocal8Bit(argv[1]).toDouble()) : 24.0;
     const int pointsPerSecond = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 25;
     const int seconds = int(hours * 3600);
+    const int interval = argc > 3 ? std::clamp(QString::fromLocal8Bit(argv[3]).toInt(), 1, 86400) : 1;
 
     QTemporaryDir folder;
     IniPath = QDir(folder.path()).filePath(QStringLiteral("syscfg.ini"));
@@ -152,7 +153,7 @@ int main(int argc, char** argv)
     para.CheckSafeVoltage = false;
     para.CheckRunTime = true;
     para.RunTimeH = 99;
-    para.SaveTimeRate = 1;
+    para.SaveTimeRate = interval;
     para.TestDBName = QStringLiteral("DayRun");
     para.Rows[0] = {QStringLiteral("1"), QStringLiteral("86400")};
     WriteBatteryTestPara(QString(), para);
@@ -194,6 +195,7 @@ int main(int argc, char** argv)
         lastCurrent = LoadStatus.Current;
         engine.TimerSaveTimeTimer();
         engine.TimerTestEndConditionTimer();
+        engine.TimerGetRunTimeTimer();
         if (s % 3600 == 0)
             std::fprintf(stderr, "%2d h: %d rows, %.1f s\n", s / 3600, engine.RowsWritten(), wall.elapsed() / 1000.0);
     }
@@ -215,7 +217,7 @@ int main(int argc, char** argv)
     form.ButtonStopClick();
     const qint64 fileBytes = QFileInfo(dbPath).size();
 
-    std::printf("simulated run          %.1f h at 1 A, rows every 1 s\n", seconds / 3600.0);
+    std::printf("simulated run          %.1f h at 1 A, rows every %d s\n", seconds / 3600.0, interval);
     std::printf("rows logged            %d (not written: %d)\n", rows, engine.RowsNotWritten());
     std::printf("capacity at the end    %.5f Ah, voltage %.4f V\n", LoadStatus.Capacity, LoadStatus.Voltage);
     std::printf("time per logged row    median %.0f us, 99th percentile %.0f us, max %.0f us (insert and commit)\n",
