@@ -126,6 +126,8 @@ void ResultQueryForm::BuildWindow()
     AdvStringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     AdvStringGrid1->horizontalHeader()->setHighlightSections(false);
     AdvStringGrid1->setColumnHidden(model_->HiddenColumn(), true);
+    // The last shown column takes what the window has to spare, so the grid has no gap.
+    AdvStringGrid1->horizontalHeader()->setSectionResizeMode(model_->HiddenColumn() - 1, QHeaderView::Stretch);
     AdvStringGrid1->setMinimumHeight(340);
 
     ButtonQuery = makeButton("ButtonQuery");
@@ -293,11 +295,10 @@ void ResultQueryForm::ButtonQueryClick()
     if (path.isEmpty())
         return;
     BusyCursor busy;
-    // A file that cannot be opened (gone, not a database) shows as an empty result.
-    if (query_.Path() != path || !query_.IsOpen() || !QFile::exists(path)) {
-        query_.Close();
-        query_.Open(path);
-    }
+    // Opened anew for every query, so a file replaced or deleted meanwhile is seen as it
+    // is now; one that cannot be opened (gone, not a database) shows as an empty result.
+    query_.Close();
+    query_.Open(path);
     if (query_.IsOpen()) {
         const QString lower = RangeBoundText(bsSkinDateEdit1->date(), bsSkinTimeEdit1->time().toString(QStringLiteral("HH:mm:ss")));
         const QString upper = RangeBoundText(bsSkinDateEdit2->date(), bsSkinTimeEdit2->time().toString(QStringLiteral("HH:mm:ss")));

@@ -11,6 +11,7 @@
 #include "console/ProgressGauge.h"
 #include "console/settings/SysConfig_Unit.h"
 #include "program/ProgramPage.h"
+#include "quick/QuickSetPage.h"
 #include "ui/Lamp.h"
 #include "ui/MonitorPlot.h"
 #include "ui/Language.h"
@@ -214,6 +215,7 @@ void TMainForm::BuildWindow()
     outer->addWidget(tabs);
     outer->addWidget(pages);
     setCentralWidget(central);
+    BuildQuickFunctions();
 
     // Status bar: model, system state, link state.
     LabelStatusBarModel = new QLabel(this);
@@ -261,6 +263,7 @@ void TMainForm::RefreshActivityLamps()
 void TMainForm::ReadAllParameters()
 {
     ReadAllParaSections();
+    quick_->SetDynamicPara();
     SetCurveLineWidth();
     SetLoadOperationMode(LoadStatus.Mode);
 }
@@ -357,6 +360,7 @@ void TMainForm::ChangeLanguage(quint8 language)
     LabelStatusBarModel->setText(link_.StatusBarModelText());
     console_->ChangeLanguage(language);
     programPage_->ChangeLanguage(language);
+    quick_->ChangeLanguage(language);
     setUpdatesEnabled(true);
     AppliedLanguage = language;
 }
@@ -443,6 +447,7 @@ bool TMainForm::OpenConfigurationFrom(const QString& fileName)
                                                         : QStringLiteral("The configuration could not be opened from %1").arg(fileName));
         return false;
     }
+    quick_->SetDynamicPara();
     SetCurveLineWidth();
     SetLoadOperationMode(LoadStatus.Mode);
     return true;
@@ -466,6 +471,9 @@ void TMainForm::FormCloseQuery()
     // 1. A LIST program still running stops first, so that no step reaches the load
     // after it went back to panel control.
     StopProgramRun();
+    // Running quick functions end too, while the line still serves them: a transient
+    // gives way to the console's value, a scan stops where it is.
+    quick_->FormClosing();
     AppClosing = true;
     PollEnabled = false;
     // 2. Taking the focus off the control being worked finishes what it holds (a knob

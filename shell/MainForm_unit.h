@@ -21,6 +21,7 @@ class ProgramRunEngine;
 class ProgressGauge;
 class TBatteryTestForm;
 class QFrame;
+class QuickSetPage;
 class QPushButton;
 class QToolButton;
 class QStackedWidget;
@@ -52,6 +53,7 @@ public:
     ProgramEditor& ProgramTables() { return *programEditor_; }
     ProgramRunEngine& ProgramRun() { return *programEngine_; }
     ProgramPage& ProgramPageControls() { return *programPage_; }
+    QuickSetPage& Quick() { return *quick_; }
 
     // What the settings dialog asks of the main window.
     void SetCurveLineWidth() override;
@@ -96,6 +98,8 @@ private:
     void FormCreate();
     void FormCloseQuery();
     void BuildWindow();
+    // The quick functions of the QuickSet page (QuickWiring.cpp).
+    void BuildQuickFunctions();
     void RetranslateShell();
     void RefreshStatusBar();
     void RefreshActivityLamps();
@@ -121,6 +125,7 @@ private:
     ProgramEditor* programEditor_ = nullptr;
     ProgramRunEngine* programEngine_ = nullptr;
     ProgramPage* programPage_ = nullptr;
+    QuickSetPage* quick_ = nullptr;
     Lamp* iLedTX = nullptr;
     Lamp* iLedRX = nullptr;
     ProgressGauge* PanelProgramRunGuage = nullptr;

@@ -23,7 +23,11 @@ protected:
     }
 
 private:
-    void Retranslate() { setText(QCoreApplication::translate("ResultsEntry", caption_)); }
+    void Retranslate()
+    {
+        setText(QCoreApplication::translate("ResultsEntry", caption_));
+        setAccessibleName(text());
+    }
     const char* caption_;
 };
 } // namespace
@@ -40,6 +44,8 @@ QList<QWidget*> AddResultQueryButtons(TMainForm& form, QBoxLayout& row)
         auto* button = new ResultsEntryButton(e.caption, row.parentWidget());
         button->setObjectName(QString::fromLatin1(e.name));
         button->setFocusPolicy(Qt::StrongFocus);
+        button->setMinimumHeight(34);   // as the other buttons of the row
+        button->setCursor(Qt::PointingHandCursor);
         row.addWidget(button);
         buttons << button;
         const ResultKind kind = e.kind;

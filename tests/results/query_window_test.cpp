@@ -90,6 +90,23 @@ TEST_F(AutoTestQuery, DeleteRecordRemovesOnlyTheRowsShown)
     EXPECT_EQ(ReadAllRows(folder.TestFile(QStringLiteral("Other.db")), QStringLiteral("TestGoNG")).size(), 2);
 }
 
+// Another program holds the file: the deletion fails as a whole, says so, and the rows stay.
+TEST_F(AutoTestQuery, DeleteRecordOnALockedFileDeletesNothing)
+{
+    SetResultBusyTimeout(100);
+    ASSERT_EQ(SaveAutoTestRun(folder.Path(), QStringLiteral("GoNG"), Steps({"CC", "CV", "CR"}), QDateTime::currentDateTime()),
+              SaveResult::Saved);
+    Open<TQueryAutoTestForm>();
+    ASSERT_EQ(form->Model().rowCount(), 3);
+    WhileLocked(folder.TestFile(QStringLiteral("GoNG.db")), [&] { Control<QPushButton>("ButtonDelete")->click(); });
+    SetResultBusyTimeout(2000);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("Deleting the records failed; no record was deleted"))) << messages[1].toStdString();
+    EXPECT_EQ(ReadAllRows(folder.TestFile(QStringLiteral("GoNG.db")), QStringLiteral("TestGoNG")).size(), 3);
+    Control<QPushButton>("ButtonQuery")->click();
+    EXPECT_EQ(form->Model().rowCount(), 3);
+}
+
 TEST_F(AutoTestQuery, DeleteTableRebuildsTheListAndSelectsTheFirstFile)
 {
     for (const char* name : {"A", "B", "C"})
@@ -243,11 +260,7 @@ TEST_F(BatteryQuery, LargeResultIsFetchedLazily)
     const QString path = log.Path();
     log.Close();
     const QDateTime start = At(2024, 3, 5, 0, 0, 0);
-    {
-        const QString name = QStringLiteral("bulk");
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        ASSERT_TRUE(db.open());
+    ASSERT_TRUE(WithConnection(path, [&](QSqlDatabase& db) {
         db.transaction();
         QSqlQuery insert(db);
         insert.prepare(QStringLiteral("INSERT INTO TestBattery(DateTimeStr,ReadVoltage,ReadCurrent,Capacity) VALUES(?,?,?,?)"));
@@ -259,11 +272,7 @@ TEST_F(BatteryQuery, LargeResultIsFetchedLazily)
             ASSERT_TRUE(insert.exec());
         }
         db.commit();
-        insert = QSqlQuery();
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-    }
+    }));
     Open<TQueryBattTestForm>();
     SetRange(start, start.addDays(1));
     form->show();

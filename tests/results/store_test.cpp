@@ -66,17 +66,12 @@ TEST_F(ResultStoreTest, FirstSaveCreatesTheFileAndTheNextAppends)
     EXPECT_EQ(rows[1][1], "2024-03-05 14:08:09");
 
     // Column order: AUTOINC first, DateTimeStr second, then the named text columns.
+    const QString file = folder.TestFile(QStringLiteral("GoNG.db"));
+    const QStringList names = QueryColumn(file, QStringLiteral("PRAGMA table_info(TestGoNG)"), 1);
+    const QStringList types = QueryColumn(file, QStringLiteral("PRAGMA table_info(TestGoNG)"), 2);
     QStringList columns;
-    const QString name = QStringLiteral("schema_reader");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(folder.TestFile(QStringLiteral("GoNG.db")));
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(QStringLiteral("PRAGMA table_info(TestGoNG)"), db);
-        while (q.next())
-            columns << q.value(1).toString() + QLatin1Char(':') + q.value(2).toString();
-    }
-    QSqlDatabase::removeDatabase(name);
+    for (int i = 0; i < names.size(); ++i)
+        columns << names[i] + QLatin1Char(':') + types.value(i);
     EXPECT_EQ(columns.join(QLatin1Char(' ')),
               "AUTOINC:INTEGER DateTimeStr:TEXT TestMode:TEXT SetValue:TEXT TestOption:TEXT RealValue:TEXT "
               "MaxValue:TEXT MinValue:TEXT Delay:TEXT Pass:TEXT");
@@ -146,6 +141,7 @@ TEST_F(ResultStoreTest, UnwritableFilesGiveTheFileError)
         {"a folder of that name", QStringLiteral("Folder")},
         {"empty name", QString()},
         {"blank name", QStringLiteral("   ")},
+        {"name longer than a file name may be", QString(300, QLatin1Char('x'))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,19 +169,10 @@ TEST_F(ResultStoreTest, FileLockedByAnotherConnectionGivesTheFileError)
 {
     ASSERT_EQ(SaveAutoTestRun(folder.Path(), QStringLiteral("GoNG"), {Step("CC", 1, "V", 1)}, kSavedAt),
               SaveResult::Saved);
-    const QString name = QStringLiteral("locker");
-    {
-        QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        locker.setDatabaseName(folder.TestFile(QStringLiteral("GoNG.db")));
-        ASSERT_TRUE(locker.open());
-        QSqlQuery lock(locker);
-        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    WhileLocked(folder.TestFile(QStringLiteral("GoNG.db")), [&] {
         EXPECT_EQ(SaveAutoTestRun(folder.Path(), QStringLiteral("GoNG"), {Step("CV", 1, "V", 1)}, kSavedAt),
                   SaveResult::FileError);
-        ASSERT_TRUE(lock.exec(QStringLiteral("ROLLBACK")));
-        locker.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    });
     EXPECT_EQ(GoNGRows().size(), 1);
     // Once the other program lets go, saving works again.
     EXPECT_EQ(SaveAutoTestRun(folder.Path(), QStringLiteral("GoNG"), {Step("CV", 1, "V", 1)}, kSavedAt),
@@ -236,22 +223,10 @@ TEST_F(ResultStoreTest, RangeQueriesUseTheDateTimeIndex)
     BatteryResultLog log;
     ASSERT_EQ(log.Open(folder.Path(), QStringLiteral("Sample1")), SaveResult::Saved);
     log.Close();
-    for (const QString& path : {folder.BatteryFile(QStringLiteral("Sample1.db"))}) {
-        QString plan;
-        const QString name = QStringLiteral("plan_reader");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(path);
-            ASSERT_TRUE(db.open());
-            QSqlQuery q(db);
-            ASSERT_TRUE(q.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM TestBattery WHERE DateTimeStr>='a' "
-                                              "AND DateTimeStr<='b' ORDER BY AUTOINC")));
-            while (q.next())
-                plan += q.value(3).toString() + QLatin1Char('\n');
-        }
-        QSqlDatabase::removeDatabase(name);
-        EXPECT_TRUE(plan.contains(QStringLiteral("USING INDEX TestBattery_DateTimeStr"))) << plan.toStdString();
-    }
+    const QString plan = QueryColumn(folder.BatteryFile(QStringLiteral("Sample1.db")),
+                                     QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM TestBattery WHERE DateTimeStr>='a' "
+                                                    "AND DateTimeStr<='b' ORDER BY AUTOINC"), 3).join(QLatin1Char('\n'));
+    EXPECT_TRUE(plan.contains(QStringLiteral("USING INDEX TestBattery_DateTimeStr"))) << plan.toStdString();
 }
 
 class BatteryLogTest : public ResultStoreTest {};

@@ -87,6 +87,14 @@ TEST_F(ResultsEntryTest, ButtonsOpenTheQueryWindowsOfTheProgramFolder)
     EXPECT_EQ(battery.caption, "电池测试查询打印");
     EXPECT_EQ(battery.files, QStringList({"Sample1.db"}));
 
+    // Both buttons show their whole caption in the top row.
+    for (const char* name : {"ButtonResultsQueryTest", "ButtonResultsQueryBattery"}) {
+        auto* button = form->findChild<QPushButton*>(QString::fromLatin1(name));
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text())) << name;
+    }
+    if (const QString shots = qEnvironmentVariable("TAUREX_SCREENSHOTS"); !shots.isEmpty())
+        form->grab().save(shots + QStringLiteral("/results_entry_main_zh.png"));
+
     // A running feature locks them with the rest of the window.
     form->LockFormControls(false);
     EXPECT_FALSE(form->findChild<QPushButton*>(QStringLiteral("ButtonResultsQueryTest"))->isEnabled());
