@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class AutoTestPage;
 class ConsoleController;
 class ConsoleView;
 class Lamp;
@@ -20,6 +21,7 @@ class ProgramPage;
 class ProgramRunEngine;
 class ProgressGauge;
 class TBatteryTestForm;
+class TDisplayPlotForm;
 class QFrame;
 class QuickSetPage;
 class QPushButton;
@@ -50,6 +52,9 @@ public:
 
     LoadLink& Link() { return link_; }
     ConsoleController& Console() { return *console_; }
+    // The chart window, created with the main window and kept until the program ends.
+    TDisplayPlotForm* ChartWindow() const { return DisplayPlotForm; }
+    AutoTestPage& AutoTest() { return *autoTest_; }
     ProgramEditor& ProgramTables() { return *programEditor_; }
     ProgramRunEngine& ProgramRun() { return *programEngine_; }
     ProgramPage& ProgramPageControls() { return *programPage_; }
@@ -88,8 +93,6 @@ public:
     // Whether the parameter file (or its folder, before it exists) can be written.
     static bool ParameterFileWritable();
 
-    // Where the window goes on a screen of this size (top-left on small screens).
-    static QPoint InitialPosition(const QSize& screen, const QSize& window);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -98,6 +101,13 @@ private:
     void FormCreate();
     void FormCloseQuery();
     void BuildWindow();
+    // Places the console and the page panels by their shares of the window
+    // (MainWindowLayout.cpp).
+    void ApplyProportionalLayout(QWidget* central, QWidget* tabs, QWidget* pages);
+    // The chart window and the About box (ChartWiring.cpp).
+    void BuildChartWindow();
+    void BuildAboutBox();
+    void BuildAutoTestPage();   // shell/AutoTestWiring.cpp
     // The quick functions of the QuickSet page (QuickWiring.cpp).
     void BuildQuickFunctions();
     void RetranslateShell();
@@ -122,6 +132,7 @@ private:
     QWidget* top_ = nullptr;
     ConsoleView* consoleView_ = nullptr;
     ConsoleController* console_ = nullptr;
+    AutoTestPage* autoTest_ = nullptr;
     ProgramEditor* programEditor_ = nullptr;
     ProgramRunEngine* programEngine_ = nullptr;
     ProgramPage* programPage_ = nullptr;
@@ -153,4 +164,5 @@ private:
     QLabel* LabelStatusBarComm = nullptr;
     QList<QPointer<QWidget>> lockable_;
     QPointer<TBatteryTestForm> batteryForm_;
+    TDisplayPlotForm* DisplayPlotForm = nullptr;
 };
