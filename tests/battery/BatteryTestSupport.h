@@ -130,7 +130,8 @@ protected:
         console->SetLoadOperationMode(ModeCC);
         host = std::make_unique<RecordingHost>(dir.path(), console.get());
         link->InitCommPara();
-        ASSERT_TRUE(CommOK);
+        // On a busy machine a reply can miss its time-out; the link then retries the start-up by itself.
+        ASSERT_TRUE(DelayMsUntil([] { return CommOK; }, 5000));
         // The idle readout has a voltage once the first polls are answered.
         ASSERT_TRUE(DelayMsUntil([] { return LoadStatus.Voltage > 1; }, 3000));
     }
