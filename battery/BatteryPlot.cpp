@@ -88,10 +88,14 @@ BatteryPlot::BatteryPlot(QWidget* parent)
     legendTitle_->setTextColor(Qt::white);
     legend->insertRow(0);
     legend->addElement(0, 0, legendTitle_);
-    axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+    legendTitle_->setLayer(legend->layer());   // above the legend's box, not under it
+    // Discharge curves run along the top of the data area: the legend and the cursor
+    // read-outs stand in the free lower corners.
+    axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignLeft);
 
     strip_ = new PlotToolStrip(this, parent);
     strip_->setCursorDecimals(5, 4);
+    strip_->setCursorReadoutCorner(Qt::BottomRightCorner);
     strip_->cursor(0)->attachToChannel(VoltageChannel);
     strip_->cursor(1)->attachToChannel(VoltageChannel);
     strip_->cursor(2)->attachToChannel(VoltageChannel);

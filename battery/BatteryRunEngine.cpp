@@ -203,7 +203,8 @@ void BatteryRunEngine::FinishInterruptedStart(Abort why)
         break;
     case Abort::Close:
         log_.Close();
-        RestoreConsoleState();
+        if (runStarted_)
+            RestoreConsoleState();
         break;
     case Abort::Shutdown:
         log_.Close();
@@ -387,8 +388,11 @@ void BatteryRunEngine::TimerBatteryTestTimer()
         return;
     // 5.
     host_.SelectStepRow(stepIndex_);
-    link_.SendLoadWriteXRAMFloat(LoadMap::RegSetCC, LoadCommand::StartBatteryDischarge,
-                                 steps_.GetTestCurrent(stepIndex_), 160, 160);
+    link_.SendLoadWriteXRAMFloat(LoadMap::RegSetCC, 0, steps_.GetTestCurrent(stepIndex_), 160, 0);
+    // A run ended during that wait (Stop, close, shutdown) has already put the load back.
+    if (!BatteryTestRunning)
+        return;
+    link_.SendLoadWriteCMD(LoadCommand::StartBatteryDischarge, 160);
     PollEnabled = true;
     // 6.
     if (BatteryTestRunning)

@@ -10,6 +10,7 @@
 #include "battery/BatteryTexts.h"
 #include "battery/BatteryWindowHost.h"
 #include "charts/PlotToolStrip.h"
+#include "results/ResultQueryForm.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -79,7 +80,8 @@ QSpinBox* IntegerField(const char* name, int maximum, QWidget* parent)
     field->setAccessibleName(QString::fromLatin1(name));
     field->setRange(0, maximum);
     field->setAlignment(Qt::AlignRight);
-    field->setMinimumWidth(48);
+    field->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    field->setFixedWidth(40);
     return field;
 }
 
@@ -143,6 +145,7 @@ void TBatteryTestForm::FormCreate()
     ReadBatteryTestPara();
     Retranslate();
     iPlotBattery->setCurveLineWidth(SystemPara.CurveLineWidth);
+    iPlotBattery->toolStrip()->setFileFolder(host_.ProgramFolder());
     setFixedSize(kDesignWidth, kDesignHeight);
 }
 
@@ -584,7 +587,7 @@ void TBatteryTestForm::ResendConsoleSetValue()
 
 void TBatteryTestForm::ButtonReportClick()
 {
-    host_.OpenBatteryReport(this);
+    ResultQueryForm::ShowModal(ResultKind::Battery, host_.ProgramFolder(), this);
 }
 
 // ---- Closing ------------------------------------------------------------------------------

@@ -21,9 +21,8 @@ PlotCursor::PlotCursor(QCustomPlot* plot, Kind kind, const QColor& color, int sl
         line_[i]->setVisible(false);
     }
     label_ = new QCPItemText(plot_);
-    label_->setPositionAlignment(Qt::AlignTop | Qt::AlignRight);
     label_->position->setType(QCPItemPosition::ptAxisRectRatio);
-    label_->position->setCoords(0.99, 0.02 + 0.09 * slot_);
+    placeReadout(Qt::TopRightCorner);
     label_->setTextAlignment(Qt::AlignLeft);
     label_->setColor(color_.lighter(130));
     label_->setBrush(QColor(0, 0, 0, 200));
@@ -90,6 +89,19 @@ void PlotCursor::setPointer(int index, double position)
         return;
     pointer_[index] = position;
     refresh();
+}
+
+void PlotCursor::placeReadout(Qt::Corner corner)
+{
+    const bool right = corner == Qt::TopRightCorner || corner == Qt::BottomRightCorner;
+    const bool top = corner == Qt::TopLeftCorner || corner == Qt::TopRightCorner;
+    label_->setPositionAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | (top ? Qt::AlignTop : Qt::AlignBottom));
+    label_->position->setCoords(right ? 0.99 : 0.01, top ? 0.02 + 0.09 * slot_ : 0.98 - 0.09 * slot_);
+}
+
+void PlotCursor::setReadoutCorner(Qt::Corner corner)
+{
+    placeReadout(corner);
 }
 
 void PlotCursor::setDecimals(int keyDecimals, int valueDecimals)

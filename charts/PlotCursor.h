@@ -50,6 +50,9 @@ public:
     void setPointer(int index, double position);
 
     void setDecimals(int keyDecimals, int valueDecimals);
+    // The corner of the data area the read-out stands in (default: top right); the three
+    // cursors' read-outs stack from that corner.
+    void setReadoutCorner(Qt::Corner corner);
     // The read-out as shown (empty while hidden).
     QString readout() const;
     // Recomputes the read-out and the drawn pointers (after data or axes changed).
@@ -60,6 +63,7 @@ public:
     void dragPointerTo(int index, const QPointF& pos);
 
 private:
+    void placeReadout(Qt::Corner corner);
     QCPAxis* positionAxis() const;
     QCPAxis* otherAxis() const;
     int pointerCount() const { return kind_ == Kind::ValueXY ? 1 : 2; }

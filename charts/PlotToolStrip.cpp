@@ -185,6 +185,12 @@ void PlotToolStrip::setCursorDecimals(int keyDecimals, int valueDecimals)
         c->setDecimals(keyDecimals, valueDecimals);
 }
 
+void PlotToolStrip::setCursorReadoutCorner(Qt::Corner corner)
+{
+    for (PlotCursor* c : cursors_)
+        c->setReadoutCorner(corner);
+}
+
 void PlotToolStrip::refreshCursors()
 {
     for (PlotCursor* c : cursors_)

@@ -76,6 +76,8 @@ public:
     QList<QCPAxis*> modeAxes() const;
     // Decimals of the cursor read-outs.
     void setCursorDecimals(int keyDecimals, int valueDecimals);
+    // Where the cursors' read-outs stand in the data area (default: top right).
+    void setCursorReadoutCorner(Qt::Corner corner);
     // Starting folder of the file dialogs (default: the program folder).
     void setFileFolder(const QString& folder) { folder_ = folder; }
 

@@ -137,8 +137,7 @@ void TMainForm::BuildWindow()
     ImageButtonSystemSave = MakeToolButton("ImageButtonSystemSave", top_);
     ImageButtonSystemOpen = MakeToolButton("ImageButtonSystemOpen", top_);
     ImageButtonSystemHelp = MakeToolButton("ImageButtonSystemHelp", top_);
-    // The battery window comes with the battery test; until then its button stays hidden.
-    ImageButtonSystemBattery->setVisible(false);
+    WireBatteryButton();
     for (QPushButton* b : {ImageButtonSystemConfig, ImageButtonSystemBattery, ImageButtonSystemSave,
                            ImageButtonSystemOpen, ImageButtonSystemHelp})
         topRow->addWidget(b);
@@ -462,6 +461,10 @@ bool TMainForm::OpenConfigurationFrom(const QString& fileName)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    if (!closed_ && !BatteryWindowLetsProgramClose()) {
+        event->ignore();
+        return;
+    }
     FormCloseQuery();
     event->accept();
 }

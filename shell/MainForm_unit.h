@@ -2,6 +2,7 @@
 // The main window: it owns the link to the load, composes the console and the pages, and
 // runs the start-up and shutdown of the program.
 
+#include "battery/BatteryWindowHost.h"
 #include "console/FeatureHost.h"
 #include "console/settings/SysConfigHost.h"
 #include "link/LoadLink.h"
@@ -19,6 +20,7 @@ class ProgramEditor;
 class ProgramPage;
 class ProgramRunEngine;
 class ProgressGauge;
+class TBatteryTestForm;
 class TDisplayPlotForm;
 class QFrame;
 class QuickSetPage;
@@ -38,7 +40,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-class TMainForm : public QMainWindow, public SysConfigHost, public FeatureHost {
+class TMainForm : public QMainWindow, public SysConfigHost, public FeatureHost, public BatteryWindowHost {
     Q_OBJECT
 public:
     // Runs the start-up sequence; the first connection attempt follows 100 ms later.
@@ -78,6 +80,10 @@ public:
     void ImageButtonSystemOpenClick();
     void ImageButtonSystemHelpClick();
     void ImageButtonSystemConfigClick();
+    // The battery window (shell/BatteryWiring.cpp); null while it is not open.
+    void ImageButtonSystemBatteryClick();
+    TBatteryTestForm* BatteryForm() const;
+    void ResendConsoleSetValue() override;
     // Saves and opens a whole configuration without dialogs (the dialogs call these).
     bool SaveConfigurationTo(const QString& fileName);
     bool OpenConfigurationFrom(const QString& fileName);
@@ -109,6 +115,10 @@ private:
     void RefreshActivityLamps();
     // Re-reads every section of the parameter file and applies it to the windows.
     void ReadAllParameters();
+    void WireBatteryButton();
+    // Closes the battery window as the program ends; false while its start sequence must
+    // finish first (the close is then tried again shortly).
+    bool BatteryWindowLetsProgramClose();
     // The Program page (shell/ProgramWiring.cpp).
     void BuildProgramPage();
     void StopProgramRun();
@@ -153,5 +163,6 @@ private:
     QLabel* LabelStatusBarSystem = nullptr;
     QLabel* LabelStatusBarComm = nullptr;
     QList<QPointer<QWidget>> lockable_;
+    QPointer<TBatteryTestForm> batteryForm_;
     TDisplayPlotForm* DisplayPlotForm = nullptr;
 };

@@ -1,14 +1,11 @@
 // Program entry: the application, its error handler, the main window, the message loop.
 #include "app/Messages.h"
 #include "shell/MainForm_unit.h"
+#include "shell/TerminationSignals.h"
 #include "console/MessageBoxes.h"
 
 #include <QApplication>
-#include <QSocketNotifier>
 #include <clocale>
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -21,14 +18,6 @@ public:
         return RunGuarded([&] { return QApplication::notify(receiver, event); });
     }
 };
-
-int signalPipe[2] = {-1, -1};
-
-void OnTerminationSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &byte, 1);
-}
 
 } // namespace
 
@@ -45,21 +34,7 @@ int main(int argc, char** argv)
     InstallMessageBoxes(&mainForm);
 
     // SIGTERM and SIGINT close the program exactly as closing the window does.
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
-        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &mainForm, [&mainForm, notifier] {
-            char byte;
-            [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &byte, 1);
-            notifier->setEnabled(false);
-            mainForm.close();
-        });
-        struct sigaction action {};
-        action.sa_handler = OnTerminationSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGTERM, &action, nullptr);
-        sigaction(SIGINT, &action, nullptr);
-    }
+    TerminationSignals terminationSignals(mainForm);
 
     mainForm.showMaximized();
     return app.exec();

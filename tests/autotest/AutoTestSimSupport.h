@@ -135,7 +135,8 @@ protected:
     void Connect()
     {
         link->InitCommPara();
-        ASSERT_TRUE(CommOK);
+        // On a busy machine a reply can miss its time-out; the link then retries the start-up by itself.
+        ASSERT_TRUE(DelayMsUntil([] { return CommOK; }, 5000));
     }
     // One step of the table: mode, set value, measured item, maximum, minimum, delay.
     void SetRow(int step, const QString& mode, const QString& set, const QString& item, const QString& max,

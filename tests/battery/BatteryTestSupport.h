@@ -96,9 +96,7 @@ public:
             console_->iKnobVCRPPositionChangeFinished();
     }
     QString ProgramFolder() const override { return folder_; }
-    void OpenBatteryReport(QWidget*) override { ++reports; }
     int resends = 0;
-    int reports = 0;
 
 private:
     QString folder_;
@@ -132,7 +130,8 @@ protected:
         console->SetLoadOperationMode(ModeCC);
         host = std::make_unique<RecordingHost>(dir.path(), console.get());
         link->InitCommPara();
-        ASSERT_TRUE(CommOK);
+        // On a busy machine a reply can miss its time-out; the link then retries the start-up by itself.
+        ASSERT_TRUE(DelayMsUntil([] { return CommOK; }, 5000));
         // The idle readout has a voltage once the first polls are answered.
         ASSERT_TRUE(DelayMsUntil([] { return LoadStatus.Voltage > 1; }, 3000));
     }

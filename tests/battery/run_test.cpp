@@ -255,19 +255,27 @@ TEST_F(BatteryFixture, StopOrCloseDuringTheStartSequenceNeverLeavesTheRunFlagSet
         SCOPED_TRACE(c.name);
         OpenWindow([](BatteryTestParaStru& p) { TimeOnly(p, 3600); p.CheckSaveTime = false; });
         sim.clearLog();
-        sim.delayReplies(80, 3);   // the first requests of the start take a while to answer
-        QTimer::singleShot(120, form.get(), [&] {
+        // The request arrives while the start sequence waits for the load: right after the
+        // load has taken the capacity reset, before the current and the input-on command.
+        bool requested = false;
+        QMetaObject::Connection hook = QObject::connect(&sim, &LoadSimulator::requestServed, form.get(), [&] {
+            if (requested || Writes(sim.requests()).value(0) != QLatin1String("BATT 0 0"))
+                return;
+            requested = true;
             if (c.close)
                 form->close();
             else
                 form->ButtonStopClick();
-        });
+        }, Qt::QueuedConnection);
         Start();
-        DelayMs(700);
+        QObject::disconnect(hook);
+        DelayMs(200);
+        EXPECT_TRUE(requested);
         EXPECT_FALSE(BatteryTestRunning);
         EXPECT_FALSE(engine().IsStarting());
         const QStringList writes = RunWrites(sim);
         EXPECT_FALSE(writes.contains(QStringLiteral("CMD 42"))) << writes.join(QLatin1Char(',')).toStdString();
+        EXPECT_FALSE(writes.contains(QStringLiteral("CMD 38"))) << "the load never starts discharging";
         EXPECT_EQ(writes.mid(writes.size() - c.tail.size()), c.tail) << writes.join(QLatin1Char(',')).toStdString();
         EXPECT_TRUE(PollEnabled);
         EXPECT_FALSE(engine().TimerSaveTime.isActive() || engine().TimerTestEndCondition.isActive());
@@ -323,13 +331,14 @@ TEST_F(BatteryFixture, ALostLinkLeavesAGapInTheLogAndTheRunGoesOn)
     EXPECT_EQ(engine().RowsWritten(), 1) << "no rows from stale readings";
     EXPECT_TRUE(BatteryTestRunning);
     sim.setUnplugged(false);
-    ASSERT_TRUE(DelayMsUntil([] { return CommOK; }, 3000));
-    Advance(1000, [&] { return engine().RowsWritten() == 2; });
+    // The first row after the link is back is stamped with the clock: the log shows the gap.
+    ASSERT_TRUE(DelayMsUntil([&] { return engine().RowsWritten() == 2; }, 3000));
+    EXPECT_TRUE(CommOK);
     form->ButtonStopClick();
     const QStringList rows = BatteryRows(DbPath());
     ASSERT_EQ(rows.size(), 2);
     EXPECT_TRUE(rows[0].startsWith(QStringLiteral("2026-03-05 14:10:01|")));
-    EXPECT_TRUE(rows[1].startsWith(QStringLiteral("2026-03-05 14:10:06|")));
+    EXPECT_TRUE(rows[1].startsWith(QStringLiteral("2026-03-05 14:10:05|")));
 }
 
 TEST_F(BatteryFixture, TheWindowFollowsTheRunReadoutsAndPlot)
@@ -351,4 +360,55 @@ TEST_F(BatteryFixture, TheWindowFollowsTheRunReadoutsAndPlot)
     form->Plot()->redrawNow();
     EXPECT_NEAR(form->Plot()->xAxis->range().upper, LoadStatus.Capacity, 0.002);
     EXPECT_DOUBLE_EQ(form->Plot()->xAxis->range().lower, 0);
+}
+
+namespace {
+
+// The result store, with chosen appends failing as a full disk would make them fail.
+class FailingLog : public BatteryRowLog {
+public:
+    explicit FailingLog(const QString& folder) : store_(folder) {}
+    bool Open(const QString& name, QString* error) override { return store_.Open(name, error); }
+    bool IsOpen() const override { return store_.IsOpen(); }
+    bool Append(const BatteryResultRow& row, QString* error) override
+    {
+        ++appends;
+        if (failing.contains(appends)) {
+            *error = QStringLiteral("database or disk is full");
+            return false;
+        }
+        return store_.Append(row, error);
+    }
+    void Close() override { store_.Close(); }
+    QList<int> failing;
+    int appends = 0;
+
+private:
+    ResultStoreRowLog store_;
+};
+
+} // namespace
+
+TEST_F(BatteryFixture, AFailedRowDoesNotEndLoggingAndTheOperatorIsToldOnce)
+{
+    FailingLog log(dir.path());
+    log.failing = {2, 3};
+    OpenWindow([](BatteryTestParaStru& p) { TimeOnly(p, 3600); }, &log);
+    Start();
+    ASSERT_TRUE(BatteryTestRunning);
+    for (int s = 1; s <= 4; ++s)
+        Advance(1000, [&] { return log.appends == s; });
+    DelayMs(100);   // the message is shown once the logging tick is over
+    form->ButtonStopClick();
+    const QStringList rows = BatteryRows(DbPath());
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0].startsWith(QStringLiteral("2026-03-05 14:10:01|")));
+    EXPECT_TRUE(rows[1].startsWith(QStringLiteral("2026-03-05 14:10:04|")));
+    EXPECT_EQ(engine().RowsNotWritten(), 2);
+    EXPECT_EQ(form->LabelRowsNotWritten->text(), QStringLiteral("Rows not written: 2"));
+    EXPECT_TRUE(form->LabelRowsNotWritten->isVisibleTo(form.get()));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(kinds[0], MessageKind::Warning);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("database or disk is full")));
+    form.reset();   // before the log it uses
 }

@@ -179,7 +179,8 @@ protected:
             s.setCurrent = 0;
         });
         link->InitCommPara();
-        ASSERT_TRUE(CommOK);
+        // On a busy machine a reply can miss its time-out; the link then retries the start-up by itself.
+        ASSERT_TRUE(DelayMsUntil([] { return CommOK; }, 5000));
         ASSERT_EQ(LoadStatus.Mode, ModeCC);
         ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
     }

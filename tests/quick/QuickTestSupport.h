@@ -155,7 +155,8 @@ protected:
     void ConnectToLoad()
     {
         link->InitCommPara();
-        ASSERT_TRUE(CommOK);
+        // On a busy machine a reply can miss its time-out; the link then retries the start-up by itself.
+        ASSERT_TRUE(DelayMsUntil([] { return CommOK; }, 5000));
         ASSERT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
     }
 

@@ -1,9 +1,10 @@
 // Switching the interface language reaches every open window at once: the main window
 // (console, pages, plot menus), the chart window, the settings dialog, the hotkey and
-// dynamic dialogs, both query windows and the About box.
+// dynamic dialogs, both query windows, the battery window and the About box.
 // A sample of each window's texts is checked in both languages.
 #include "app/DataStru.h"
 #include "app/Messages.h"
+#include "battery/BatteryTest_Unit.h"
 #include "charts/AboutForm_unit.h"
 #include "charts/DisplayPlot_Unit.h"
 #include "charts/PlotToolStrip.h"
@@ -62,6 +63,8 @@ TEST_F(WindowLanguageTest, EveryOpenWindowSwitchesAtOnce)
     testQuery.show();
     TQueryBattTestForm batteryQuery(folder.path(), form.get());
     batteryQuery.show();
+    TBatteryTestForm battery(form->Link(), *form, form.get());
+    battery.show();
     QApplication::processEvents();
 
     struct Sample {
@@ -86,6 +89,8 @@ TEST_F(WindowLanguageTest, EveryOpenWindowSwitchesAtOnce)
         {&testQuery, "ButtonQuery", " 重新查询", " Query"},
         {&testQuery, "ButtonSaveToXLS", "导出到Excel", "Save To Excel"},
         {&batteryQuery, "bsSkinLabelSelectFile", " 选择文件", " Select File"},
+        {&battery, "ButtonStart", "开始", "Start"},
+        {&battery, "CheckRadioBoxTestRepeat", "重复执行列表", "Repeat List"},
     };
     for (quint8 language : {quint8(0), quint8(1)}) {
         SCOPED_TRACE(language == 0 ? "Chinese" : "English");
