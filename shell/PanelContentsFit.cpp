@@ -103,16 +103,18 @@ void ScaleConsoleStyle(ConsoleView* console, double scale)
 {
     if (!console->property("normalStyleSheet").isValid())
         console->setProperty("normalStyleSheet", console->styleSheet());
-    QString sheet = console->property("normalStyleSheet").toString();
+    // The keys' own sizes, as the console builds them, scaled (the last rule wins).
+    QString sheet = console->property("normalStyleSheet").toString()
+        + QStringLiteral("QPushButton[keypad=\"true\"]{font-size:%1px;min-height:%2px;min-width:%3px;}")
+              .arg(ScaledFontPixels(15, scale))
+              .arg(Scaled(30, scale))
+              .arg(Scaled(40, scale));
     if (scale < 1.0)
         sheet += QStringLiteral("QLabel[caption=\"true\"]{font-size:%1px;}"
-                                "QLabel[unit=\"true\"]{font-size:%2px;min-width:%3px;}"
-                                "QPushButton[keypad=\"true\"]{font-size:%4px;min-height:%5px;}")
+                                "QLabel[unit=\"true\"]{font-size:%2px;min-width:%3px;}")
                      .arg(ScaledFontPixels(13, scale))
                      .arg(ScaledFontPixels(16, scale))
-                     .arg(Scaled(28, scale))
-                     .arg(ScaledFontPixels(13, scale))
-                     .arg(Scaled(14, scale));
+                     .arg(Scaled(28, scale));
     if (sheet != console->styleSheet())
         console->setStyleSheet(sheet);
     for (ModeButton* button : console->findChildren<ModeButton*>())
