@@ -12,7 +12,7 @@ bool AppClosing = false;
 quint8 AwaitingReply = 0;
 bool ReplyReceived = false;
 bool CommOK = false;
-bool PollEnabled = false;
+PollSwitch PollEnabled;
 qint32 PollCounter = 0;
 QByteArray RxBuffer;
 quint32 LastPlotTick = 0;

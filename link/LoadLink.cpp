@@ -59,6 +59,8 @@ struct LoadLink::Private {
     bool reconnecting = false;
     QString lostPortPath;      // the path that vanished while open
     QTimer reconnectTimer;
+    int shutdownFrames = 0;    // open ShutdownFrames scopes
+    bool lineClosed = false;   // the shutdown has handed the load back
 };
 
 LoadLink::LoadLink(QObject* parent)
@@ -176,9 +178,28 @@ bool LoadLink::OpenCommPort(QString* error)
     return true;
 }
 
+LoadLink::ShutdownFrames::ShutdownFrames(LoadLink& link)
+    : link_(link)
+{
+    ++link_.d->shutdownFrames;
+}
+
+LoadLink::ShutdownFrames::~ShutdownFrames()
+{
+    if (--link_.d->shutdownFrames == 0)
+        link_.d->lineClosed = true;
+}
+
+bool LoadLink::IsLineClosed() const
+{
+    return d->lineClosed;
+}
+
 void LoadLink::SendDataToCommPort(const QByteArray& frame, quint8 kind, int waitMs)
 {
     if (!d->port.isOpen())
+        return;
+    if (d->lineClosed || (AppClosing && d->shutdownFrames == 0))
         return;
     RxBuffer.clear();
     AwaitingReply = kind;

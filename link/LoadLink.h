@@ -37,7 +37,26 @@ public:
     QTimer TimerTXRX;          // activity and status lamps, 150 ms
 
     // Puts one finished request on the line and waits up to waitMs for its reply.
+    // Every frame passes here, so the closing gate sits here: once AppClosing is set,
+    // only frames sent inside a ShutdownFrames scope go out, and none after that scope
+    // has ended (the load is back under panel control). A routine whose wait ran the
+    // shutdown finds its remaining frames dropped and its waits returning at once.
     void SendDataToCommPort(const QByteArray& frame, quint8 kind, int waitMs);
+
+    // Marks the frames of the shutdown itself (finishing the operator's last change,
+    // "remote off"). When the scope ends, the line is closed for the rest of the run.
+    class ShutdownFrames {
+    public:
+        explicit ShutdownFrames(LoadLink& link);
+        ~ShutdownFrames();
+        ShutdownFrames(const ShutdownFrames&) = delete;
+        ShutdownFrames& operator=(const ShutdownFrames&) = delete;
+
+    private:
+        LoadLink& link_;
+    };
+    // True once the shutdown's frames are out: nothing more reaches the port.
+    bool IsLineClosed() const;
 
     // Read requests.
     void SendLoadReadRemoteRWLockSenseState(int wait);

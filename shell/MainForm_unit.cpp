@@ -451,9 +451,11 @@ void TMainForm::FormCloseQuery()
     if (closed_)
         return;
     closed_ = true;
-    // 1.
+    // 1. From here on only the shutdown's own frames reach the load; when they are out
+    // the line closes, so a routine whose wait ran this close sends nothing more.
     AppClosing = true;
     PollEnabled = false;
+    LoadLink::ShutdownFrames ownFrames(link_);
     // 2. Taking the focus off the control being worked finishes what it holds (a knob
     // step still pressed, a field or cell being edited), so it reaches the load and the
     // files below. Such a change may have allowed polling again.
