@@ -313,6 +313,12 @@ void LoadLink::CommLoadReceiveData(const QByteArray& chunk)
     }
     if (!IsCompleteReply(RxBuffer))
         return;
+    // Another slave's frame (or a malformed one) is not the answer being waited for: the
+    // request stays outstanding and its time-out runs on.
+    if (!IsReplyFromLoad(RxBuffer, SystemPara.LoadAddress)) {
+        RxBuffer.clear();
+        return;
+    }
 
     // The first reading or model reply after a lost link breaks the monitor curves.
     if (!CommOK && (AwaitingReply == RequestKind::ModeAndModel || AwaitingReply == RequestKind::Readings))

@@ -110,6 +110,22 @@ bool IsCompleteReply(const QByteArray& buffer)
     return buffer.size() >= 6 && CheckCrc(buffer, int(buffer.size()));
 }
 
+bool IsReplyFromLoad(const QByteArray& frame, quint8 address)
+{
+    if (frame.size() < 4 || quint8(frame[0]) != address)
+        return false;
+    switch (quint8(frame[1])) {
+    case 0x01:
+    case 0x03:
+        return frame.size() == 5 + quint8(frame[2]);
+    case 0x05:
+    case 0x10:
+        return frame.size() == 8;
+    default:
+        return true;
+    }
+}
+
 bool IsPlotSampleDue(quint32 now, quint32 lastTick, double trackRate)
 {
     return double(quint32(now - lastTick)) / 1000.0 >= trackRate;

@@ -20,6 +20,12 @@ struct DecodedReply {
 // over several chunks is complete once its last chunk is in.
 bool IsCompleteReply(const QByteArray& buffer);
 
+// True when a complete frame is a reply of the load at `address`: it carries that
+// address, and its length fits its function code (a read reply holds exactly the bytes its
+// byte count names; a write reply is the 8-byte echo). A frame from another slave on the
+// line, or one whose count does not fit, is no reply and is dropped like noise.
+bool IsReplyFromLoad(const QByteArray& frame, quint8 address);
+
 // True when a sample is due for the monitor plots: at least `trackRate` seconds since
 // `lastTick` (ticks wrap; their difference is taken unsigned).
 bool IsPlotSampleDue(quint32 now, quint32 lastTick, double trackRate);
