@@ -9,8 +9,11 @@
 #include "console/SwitchController.h"
 #include "ui/Knob.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 #include <QTimer>
+#include <cmath>
 #include <functional>
 
 using namespace shelltest;
@@ -97,5 +100,55 @@ TEST_P(ClosingDuringWrite, NothingFollowsTheHandBackToPanelControl)
 
 INSTANTIATE_TEST_SUITE_P(EachKindOfWrite, ClosingDuringWrite, ::testing::ValuesIn(kWrites),
                          [](const ::testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
+
+class ClosingAfterAChange : public ::testing::Test, protected ShellFixture {
+protected:
+    void SetUp() override { SetUpShell(); }
+    void TearDown() override { TearDownShell(); }
+};
+
+// The wheel is turned over the knob (which had no focus) and the window closed at once,
+// before the wheel's settle time: the new value goes out before the hand-back.
+TEST_F(ClosingAfterAChange, WheelChangeReachesTheLoadBeforePanelControl)
+{
+    startLoad();
+    createForm();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(waitForLink());
+    form->Console().SetLoadOperationMode(ModeCV);
+    auto* knob = form->findChild<Knob*>(QStringLiteral("iKnobVCRP"));
+    ASSERT_TRUE(knob);
+    form->findChild<QWidget*>(QStringLiteral("iPlotVRP"))->setFocus();
+    const double start = knob->position();
+    const QPointF centre(knob->width() / 2.0, knob->height() / 2.0);
+    for (int notch = 0; notch < 20; ++notch) {
+        QWheelEvent wheel(centre, knob->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(knob, &wheel);
+    }
+    const double turned = knob->position();
+    ASSERT_NEAR(turned, start + 20 * knob->wheelStep(), 1e-9);
+    sim->clearLog();
+    form->close();
+    QTest::qWait(300);
+
+    const QList<SimRequest> log = sim->requests();
+    qsizetype value = -1, command = -1, remoteOff = -1;
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        if (log[i].function == 0x10 && log[i].start == 0x0A03 && std::abs(log[i].floatAt(0) - turned) < 1e-4)
+            value = i;
+        if (log[i].commandCode == 2)
+            command = i;
+        if (IsRemoteOff(log[i]))
+            remoteOff = i;
+    }
+    ASSERT_GE(value, 0) << "the wheel's value never reached the load";
+    EXPECT_GT(command, value);
+    EXPECT_GT(remoteOff, command);
+    EXPECT_EQ(remoteOff, log.size() - 1);
+    EXPECT_NEAR(sim->state().setVoltage, turned, 1e-4);
+}
 
 } // namespace
