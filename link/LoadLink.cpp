@@ -436,7 +436,6 @@ void LoadLink::RefreshStatusTexts()
     if (!d->modelText.isEmpty())
         d->modelText = ModelStatusText(LoadStatus.ModelIndex, LoadStatus.ModelName, UILanguage);
     d->systemText = SystemStatusText(d->systemNormal, UILanguage);
-    emit statusBarChanged();
 }
 
 bool LoadLink::MessageDlgCommFailed() const

@@ -95,7 +95,9 @@ public:
     // Status bar fields: assigned only when the text changes (statusBarChanged).
     void SetStatusBarComm();
     void SetStatusBarModel();
-    // Rebuilds the shown status texts in the current UILanguage (language switch).
+    // Rebuilds the status texts in the current UILanguage (language switch), so that
+    // the texts handed out from now on, at once and after the next reply, are in the new
+    // language. Emits nothing: the window switching its language shows them itself.
     void RefreshStatusTexts();
     // When the link is down: shows the error box "Communication failed" and returns true;
     // features call it before they start and give up on true.

@@ -345,6 +345,9 @@ void TMainForm::ChangeLanguage(quint8 language)
     const QString normalOther = language == 0 ? QStringLiteral("Working Normally") : QStringLiteral("系统正常");
     const bool systemShowsNormal = LabelStatusBarSystem->text() == normalOther;
     RetranslateShell();
+    // The link keeps the status texts it hands out; they switch language too, or the
+    // next reply would write the old language back.
+    link_.RefreshStatusTexts();
     if (systemShowsNormal)
         LabelStatusBarSystem->setText(language == 0 ? QStringLiteral("系统正常") : QStringLiteral("Working Normally"));
     LabelStatusBarComm->setText(link_.StatusBarCommText());
