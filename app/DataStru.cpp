@@ -16,6 +16,7 @@ PollSwitch PollEnabled;
 qint32 PollCounter = 0;
 QByteArray RxBuffer;
 quint32 LastPlotTick = 0;
+bool PlotSampleAtOnce = true;
 qint32 TxRxPhase = 0;
 bool WriteLimitsOnConnect = false;
 bool BatteryTestRunning = false;
@@ -74,6 +75,7 @@ void ResetSharedState()
     PollCounter = 0;
     RxBuffer.clear();
     LastPlotTick = 0;
+    PlotSampleAtOnce = true;
     TxRxPhase = 0;
     WriteLimitsOnConnect = false;
     BatteryTestRunning = false;

@@ -105,6 +105,10 @@ extern PollSwitch PollEnabled;
 extern qint32 PollCounter;
 extern QByteArray RxBuffer;
 extern quint32 LastPlotTick;
+// The next reading becomes a monitor-plot sample whatever the time since the last one:
+// set at start, when connecting and when the plots are cleared, so that a curve starts
+// with the first reading instead of one CurveTrackRate later.
+extern bool PlotSampleAtOnce;
 extern qint32 TxRxPhase;
 extern bool WriteLimitsOnConnect;
 extern bool BatteryTestRunning;

@@ -234,6 +234,7 @@ void LoadLink::InitCommPara()
     CommOK = false;
     LoadStatus.ModelIndex = -1;
     LoadStatus.ModelName.clear();
+    PlotSampleAtOnce = true;
     if (d->systemNormal || !d->systemText.isEmpty()) {
         d->systemNormal = false;
         d->systemText.clear();

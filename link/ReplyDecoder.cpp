@@ -50,7 +50,8 @@ void DecodeReadings(const QByteArray& frame, quint32 now, DecodedReply& result)
     LoadStatus.Power = LoadStatus.Voltage * LoadStatus.Current;
     LoadStatus.Resistance = LoadStatus.Current >= 0.0001 ? LoadStatus.Voltage / LoadStatus.Current : 0.0;
     result.Reading = true;
-    if (IsPlotSampleDue(now, LastPlotTick, SystemPara.CurveTrackRate)) {
+    if (PlotSampleAtOnce || IsPlotSampleDue(now, LastPlotTick, SystemPara.CurveTrackRate)) {
+        PlotSampleAtOnce = false;
         LastPlotTick = now;
         result.PlotSampleDue = true;
     }

@@ -3,6 +3,7 @@
 // outage and "Clear Data".
 #include "ConsoleTestSupport.h"
 
+#include "app/Waits.h"
 #include "console/MonitorController.h"
 #include "ui/Lamp.h"
 #include "ui/MonitorPlot.h"
@@ -10,6 +11,7 @@
 
 #include <QFrame>
 #include <QMenu>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -108,9 +110,45 @@ TEST_F(ReadoutsAndLamps, PlotsAreThinnedByCurveTrackRateWhileReadoutsFollowEvery
         if (view->iPlotCurrent->pointCount(0) > before)
             lastPlottedMs = loadMs;
     }
-    EXPECT_EQ(view->iPlotCurrent->pointCount(0), 20);
+    // The first reading at once, then one a second for 20 s.
+    EXPECT_EQ(view->iPlotCurrent->pointCount(0), 21);
     for (int channel = 0; channel < 3; ++channel)
-        EXPECT_EQ(view->iPlotVRP->pointCount(channel), 20);
+        EXPECT_EQ(view->iPlotVRP->pointCount(channel), 21);
+}
+
+// With CurveTrackRate 5 s the curve starts with the first reading, not 5 s later: at
+// start, after Clear Data and after connecting, whenever the last sample was taken.
+TEST_F(ReadoutsAndLamps, FirstReadingIsPlottedAtOnceThenThinned)
+{
+    SystemPara.CurveTrackRate = 5;
+    ShowMode(ModeCC, 0);
+    // Readings on the curve (a reconnection also adds its outage gap).
+    auto points = [this] {
+        const QVector<QCPGraphData> data = view->iPlotCurrent->channelPoints(0);
+        return std::count_if(data.begin(), data.end(), [](const QCPGraphData& p) { return std::isfinite(p.value); });
+    };
+
+    LastPlotTick = TickCountMs();
+    FeedReading(10, 1);
+    EXPECT_EQ(points(), 1) << "at start";
+    FeedReading(10, 1.1);
+    FeedReading(10, 1.2);
+    EXPECT_EQ(points(), 1) << "thinned after the first";
+
+    controller->ResetMonitorPlotData();
+    LastPlotTick = TickCountMs();
+    FeedReading(10, 1.3);
+    EXPECT_EQ(points(), 1) << "after Clear Data";
+    FeedReading(10, 1.4);
+    EXPECT_EQ(points(), 1);
+
+    // Connecting: the first polled reading is a sample at once.
+    LastPlotTick = TickCountMs();
+    link->InitCommPara();
+    ASSERT_TRUE(CommOK && PollEnabled);
+    EXPECT_TRUE(DelayMsUntil([&] { return points() == 2; }, 1000)) << "after connecting";
+    DelayMs(200);
+    EXPECT_EQ(points(), 2);
 }
 
 TEST_F(ReadoutsAndLamps, PlotSampleGoesToEveryChannelAndTheChartWindow)

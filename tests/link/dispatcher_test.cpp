@@ -322,6 +322,7 @@ TEST(PlotThinning, ReadingsEvery30MsGiveAPlotSampleEveryHalfSecond)
     ResetSharedState();
     SystemPara.CurveTrackRate = 0.5;
     LastPlotTick = 1000;
+    PlotSampleAtOnce = false;   // the last sample was taken at tick 1000
     const QByteArray reply = FloatsReply({10.0, 1.0});
     QList<quint32> sampleTicks;
     int readings = 0;
@@ -360,6 +361,7 @@ TEST_F(Dispatcher, PlotSamplesFollowReadingsOnlyWhenDue)
     QSignalSpy readings(link.get(), &LoadLink::readingDecoded);
     SystemPara.CurveTrackRate = 86400;   // a day: never due within this test
     LastPlotTick = TickCountMs();
+    PlotSampleAtOnce = false;            // a sample was just taken
     for (int i = 0; i < 3; ++i)
         Answer(RequestKind::Readings, FloatsReply({1.0, 1.0}));
     EXPECT_EQ(readings.count(), 3);
