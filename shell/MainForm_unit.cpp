@@ -2,6 +2,7 @@
 
 #include "app/ConfigurationFile.h"
 #include "app/DataStru.h"
+#include "app/IniFile.h"
 #include "app/Messages.h"
 #include "app/SystemParaFile.h"
 #include "app/Waits.h"
@@ -96,10 +97,12 @@ void TMainForm::FormCreate()
     setWindowTitle(QStringLiteral("Taurex"));
     BuildWindow();
     LabelStatusBarSystem->clear();
+    // The parameter file is parsed once for all the reads of the start-up.
+    const IniFile parameterFile(IniPath);
     // 5. Separator and language; a failure here must not stop the start.
     try {
-        ReadSysDecimalPara();
-        UILanguage = GetSysLanguage();
+        ReadSysDecimalPara(parameterFile);
+        UILanguage = ::GetSysLanguage(parameterFile);
         ChangeLanguage(UILanguage);
     } catch (...) {
     }
@@ -107,7 +110,7 @@ void TMainForm::FormCreate()
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(InitialPosition(screen->availableSize(), size()));
     // 8. and 9. Parameters, applied to the windows.
-    ReadAllParameters();
+    ReadAllParameters(parameterFile);
     SetPageControlShow(0);
     if (!ParameterFileWritable())
         QTimer::singleShot(0, this, [] {
@@ -253,9 +256,9 @@ void TMainForm::RefreshActivityLamps()
     iLedRX->setLit(link_.RxLampOn());
 }
 
-void TMainForm::ReadAllParameters()
+void TMainForm::ReadAllParameters(const IniFile& file)
 {
-    ReadAllParaSections();
+    ReadAllParaSections(file);
     SetCurveLineWidth();
     SetLoadOperationMode(LoadStatus.Mode);
 }

@@ -12,6 +12,7 @@
 #include <QPointer>
 
 class ConsoleController;
+class IniFile;
 class ConsoleView;
 class Lamp;
 class ProgressGauge;
@@ -87,8 +88,8 @@ private:
     void RetranslateShell();
     void RefreshStatusBar();
     void RefreshActivityLamps();
-    // Re-reads every section of the parameter file and applies it to the windows.
-    void ReadAllParameters();
+    // Reads every section of the parameter file (parsed once) and applies it to the windows.
+    void ReadAllParameters(const IniFile& file);
 
     QString programFolder_;
     LoadLink link_;
