@@ -217,6 +217,9 @@ void LoadLink::SendDataToCommPort(const QByteArray& frame, quint8 kind, int wait
 
 void LoadLink::InitCommPara()
 {
+    // A closing program opens nothing (a close may come before the first attempt).
+    if (AppClosing)
+        return;
     // A start-up waits for replies and runs timers meanwhile; a second one must not
     // close the port under the first. It is tried again shortly instead.
     if (d->startupRunning) {

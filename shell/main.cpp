@@ -30,10 +30,29 @@ void OnTerminationSignal(int)
     [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &byte, 1);
 }
 
+// SIGTERM and SIGINT close the program exactly as closing the window does. The handler
+// is installed first thing, before the window is built (building it reads every
+// parameter file, which can take a while): a signal meanwhile waits in the pipe and the
+// close is carried out as soon as the event loop runs with the window in place.
+bool InstallTerminationHandler()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return false;
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const bool signalsHandled = InstallTerminationHandler();
+
     TaurexApplication app(argc, argv);
     // Qt switched the C library to the user's locale; keep C numbers for the libraries.
     std::setlocale(LC_NUMERIC, "C");
@@ -44,8 +63,7 @@ int main(int argc, char** argv)
     TMainForm mainForm;
     InstallMessageBoxes(&mainForm);
 
-    // SIGTERM and SIGINT close the program exactly as closing the window does.
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
+    if (signalsHandled) {
         auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
         QObject::connect(notifier, &QSocketNotifier::activated, &mainForm, [&mainForm, notifier] {
             char byte;
@@ -53,12 +71,6 @@ int main(int argc, char** argv)
             notifier->setEnabled(false);
             mainForm.close();
         });
-        struct sigaction action {};
-        action.sa_handler = OnTerminationSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGTERM, &action, nullptr);
-        sigaction(SIGINT, &action, nullptr);
     }
 
     mainForm.showMaximized();
