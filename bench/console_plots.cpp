@@ -99,5 +99,38 @@ int main(int argc, char** argv)
     std::printf("resident memory: %.1f MiB with empty plots, %.1f MiB with full plots (+%.1f MiB for 4 000 000 points)\n",
                 emptyMiB, fullMiB, fullMiB - emptyMiB);
     std::printf("resident memory after %d further samples per channel: %.1f MiB\n", more, ResidentMiB());
+
+    // A load whose readings alternate with gaps (NaN readings, a flaky cable): a gap every
+    // other sample. Memory and replot time must follow the points kept, not the gaps.
+    for (const int samples : {40000, points}) {
+        view.iPlotCurrent->clearData();
+        view.iPlotVRP->clearData();
+        for (int i = 0; i < samples; ++i) {
+            const double t = i * 0.02;
+            if (i % 2) {
+                view.iPlotCurrent->addGap(0, t);
+                for (int channel = 0; channel < 3; ++channel)
+                    view.iPlotVRP->addGap(channel, t);
+            } else {
+                view.iPlotCurrent->addPoint(0, t, 2.0 + std::sin(t * 0.05));
+                view.iPlotVRP->addPoint(0, t, 12.0);
+                view.iPlotVRP->addPoint(1, t, 6.0);
+                view.iPlotVRP->addPoint(2, t, 24.0);
+            }
+        }
+        std::printf("gap every other sample, %d samples: %d graphs in the plots, %d segments per channel\n", samples,
+                    view.iPlotCurrent->graphCount() + view.iPlotVRP->graphCount(),
+                    view.iPlotCurrent->channelSegmentCount(0));
+        for (MonitorPlot* plot : {view.iPlotCurrent, view.iPlotVRP}) {
+            plot->resumeTracking();
+            plot->redrawNow();
+            const double tracking = ReplotMs(plot, repeats);
+            plot->zoomToFit();
+            const double whole = ReplotMs(plot, repeats);
+            std::printf("  %-13s replot: %.2f ms tracking, %.2f ms with all points in view\n",
+                        qPrintable(plot->objectName()), tracking, whole);
+        }
+        std::printf("  resident memory: %.1f MiB\n", ResidentMiB());
+    }
     return 0;
 }

@@ -61,6 +61,7 @@ struct LoadLink::Private {
     QTimer reconnectTimer;
     int shutdownFrames = 0;    // open ShutdownFrames scopes
     bool lineClosed = false;   // the shutdown has handed the load back
+    bool readingInvalid = false;   // the last reading reply held no numbers
 };
 
 LoadLink::LoadLink(QObject* parent)
@@ -339,6 +340,11 @@ void LoadLink::CommLoadReceiveData(const QByteArray& chunk)
         emit inputSwitchedOffByProtection();
     if (decoded.Capacity)
         emit capacityDecoded();
+    // A run of invalid readings breaks the curves once, at its start.
+    if (decoded.InvalidReading && !d->readingInvalid)
+        emit outageGap();
+    if (decoded.InvalidReading || decoded.Reading)
+        d->readingInvalid = decoded.InvalidReading;
     if (decoded.Reading) {
         emit readingDecoded(now);
         if (decoded.PlotSampleDue)

@@ -115,7 +115,7 @@ signals:
     void modeRefreshRequested();            // limits or presets read: SetLoadOperationMode(Mode)
     void readingDecoded(quint32 nowTick);   // readouts; plot samples (thinning already decided: see plotSampleDue)
     void plotSampleDue(quint32 nowTick);    // add one sample to the monitor plots and the chart window
-    void outageGap();                       // first reply after a lost link (kinds 1, 2)
+    void outageGap();                       // first reply after a lost link (kinds 1, 2), first invalid reading
     void inputSwitchedOffByProtection();    // show the input switch OFF
     void capacityDecoded();
     void batteryReadingDecoded();           // every reading while a battery test runs

@@ -11,6 +11,7 @@ struct DecodedReply {
     bool ModeRefresh = false;              // limits or presets read
     bool Reading = false;                  // voltage, current, resistance, power
     bool PlotSampleDue = false;            // the reading is also a monitor-plot sample
+    bool InvalidReading = false;           // a reading reply that holds no numbers (NaN, infinite)
     bool InputSwitchedOffByProtection = false;
     bool Capacity = false;
 };

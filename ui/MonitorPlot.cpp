@@ -12,6 +12,43 @@ namespace {
 const char* const MenuSuffixes[] = {"Resume", "ZoomToFit", "ScrollMode", "ZoomMode",
                                     "ZoomIn", "ZoomOut", "ClearData", "DisplayPlot"};
 
+// A graph that breaks its line at every gap (NaN) point also where it thins dense data:
+// the thinning works per pixel column and would otherwise swallow a gap among the many
+// points of a column. The runs between gaps are thinned one by one, exactly as a graph
+// of their own would be, with a gap point between them; a range without gaps is thinned
+// in one go.
+class GapGraph : public QCPGraph {
+public:
+    using QCPGraph::QCPGraph;
+
+protected:
+    void getOptimizedLineData(QVector<QCPGraphData>* lineData, const QCPGraphDataContainer::const_iterator& begin,
+                              const QCPGraphDataContainer::const_iterator& end) const override
+    {
+        if (!lineData)
+            return;
+        lineData->clear();
+        QVector<QCPGraphData> run;
+        auto thin = [&](QCPGraphDataContainer::const_iterator from, QCPGraphDataContainer::const_iterator to) {
+            if (from == to)
+                return;
+            run.clear();
+            QCPGraph::getOptimizedLineData(&run, from, to);
+            lineData->append(run);
+        };
+        auto runBegin = begin;
+        for (auto it = begin; it != end; ++it) {
+            if (!std::isnan(it->value))
+                continue;
+            thin(runBegin, it);
+            if (lineData->isEmpty() || !std::isnan(lineData->constLast().value))
+                lineData->append(*it);
+            runBegin = it + 1;
+        }
+        thin(runBegin, end);
+    }
+};
+
 qint64 MonotonicMs()
 {
     static QElapsedTimer clock = [] {
@@ -79,35 +116,27 @@ MonitorPlot::MonitorPlot(QWidget* parent)
     applyTrackedRanges();
 }
 
-QCPGraph* MonitorPlot::newSegment(const QPen& pen)
-{
-    QCPGraph* graph = addGraph();
-    graph->setPen(pen);
-    graph->setAdaptiveSampling(true);   // keeps a million points per channel fast
-    graph->setLineStyle(QCPGraph::lsLine);
-    return graph;
-}
-
 int MonitorPlot::addChannel(const QString& title, const QColor& color)
 {
     Channel channel;
-    QCPGraph* first = newSegment(QPen(color, lineWidth_));
-    first->setName(title);
-    channel.segments.append(first);
+    channel.graph = new GapGraph(xAxis, yAxis);   // owned by the plot
+    channel.graph->setPen(QPen(color, lineWidth_));
+    channel.graph->setAdaptiveSampling(true);     // keeps a million points per channel fast
+    channel.graph->setLineStyle(QCPGraph::lsLine);
+    channel.graph->setName(title);
     channels_.push_back(channel);
     return int(channels_.size()) - 1;
 }
 
 void MonitorPlot::setChannelTitle(int channel, const QString& title)
 {
-    for (QCPGraph* segment : channels_.at(channel).segments)
-        segment->setName(title);
+    channels_.at(channel).graph->setName(title);
     scheduleRedraw();
 }
 
 QString MonitorPlot::channelTitle(int channel) const
 {
-    return channels_.at(channel).segments.first()->name();
+    return channels_.at(channel).graph->name();
 }
 
 QColor MonitorPlot::channelColor(int channel) const
@@ -117,7 +146,7 @@ QColor MonitorPlot::channelColor(int channel) const
 
 QPen MonitorPlot::channelPen(int channel) const
 {
-    return channels_.at(channel).segments.first()->pen();
+    return channels_.at(channel).graph->pen();
 }
 
 void MonitorPlot::setPlotTitle(const QString& title)
@@ -166,11 +195,9 @@ void MonitorPlot::setCurveLineWidth(int width)
 {
     lineWidth_ = std::clamp(width, 1, 100);
     for (Channel& channel : channels_) {
-        for (QCPGraph* segment : channel.segments) {
-            QPen pen = segment->pen();
-            pen.setWidth(lineWidth_);
-            segment->setPen(pen);
-        }
+        QPen pen = channel.graph->pen();
+        pen.setWidth(lineWidth_);
+        channel.graph->setPen(pen);
     }
     scheduleRedraw();
 }
@@ -290,17 +317,11 @@ void MonitorPlot::addSample(int channel, double value)
 void MonitorPlot::addPoint(int channel, double x, double value)
 {
     Channel& ch = channels_.at(channel);
+    // Anything that is not a number is a gap; infinities would wreck the axes.
     const bool finite = std::isfinite(value);
-    if (finite && ch.breakPending) {
-        QCPGraph* segment = newSegment(ch.segments.first()->pen());
-        segment->setName(ch.segments.first()->name());
-        segment->removeFromLegend();
-        ch.segments.append(segment);
-    }
-    ch.breakPending = !finite;
-    ch.segments.last()->data()->add(QCPGraphData(x, value));
+    ch.graph->data()->add(QCPGraphData(x, finite ? value : std::numeric_limits<double>::quiet_NaN()));
     ++ch.points;
-    while (ch.points > MaxPointsPerChannel)
+    if (ch.points > MaxPointsPerChannel)
         dropOldest(ch);
     if (finite) {
         ChannelStats& s = ch.stats;
@@ -322,32 +343,23 @@ void MonitorPlot::addPoint(int channel, double x, double value)
 
 void MonitorPlot::dropOldest(Channel& channel)
 {
-    QCPGraph* oldest = channel.segments.first();
-    QSharedPointer<QCPGraphDataContainer> data = oldest->data();
-    const int excess = channel.points - MaxPointsPerChannel;
-    if (data->size() <= excess && channel.segments.size() > 1) {
-        // The whole oldest segment goes; the next one takes over its legend entry.
-        channel.points -= data->size();
-        channel.segments.removeFirst();
-        const bool inLegend = legend->hasItemWithPlottable(oldest);
-        removeGraph(oldest);
-        if (inLegend)
-            channel.segments.first()->addToLegend();
-        return;
-    }
-    // Drop from the front of the oldest segment; the container keeps the freed room at
-    // its front, so this costs no copying of the points that stay.
-    const int before = data->size();
-    if (excess >= before) {
+    // Drop from the front; the container keeps the freed room at its front, so this
+    // costs no copying of the points that stay. A gap left at the very front breaks
+    // nothing and goes as well.
+    QSharedPointer<QCPGraphDataContainer> data = channel.graph->data();
+    auto keep = data->constBegin() + std::min(channel.points - MaxPointsPerChannel, data->size());
+    while (keep != data->constEnd() && std::isnan(keep->value))
+        ++keep;
+    if (keep == data->constEnd()) {
         data->clear();
     } else {
-        data->removeBefore((data->constBegin() + excess)->key);
-        if (data->size() == before)   // equal keys at the front
-            data->remove(data->constBegin()->key);
+        // removeBefore keeps every point at the key of the first one kept.
+        const int before = data->size();
+        data->removeBefore(keep->key);
         if (data->size() == before)
-            data->clear();
+            data->remove(data->constBegin()->key);
     }
-    channel.points -= before - data->size();
+    channel.points = data->size();
 }
 
 void MonitorPlot::addGap(int channel, double x)
@@ -362,7 +374,16 @@ int MonitorPlot::pointCount(int channel) const
 
 int MonitorPlot::channelSegmentCount(int channel) const
 {
-    return int(channels_.at(channel).segments.size());
+    int segments = 1;
+    bool afterGap = false;
+    const QSharedPointer<QCPGraphDataContainer> data = channels_.at(channel).graph->data();
+    for (auto it = data->constBegin(); it != data->constEnd(); ++it) {
+        const bool gap = std::isnan(it->value);
+        if (afterGap && !gap)
+            ++segments;
+        afterGap = gap;
+    }
+    return segments;
 }
 
 MonitorPlot::ChannelStats MonitorPlot::stats(int channel) const
@@ -372,23 +393,14 @@ MonitorPlot::ChannelStats MonitorPlot::stats(int channel) const
 
 QVector<QCPGraphData> MonitorPlot::channelPoints(int channel) const
 {
-    QVector<QCPGraphData> points;
-    points.reserve(channels_.at(channel).points);
-    for (QCPGraph* segment : channels_.at(channel).segments)
-        for (auto it = segment->data()->constBegin(); it != segment->data()->constEnd(); ++it)
-            points.append(*it);
-    return points;
+    const QSharedPointer<QCPGraphDataContainer> data = channels_.at(channel).graph->data();
+    return QVector<QCPGraphData>(data->constBegin(), data->constEnd());
 }
 
 void MonitorPlot::clearData()
 {
     for (Channel& channel : channels_) {
-        while (channel.segments.size() > 1)
-            removeGraph(channel.segments.takeLast());
-        channel.segments.first()->data()->clear();
-        if (!legend->hasItemWithPlottable(channel.segments.first()))
-            channel.segments.first()->addToLegend();
-        channel.breakPending = false;
+        channel.graph->data()->clear();
         channel.points = 0;
         channel.stats = ChannelStats{};
         channel.sum = 0;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 using namespace consoletest;
 
@@ -149,6 +150,36 @@ TEST_F(ReadoutsAndLamps, FirstReadingIsPlottedAtOnceThenThinned)
     EXPECT_TRUE(DelayMsUntil([&] { return points() == 2; }, 1000)) << "after connecting";
     DelayMs(200);
     EXPECT_EQ(points(), 2);
+}
+
+// A load whose readings alternate between NaN and numbers: the readouts keep the last
+// valid reading, every run of invalid readings breaks the curves once, and the plots
+// stay one graph per channel.
+TEST_F(ReadoutsAndLamps, NonFiniteReadingsAreInvalidReadings)
+{
+    ShowMode(ModeCV, 0);
+    CommOK = true;
+    const int graphs = view->iPlotVRP->graphCount();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < 200; ++i) {
+        PlotSampleAtOnce = true;
+        if (i % 2 == 0) {
+            FeedReading(12 + i * 0.01, 1);
+        } else {
+            FeedReading(i % 4 == 1 ? nan : inf, 1);
+            EXPECT_DOUBLE_EQ(LoadStatus.Voltage, double(float(12 + (i - 1) * 0.01))) << i;
+        }
+        for (SevenSegmentDisplay* display : {view->iAnalogOperationModeCV, view->iAnalogOperationModeCW,
+                                             view->iAnalogOperationModeCR, view->iAnalogVCRPRealValue})
+            ASSERT_FALSE(display->text().contains(QLatin1String("nan"), Qt::CaseInsensitive)
+                         || display->text().contains(QLatin1String("inf"), Qt::CaseInsensitive))
+                << i << " " << display->text().toStdString();
+    }
+    EXPECT_EQ(view->iPlotVRP->graphCount(), graphs);
+    EXPECT_EQ(view->iPlotCurrent->pointCount(0), 200) << "100 readings and 100 gaps";
+    EXPECT_EQ(view->iPlotCurrent->channelSegmentCount(0), 100);
+    EXPECT_TRUE(CommOK);
 }
 
 TEST_F(ReadoutsAndLamps, PlotSampleGoesToEveryChannelAndTheChartWindow)
