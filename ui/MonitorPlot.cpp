@@ -30,7 +30,8 @@ protected:
         lineData->clear();
         QVector<QCPGraphData> run;
         auto thin = [&](QCPGraphDataContainer::const_iterator from, QCPGraphDataContainer::const_iterator to) {
-            if (from == to)
+            // A lone point between gaps draws no line: nothing to hand on.
+            if (to - from < 2)
                 return;
             run.clear();
             QCPGraph::getOptimizedLineData(&run, from, to);
