@@ -85,6 +85,14 @@ MonitorPlot::MonitorPlot(QWidget* parent)
     xAxis->setRange(0, TrackSpan);
     setAntialiasedElements(QCP::aeNone);
     setNoAntialiasingOnDrag(true);
+    // Every frame clears each paint buffer and blends it onto the widget. The overlay
+    // layer (selection rectangle only) gets a buffer of its own by default, which doubles
+    // that cost for nothing while the curves scroll: draw it with the rest.
+    if (QCPLayer* overlay = layer(QStringLiteral("overlay")))
+        overlay->setMode(QCPLayer::lmLogical);
+    // The plot paints its whole area (its background is opaque): the window need not
+    // paint what lies beneath it first on every frame.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 
     plotLayout()->insertRow(0);
     title_ = new QCPTextElement(this, QString(), QFont(font().family(), font().pointSize() + 1, QFont::Bold));
