@@ -97,6 +97,9 @@ int main(int argc, char** argv)
     }
     if (auto* plot = form.findChild<MonitorPlot*>(QStringLiteral("iPlotCurrent")))
         std::printf("points per channel in the current plot: %d\n", plot->pointCount(0));
+    // TAUREX_SCREENSHOT=<file.png>: the window as it looked at the end of the run.
+    if (const QString shot = qEnvironmentVariable("TAUREX_SCREENSHOT"); !shot.isEmpty())
+        form.grab().save(shot);
     form.close();
     return 0;
 }

@@ -50,6 +50,22 @@ protected:
     }
 };
 
+// The plot's one paint buffer, filled with the plot's opaque background instead of
+// transparency on every frame: the finished frame is then copied onto the widget rather
+// than blended over a background painted first.
+class OpaquePaintBuffer : public QCPPaintBufferPixmap {
+public:
+    OpaquePaintBuffer(const QSize& size, double devicePixelRatio, const QColor& background)
+        : QCPPaintBufferPixmap(size, devicePixelRatio), background_(background)
+    {
+        clear(background_);
+    }
+    void clear(const QColor&) override { mBuffer.fill(background_); }
+
+private:
+    QColor background_;
+};
+
 qint64 MonotonicMs()
 {
     static QElapsedTimer clock = [] {
@@ -93,6 +109,9 @@ MonitorPlot::MonitorPlot(QWidget* parent)
     // The plot paints its whole area (its background is opaque): the window need not
     // paint what lies beneath it first on every frame.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    mPaintBuffers.clear();
+    mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(
+        new OpaquePaintBuffer(viewport().size(), bufferDevicePixelRatio(), InstrumentPalette::PanelBackground())));
 
     plotLayout()->insertRow(0);
     title_ = new QCPTextElement(this, QString(), QFont(font().family(), font().pointSize() + 1, QFont::Bold));
@@ -305,6 +324,21 @@ void MonitorPlot::setDisplayPlotHandler(std::function<void()> handler)
         menu_->removeAction(separator);
         menu_->removeAction(display);
     }
+}
+
+void MonitorPlot::paintEvent(QPaintEvent* event)
+{
+    // The opaque buffer holds the background already; only further (transparent)
+    // buffers, if a layer ever asks for one, are blended over it.
+    if (mPaintBuffers.isEmpty() || !dynamic_cast<OpaquePaintBuffer*>(mPaintBuffers.first().data())) {
+        QCustomPlot::paintEvent(event);
+        return;
+    }
+    QCPPainter painter(this);
+    if (!painter.isActive())
+        return;
+    for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : mPaintBuffers)
+        buffer->draw(&painter);
 }
 
 void MonitorPlot::contextMenuEvent(QContextMenuEvent* event)
