@@ -381,7 +381,7 @@ void MonitorPlot::addPoint(int channel, double x, double value)
     if (!haveData_ || x > newestX_)
         newestX_ = x;
     haveData_ = true;
-    scheduleRedraw();
+    scheduleSampleRedraw();
 }
 
 void MonitorPlot::dropOldest(Channel& channel)
@@ -518,8 +518,18 @@ void MonitorPlot::setClock(std::function<qint64()> clockMs)
 
 void MonitorPlot::scheduleRedraw()
 {
-    if (!redrawTimer_.isActive())
-        redrawTimer_.start();
+    if (!redrawTimer_.isActive() || redrawTimer_.remainingTime() > RedrawIntervalMs)
+        redrawTimer_.start(RedrawIntervalMs);
+}
+
+void MonitorPlot::scheduleSampleRedraw()
+{
+    if (redrawTimer_.isActive())
+        return;
+    // While tracking, a new sample moves the curves by the span over the width: redrawing
+    // sooner than they move by a whole pixel column shows nothing new and costs a frame.
+    const int pixelMs = int(TrackSpan * 1000.0 / std::max(1, axisRect()->width()));
+    redrawTimer_.start(std::clamp(pixelMs, RedrawIntervalMs, MaxSampleRedrawMs));
 }
 
 void MonitorPlot::applyTrackedRanges()
