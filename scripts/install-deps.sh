@@ -11,6 +11,8 @@ PACKAGES=(
   libgtest-dev
   fonts-wqy-microhei
   mbpoll xvfb xauth
+  # Result export and report tests read the files back with LibreOffice and pdftotext.
+  libreoffice-calc-nogui libreoffice-writer-nogui poppler-utils
 )
 
 missing=()

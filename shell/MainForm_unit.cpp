@@ -1,4 +1,5 @@
 #include "shell/MainForm_unit.h"
+#include "shell/ResultsWiring.h"
 
 #include "app/ConfigurationFile.h"
 #include "app/DataStru.h"
@@ -10,6 +11,8 @@
 #include "console/ConsoleView.h"
 #include "console/ProgressGauge.h"
 #include "console/settings/SysConfig_Unit.h"
+#include "program/ProgramPage.h"
+#include "quick/QuickSetPage.h"
 #include "ui/Lamp.h"
 #include "ui/MonitorPlot.h"
 #include "ui/Language.h"
@@ -145,6 +148,7 @@ void TMainForm::BuildWindow()
     for (QPushButton* b : {ImageButtonSystemConfig, ImageButtonSystemBattery, ImageButtonSystemSave,
                            ImageButtonSystemOpen, ImageButtonSystemHelp})
         topRow->addWidget(b);
+    const QList<QWidget*> resultButtons = AddResultQueryButtons(*this, *topRow);
     topRow->addStretch(1);
     outer->addWidget(top_);
     connect(ImageButtonSystemConfig, &QPushButton::clicked, this, &TMainForm::ImageButtonSystemConfigClick);
@@ -210,10 +214,12 @@ void TMainForm::BuildWindow()
 
     consoleView_ = new ConsoleView(central);
     console_ = new ConsoleController(link_, *consoleView_, this);
+    BuildProgramPage();
     outer->addWidget(consoleView_, 1);
     outer->addWidget(tabs);
     outer->addWidget(pages);
     setCentralWidget(central);
+    BuildQuickFunctions();
 
     // Status bar: model, system state, link state.
     LabelStatusBarModel = new QLabel(this);
@@ -248,6 +254,8 @@ void TMainForm::BuildWindow()
              PanelHotKeyMain, PanelDynamicMain, PanelVoltageScanMain, PanelProgramRunMain, PanelProgramSetMain,
              PanelProgramRunOption, PanelTestSetMain, PanelTestRunMain})
         AddLockableControl(w);
+    for (QWidget* w : resultButtons)
+        AddLockableControl(w);
 }
 
 void TMainForm::RefreshActivityLamps()
@@ -259,6 +267,7 @@ void TMainForm::RefreshActivityLamps()
 void TMainForm::ReadAllParameters(const IniFile& file)
 {
     ReadAllParaSections(file);
+    quick_->SetDynamicPara();
     SetCurveLineWidth();
     SetLoadOperationMode(LoadStatus.Mode);
 }
@@ -266,6 +275,7 @@ void TMainForm::ReadAllParameters(const IniFile& file)
 void TMainForm::SetCurveLineWidth()
 {
     console_->SetCurveLineWidth();
+    programPage_->SetCurveLineWidth(SystemPara.CurveLineWidth);
 }
 
 void TMainForm::SetLoadOperationMode(int mode)
@@ -356,6 +366,8 @@ void TMainForm::ChangeLanguage(quint8 language)
     LabelStatusBarComm->setText(link_.StatusBarCommText());
     LabelStatusBarModel->setText(link_.StatusBarModelText());
     console_->ChangeLanguage(language);
+    programPage_->ChangeLanguage(language);
+    quick_->ChangeLanguage(language);
     setUpdatesEnabled(true);
     AppliedLanguage = language;
 }
@@ -426,6 +438,7 @@ void TMainForm::ImageButtonSystemOpenClick()
 
 bool TMainForm::SaveConfigurationTo(const QString& fileName)
 {
+    StoreProgramTable();
     if (SaveConfiguration(fileName))
         return true;
     ShowMessage(MessageKind::Error, UILanguage == 0 ? QStringLiteral("无法保存配置文件：%1").arg(fileName)
@@ -441,6 +454,7 @@ bool TMainForm::OpenConfigurationFrom(const QString& fileName)
                                                         : QStringLiteral("The configuration could not be opened from %1").arg(fileName));
         return false;
     }
+    quick_->SetDynamicPara();
     SetCurveLineWidth();
     SetLoadOperationMode(LoadStatus.Mode);
     return true;
@@ -457,8 +471,14 @@ void TMainForm::FormCloseQuery()
     if (closed_)
         return;
     closed_ = true;
-    // 1. From here on only the shutdown's own frames reach the load; when they are out
-    // the line closes, so a routine whose wait ran this close sends nothing more.
+    // 1. A LIST program still running stops first, so that no step reaches the load
+    // after it went back to panel control.
+    StopProgramRun();
+    // Running quick functions end too, while the line still serves them: a transient
+    // gives way to the console's value, a scan stops where it is.
+    quick_->FormClosing();
+    // From here on only the shutdown's own frames reach the load; when they are out the
+    // line closes, so a routine whose wait ran this close sends nothing more.
     AppClosing = true;
     PollEnabled = false;
     LoadLink::ShutdownFrames ownFrames(link_);
@@ -478,6 +498,7 @@ void TMainForm::FormCloseQuery()
     }
     // 4. Files. A failure (read-only folder) must not hold up the close; the operator was
     // told at start-up that settings cannot be saved there.
+    StoreProgramTable();
     WriteParaAtShutdown();
 }
 

@@ -15,8 +15,12 @@ class ConsoleController;
 class IniFile;
 class ConsoleView;
 class Lamp;
+class ProgramEditor;
+class ProgramPage;
+class ProgramRunEngine;
 class ProgressGauge;
 class QFrame;
+class QuickSetPage;
 class QPushButton;
 class QToolButton;
 class QStackedWidget;
@@ -45,6 +49,10 @@ public:
 
     LoadLink& Link() { return link_; }
     ConsoleController& Console() { return *console_; }
+    ProgramEditor& ProgramTables() { return *programEditor_; }
+    ProgramRunEngine& ProgramRun() { return *programEngine_; }
+    ProgramPage& ProgramPageControls() { return *programPage_; }
+    QuickSetPage& Quick() { return *quick_; }
 
     // What the settings dialog asks of the main window.
     void SetCurveLineWidth() override;
@@ -85,11 +93,18 @@ private:
     void FormCreate();
     void FormCloseQuery();
     void BuildWindow();
+    // The quick functions of the QuickSet page (QuickWiring.cpp).
+    void BuildQuickFunctions();
     void RetranslateShell();
     void RefreshStatusBar();
     void RefreshActivityLamps();
     // Reads every section of the parameter file (parsed once) and applies it to the windows.
     void ReadAllParameters(const IniFile& file);
+    // The Program page (shell/ProgramWiring.cpp).
+    void BuildProgramPage();
+    void StopProgramRun();
+    // Copies the program table on show into the parameter record before the file is written.
+    void StoreProgramTable();
 
     QString programFolder_;
     LoadLink link_;
@@ -98,6 +113,10 @@ private:
     QWidget* top_ = nullptr;
     ConsoleView* consoleView_ = nullptr;
     ConsoleController* console_ = nullptr;
+    ProgramEditor* programEditor_ = nullptr;
+    ProgramRunEngine* programEngine_ = nullptr;
+    ProgramPage* programPage_ = nullptr;
+    QuickSetPage* quick_ = nullptr;
     Lamp* iLedTX = nullptr;
     Lamp* iLedRX = nullptr;
     ProgressGauge* PanelProgramRunGuage = nullptr;

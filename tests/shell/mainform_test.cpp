@@ -173,7 +173,8 @@ TEST_F(MainFormTest, LockKeepsOnlyTheNamedControls)
                                   "ImageButtonSystemConfig", "ImageButtonSystemBattery", "ImageButtonSystemSave",
                                   "ImageButtonSystemOpen", "PanelControlStateMain", "PanelOperationModeMain",
                                   "PanelHotKeyMain", "PanelDynamicMain", "PanelVoltageScanMain", "PanelProgramRunMain",
-                                  "PanelProgramSetMain", "PanelProgramRunOption", "PanelTestSetMain", "PanelTestRunMain"};
+                                  "PanelProgramSetMain", "PanelProgramRunOption", "PanelTestSetMain", "PanelTestRunMain",
+                                  "ButtonResultsQueryTest", "ButtonResultsQueryBattery"};
     QStringList names;
     for (QWidget* w : controls)
         names << w->objectName();

@@ -1,0 +1,87 @@
+#pragma once
+// The Program page of the main window: the step editor (grid, step count, batch fill and
+// clear, row menu), the run panel (run option, Run and Stop) and the preview panel. It
+// fills panels that the main window owns and binds their controls to the editor and the
+// run engine, which hold the logic.
+
+#include <QObject>
+
+class ProgramEditor;
+class ProgramPreviewPlot;
+class ProgramRunEngine;
+class ProgramTableModel;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+
+class ProgramPage : public QObject {
+    Q_OBJECT
+public:
+    // The panels: the editor, the run panel, the run-option panel inside it and the
+    // preview panel (hidden until Graph is pressed).
+    ProgramPage(ProgramEditor& editor, ProgramRunEngine& engine, QFrame* setPanel, QFrame* runPanel,
+                QFrame* runOptionPanel, QFrame* previewPanel, QObject* parent = nullptr);
+
+    // Texts of every control in the current translation (tr()); the resistance unit from
+    // ResistanceUnit.
+    void ChangeLanguage(quint8 language);
+    void SetCurveLineWidth(int width);
+
+    // Graph toggles the preview panel, Close hides it, Refresh redraws it while it shows.
+    void ButtonProgramGraphClick();
+    void ButtonProgramGraphCloseClick();
+    void ButtonProgramGraphRefreshClick();
+    // Prints the preview plot on a printer chosen by the operator (or into a PDF file).
+    void ButtonProgramGraphPrintClick();
+
+    // Controls, named as the rest of the program and the tests look them up.
+    QTableView* AdvStringGridProgram = nullptr;
+    QMenu* PopupMenuAdvStringGridProgram = nullptr;
+    QLabel* LabelProgramStepTotal = nullptr;
+    QComboBox* bsComboBoxProgramStepTotal = nullptr;
+    QLabel* LabelProgramEditStepFrom = nullptr;
+    QComboBox* bsComboBoxProgramStepFrom = nullptr;
+    QLabel* LabelProgramEditStepTo = nullptr;
+    QComboBox* bsComboBoxProgramStepTo = nullptr;
+    QCheckBox* CheckRadioBoxProgramSet = nullptr;
+    QDoubleSpinBox* iAnalogProgramSetFrom = nullptr;
+    QLabel* LabelProgramSetTo = nullptr;
+    QDoubleSpinBox* iAnalogProgramSetTo = nullptr;
+    QCheckBox* CheckRadioBoxProgramDelay = nullptr;
+    QDoubleSpinBox* iAnalogProgramDelay = nullptr;
+    QPushButton* ButtonProgramBatchSet = nullptr;
+    QPushButton* ButtonProgramBatchClear = nullptr;
+    QPushButton* ButtonProgramGraph = nullptr;
+    QLabel* LabelProgramRunTimes = nullptr;
+    QRadioButton* RadioButtonProgramRunOption[3] = {};
+    QPushButton* ButtonProgramRun = nullptr;
+    QPushButton* ButtonProgramStop = nullptr;
+    QFrame* PanelProgramPreview = nullptr;
+    QLabel* LabelProgramPreview = nullptr;
+    QPushButton* ButtonProgramGraphRefresh = nullptr;
+    QPushButton* ButtonProgramGraphPrint = nullptr;
+    QPushButton* ButtonProgramGraphClose = nullptr;
+    ProgramPreviewPlot* iPlotProgramPreview = nullptr;
+
+private:
+    void BuildEditor(QFrame* panel);
+    void BuildRunPanel(QFrame* panel, QFrame* optionPanel);
+    void BuildPreview(QFrame* panel);
+    void BindModel(ProgramTableModel* model);
+    // Shows the editor's values in the fields (without feeding them back).
+    void RefreshFields();
+    void ShowCurrentRow(int step, bool scrollToTop);
+    void ShowRunning(bool running);
+    QAction* GridAction(const char* suffix) const;
+
+    ProgramEditor& editor_;
+    ProgramRunEngine& engine_;
+    bool refreshing_ = false;
+};

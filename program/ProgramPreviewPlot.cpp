@@ -1,0 +1,181 @@
+#include "program/ProgramPreviewPlot.h"
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QPrinter>
+
+namespace {
+constexpr double ZoomFactor = 2.0;
+const char* const MenuSuffixes[] = {"ZoomToFit", "ScrollMode", "ZoomMode", "ZoomIn", "ZoomOut"};
+} // namespace
+
+ProgramPreviewPlot::ProgramPreviewPlot(QWidget* parent)
+    : QCustomPlot(parent)
+{
+    setObjectName(QStringLiteral("iPlotProgramPreview"));
+    setAccessibleName(QStringLiteral("iPlotProgramPreview"));
+    plotLayout()->insertRow(0);
+    title_ = new QCPTextElement(this, QString(), QFont(font().family(), 10, QFont::Bold));
+    plotLayout()->addElement(0, 0, title_);
+    graph_ = addGraph();
+    graph_->setLineStyle(QCPGraph::lsLine);
+    graph_->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, 5));
+    graph_->setPen(QPen(QColor(0x1f, 0x6f, 0xc0), 1));
+    xAxis->setRange(0, 10);
+    yAxis->setRange(0, 10);
+
+    menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("PopupMenuPlotPreview"));
+    for (const char* suffix : MenuSuffixes) {
+        QAction* action = menu_->addAction(QString());
+        action->setObjectName(QStringLiteral("PopupMenuPlotPreview") + QLatin1String(suffix));
+    }
+    MenuAction(QStringLiteral("ScrollMode"))->setCheckable(true);
+    MenuAction(QStringLiteral("ZoomMode"))->setCheckable(true);
+    connect(MenuAction(QStringLiteral("ZoomToFit")), &QAction::triggered, this,
+            &ProgramPreviewPlot::PopupMenuPlotPreviewZoomToFitClick);
+    connect(MenuAction(QStringLiteral("ScrollMode")), &QAction::triggered, this,
+            &ProgramPreviewPlot::PopupMenuPlotPreviewScrollModeClick);
+    connect(MenuAction(QStringLiteral("ZoomMode")), &QAction::triggered, this,
+            &ProgramPreviewPlot::PopupMenuPlotPreviewZoomModeClick);
+    connect(MenuAction(QStringLiteral("ZoomIn")), &QAction::triggered, this,
+            &ProgramPreviewPlot::PopupMenuPlotPreviewZoomInClick);
+    connect(MenuAction(QStringLiteral("ZoomOut")), &QAction::triggered, this,
+            &ProgramPreviewPlot::PopupMenuPlotPreviewZoomOutClick);
+    ApplyMouseMode();
+    Retranslate();
+}
+
+QAction* ProgramPreviewPlot::MenuAction(const QString& suffix) const
+{
+    return menu_->findChild<QAction*>(QStringLiteral("PopupMenuPlotPreview") + suffix);
+}
+
+void ProgramPreviewPlot::Retranslate()
+{
+    xAxis->setLabel(tr("Time(S)"));
+    yAxis->setLabel(tr("Value"));
+    // The menu items are those of the monitor plots' menus, with their translations.
+    const auto plotMenuText = [](const char* text) { return QCoreApplication::translate("MonitorPlot", text); };
+    MenuAction(QStringLiteral("ZoomToFit"))->setText(plotMenuText("Auto Scale(&S)"));
+    MenuAction(QStringLiteral("ScrollMode"))->setText(plotMenuText("Scroll Mode(&L)"));
+    MenuAction(QStringLiteral("ZoomMode"))->setText(plotMenuText("Zoom Mode(&Z)"));
+    MenuAction(QStringLiteral("ZoomIn"))->setText(plotMenuText("Zoom In(&I)"));
+    MenuAction(QStringLiteral("ZoomOut"))->setText(plotMenuText("Zoom Out(&O)"));
+    replot(QCustomPlot::rpQueuedReplot);
+}
+
+void ProgramPreviewPlot::SetPlotTitle(const QString& title)
+{
+    title_->setText(title);
+    replot(QCustomPlot::rpQueuedReplot);
+}
+
+QString ProgramPreviewPlot::PlotTitle() const
+{
+    return title_->text();
+}
+
+void ProgramPreviewPlot::SetCurveLineWidth(int width)
+{
+    QPen pen = graph_->pen();
+    pen.setWidth(qMax(1, width));
+    graph_->setPen(pen);
+    replot(QCustomPlot::rpQueuedReplot);
+}
+
+void ProgramPreviewPlot::ShowPreview(const ProgramPreviewData& data)
+{
+    // Points are kept in time order (a hand-edited file may hold a negative delay).
+    QVector<double> keys;
+    QVector<double> values;
+    for (const QPointF& p : data.points) {
+        keys.append(p.x());
+        values.append(p.y());
+    }
+    graph_->setData(keys, values, false);
+    if (!data.points.isEmpty()) {
+        xAxis->setRange(data.xMinimum, data.xMinimum + data.xSpan);
+        yAxis->setRange(data.yMinimum, data.yMinimum + data.ySpan);
+    }
+    replot(QCustomPlot::rpQueuedReplot);
+}
+
+QVector<QPointF> ProgramPreviewPlot::Points() const
+{
+    QVector<QPointF> points;
+    for (auto it = graph_->data()->constBegin(); it != graph_->data()->constEnd(); ++it)
+        points.append({it->key, it->value});
+    return points;
+}
+
+void ProgramPreviewPlot::PopupMenuPlotPreviewZoomToFitClick()
+{
+    rescaleAxes();
+    replot(QCustomPlot::rpQueuedReplot);
+}
+
+void ProgramPreviewPlot::PopupMenuPlotPreviewScrollModeClick()
+{
+    zoomMode_ = false;
+    ApplyMouseMode();
+}
+
+void ProgramPreviewPlot::PopupMenuPlotPreviewZoomModeClick()
+{
+    zoomMode_ = true;
+    ApplyMouseMode();
+}
+
+void ProgramPreviewPlot::PopupMenuPlotPreviewZoomInClick()
+{
+    xAxis->scaleRange(1.0 / ZoomFactor, xAxis->range().center());
+    yAxis->scaleRange(1.0 / ZoomFactor, yAxis->range().center());
+    replot(QCustomPlot::rpQueuedReplot);
+}
+
+void ProgramPreviewPlot::PopupMenuPlotPreviewZoomOutClick()
+{
+    xAxis->scaleRange(ZoomFactor, xAxis->range().center());
+    yAxis->scaleRange(ZoomFactor, yAxis->range().center());
+    replot(QCustomPlot::rpQueuedReplot);
+}
+
+void ProgramPreviewPlot::ApplyMouseMode()
+{
+    if (zoomMode_) {
+        setInteractions(QCP::iRangeZoom);
+        setSelectionRectMode(QCP::srmZoom);
+    } else {
+        setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+        setSelectionRectMode(QCP::srmNone);
+    }
+    axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
+    axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
+    MenuAction(QStringLiteral("ScrollMode"))->setChecked(!zoomMode_);
+    MenuAction(QStringLiteral("ZoomMode"))->setChecked(zoomMode_);
+}
+
+void ProgramPreviewPlot::contextMenuEvent(QContextMenuEvent* event)
+{
+    menu_->popup(event->globalPos());
+    event->accept();
+}
+
+bool ProgramPreviewPlot::PrintTo(QPrinter& printer)
+{
+    QCPPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    painter.setMode(QCPPainter::pmVectorized);
+    painter.setMode(QCPPainter::pmNoCaching);
+    // The plot keeps its on-screen proportions and fills the page as far as they allow.
+    const QRect page = painter.viewport();
+    const int plotWidth = qMax(1, width());
+    const int plotHeight = qMax(1, height());
+    const double scale = qMin(double(page.width()) / plotWidth, double(page.height()) / plotHeight);
+    painter.scale(scale, scale);
+    toPainter(&painter, plotWidth, plotHeight);
+    return painter.end();
+}

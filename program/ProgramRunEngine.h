@@ -1,0 +1,73 @@
+#pragma once
+// Runs the LIST program on show on the load: single step, continuous or loop. Each step
+// positions the console's set-value knob at the step's value and applies it through the
+// console's apply routine, so mode handling, register choice and the re-entry guard are
+// the console's. Steps are read from the table model at the moment they run; the engine
+// touches no widget of the Program page.
+//
+// Timing: the first step follows 200 ms after Run; a step of delay D seconds lasts
+// max(100, whole part of D × 1000 − 10) ms from one tick to the next; 50 ms before the
+// next tick polling is paused so that no read is in flight when the value is written.
+// A continuous run writes the last row once more at its end.
+
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+class ConsoleController;
+class FeatureHost;
+class LoadLink;
+class ProgramEditor;
+class QWidget;
+
+class ProgramRunEngine : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int FirstStepDelayMs = 200;
+    static constexpr int MinStepMs = 110;      // a step's time before the 10 ms lead is taken off
+    static constexpr int TickLeadMs = 10;      // the next tick comes this much before the delay ends
+    static constexpr int ReadPauseLeadMs = 60; // polling pauses this much before the delay ends
+
+    ProgramRunEngine(ProgramEditor& editor, ConsoleController& console, LoadLink& link, FeatureHost& host,
+                     QObject* parent = nullptr);
+
+    // The panel that stays enabled while the window is locked for a run (the Run/Stop panel).
+    void SetRunPanel(QWidget* panel) { runPanel_ = panel; }
+
+    // A run is active (the Run button is disabled).
+    bool IsRunning() const { return running_; }
+
+    void ButtonProgramRunClick();
+    void ButtonProgramStopClick();
+    void TimerProgramRunTimer();
+    void TimerProgramReadPauseTimer();
+
+    // Step timer and read-pause timer (public so that their state can be looked at).
+    QTimer TimerProgramRun;
+    QTimer TimerProgramReadPause;
+
+    // Rows of the run: first (always 1), last (the number of steps) and the next to apply.
+    int ProgramRunFirst = 1;
+    int ProgramRunLast = 1;
+    int ProgramRunNext = 1;
+
+    // Tick-to-tick time of a step whose delay cell holds `delayText`.
+    static int StepIntervalMs(const QString& delayText);
+
+signals:
+    // The run started (true) or stopped (false): the page switches its Run/Stop buttons.
+    void runningChanged(bool running);
+
+private:
+    bool SingleStep() const;
+    // Positions the knob at value and applies it through the console.
+    void ApplyValue(double value);
+
+    ProgramEditor& editor_;
+    ConsoleController& console_;
+    LoadLink& link_;
+    FeatureHost& host_;
+    QWidget* runPanel_ = nullptr;
+    bool running_ = false;
+    quint64 tickSerial_ = 0;   // counts step ticks, to tell a tick that ran during another's write
+};

@@ -1,0 +1,94 @@
+#include "quick/DynamicModeController.h"
+
+#include "app/DataStru.h"
+#include "app/FeatureParaFiles.h"
+#include "app/Messages.h"
+#include "app/Waits.h"
+#include "console/ConsoleController.h"
+#include "console/ConsoleView.h"
+#include "console/FeatureHost.h"
+#include "console/SwitchController.h"
+#include "link/LoadLink.h"
+#include "quick/QuickTexts.h"
+#include "ui/Lamp.h"
+
+#include <QScopeGuard>
+
+namespace {
+constexpr quint8 CommandInputOn = 42;
+constexpr int LineFreeWaitMs = 200;   // for an outstanding poll, and the input-on command
+constexpr int DynamicWaitMs = 160;    // parameter frame, start command and trigger coil
+} // namespace
+
+DynamicModeController::DynamicModeController(LoadLink& link, ConsoleController& console, FeatureHost& host,
+                                             QObject* parent)
+    : QObject(parent)
+    , link_(link)
+    , console_(console)
+    , host_(host)
+{
+}
+
+DynamicModeController::StartResult DynamicModeController::SetLoadDynamicMode(int index)
+{
+    // A second click while a start waits for the line or the answer is not a new start.
+    if (index < 1 || index > DynamicParaStru::SetCount || starting_ || IsRunning())
+        return StartResult::Declined;
+    if (link_.MessageDlgCommFailed())
+        return StartResult::NoLink;
+    starting_ = true;
+    const auto done = qScopeGuard([this] { starting_ = false; });
+    PollEnabled = false;
+    WaitReply(LineFreeWaitMs);
+    if (!LoadStatus.InputOn) {
+        if (ShowMessage(MessageKind::Confirmation, InputOffConfirmText()) != MessageAnswer::Yes) {
+            PollEnabled = true;
+            return StartResult::Declined;
+        }
+        link_.SendLoadWriteCMD(CommandInputOn, LineFreeWaitMs);
+        LoadStatus.InputOn = true;
+        SwitchController::SetImageControlState(console_.View().ImageOutputState, true);
+    }
+    host_.LockFormControls(false, keep_);
+
+    const int set = index - 1;
+    const auto value = [set](DynamicParaIndex param) { return DynamicPara.Value[param][set]; };
+    link_.SendLoadSetDynamicModePara(DynamicPara.DynamicTrigger, DynamicWaitMs, value(DynamicLevelA),
+                                     value(DynamicWidthA), value(DynamicRising), value(DynamicLevelB),
+                                     value(DynamicWidthB), value(DynamicFalling), DynamicWaitMs);
+    PollEnabled = true;
+
+    runningIndex_ = index;
+    console_.View().iLedTran->setLit(true);
+    emit started(index);
+    return StartResult::Started;
+}
+
+void DynamicModeController::ButtonDynamicTriggerClick()
+{
+    // The next lamp refresh puts the trigger lamp out again.
+    console_.View().iLedTrigger->setLit(true);
+    PollEnabled = false;
+    WaitReply(LineFreeWaitMs);
+    link_.SendLoadSetTriggerState(true, DynamicWaitMs);
+    PollEnabled = true;
+}
+
+void DynamicModeController::ButtonDynamicStopClick()
+{
+    host_.LockFormControls(true);
+    runningIndex_ = 0;
+    console_.View().iLedTran->setLit(false);
+    emit stopped();
+    // The static value of the console mode with its mode's command ends the transient.
+    console_.iKnobVCRPPositionChangeFinished();
+}
+
+bool DynamicModeController::SelectTriggerMode(int mode)
+{
+    if (mode < 0 || mode > 2 || mode == DynamicPara.DynamicTrigger)
+        return false;
+    DynamicPara.DynamicTrigger = mode;
+    WriteDynamicPara();
+    return true;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Small controls shared by the quick-function panels and dialogs.
+
+#include <QPushButton>
+
+class QDoubleSpinBox;
+class QLabel;
+
+// A push button that holds a stored setting: a left click uses the setting, a right
+// press (or the context-menu key, for keyboard use) asks to edit it.
+class SettingButton : public QPushButton {
+    Q_OBJECT
+public:
+    using QPushButton::QPushButton;
+
+signals:
+    void editRequested();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+};
+
+// A number field with the operator's decimal separator (no digit grouping), right-aligned.
+QDoubleSpinBox* MakeNumberField(const QString& name, int decimals, double minimum, double maximum,
+                                QWidget* parent);
+// A label with an object name.
+QLabel* MakeNamedLabel(const QString& name, QWidget* parent);

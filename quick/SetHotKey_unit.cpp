@@ -1,0 +1,102 @@
+#include "quick/SetHotKey_unit.h"
+
+#include "app/DataStru.h"
+#include "app/FeatureParaFiles.h"
+#include "console/ConsoleModes.h"
+#include "quick/QuickControls.h"
+#include "quick/QuickTexts.h"
+
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+TSetHotKeyForm::TSetHotKeyForm(int mode, int editIndex, QWidget* parent)
+    : QDialog(parent)
+    , mode_(mode)
+    , editIndex_(qBound(1, editIndex, HotKeyParaStru::KeysPerMode))
+{
+    setObjectName(QStringLiteral("SetHotKeyForm"));
+    setModal(true);
+    setWindowTitle(InLanguage("设置热键", "HotKey Setting"));
+
+    LabelHot = MakeNamedLabel(QStringLiteral("LabelHot"), this);
+    iAnalogHot = MakeNumberField(QStringLiteral("iAnalogHot"), 4, 0, 1, this);
+    iAnalogHot->setMinimumWidth(140);
+    LabelHotUnit = MakeNamedLabel(QStringLiteral("LabelHotUnit"), this);
+    LabelHot->setBuddy(iAnalogHot);
+    ButtonOk = new QPushButton(QStringLiteral("OK"), this);
+    ButtonOk->setObjectName(QStringLiteral("ButtonOk"));
+    ButtonOk->setDefault(true);
+    ButtonCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(LabelHot, 0, 0);
+    grid->addWidget(iAnalogHot, 0, 1);
+    grid->addWidget(LabelHotUnit, 0, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ButtonOk);
+    buttons->addWidget(ButtonCancel);
+    grid->addLayout(buttons, 1, 0, 1, 3);
+
+    connect(ButtonOk, &QPushButton::clicked, this, &TSetHotKeyForm::ButtonOkClick);
+    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+    FormCreate();
+}
+
+void TSetHotKeyForm::FormCreate()
+{
+    const int slot = ModeSlot(mode_);
+    iAnalogHot->setMaximum(KnobSettingsFor(mode_).maximum);
+    // A stored value above the limit shows clamped to it.
+    if (slot >= 0)
+        iAnalogHot->setValue(HotKeyPara.HotKey[slot][editIndex_ - 1]);
+    LabelHotUnit->setText(ModeUnit(mode_));
+    ChangeLanguage(UILanguage);
+}
+
+void TSetHotKeyForm::ChangeLanguage(quint8 language)
+{
+    Q_UNUSED(language);   // the installed translation decides the texts
+    setUpdatesEnabled(false);
+    retranslate();
+    setUpdatesEnabled(true);
+}
+
+void TSetHotKeyForm::retranslate()
+{
+    // Only the quantity label switches; in an unknown mode it keeps its text.
+    switch (mode_) {
+    case ModeCV: LabelHot->setText(tr(" Voltage")); break;
+    case ModeCC: LabelHot->setText(tr(" Current")); break;
+    case ModeCR: LabelHot->setText(tr(" Resistance")); break;
+    case ModeCW: LabelHot->setText(tr(" Power")); break;
+    default: break;
+    }
+    LabelHotUnit->setText(ModeUnit(mode_));
+    iAnalogHot->setAccessibleName(LabelHot->text().trimmed());
+}
+
+void TSetHotKeyForm::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        setWindowTitle(InLanguage("设置热键", "HotKey Setting"));
+    }
+    QDialog::changeEvent(event);
+}
+
+void TSetHotKeyForm::ButtonOkClick()
+{
+    iAnalogHot->interpretText();   // a value still being typed counts
+    const int slot = ModeSlot(mode_);
+    if (slot >= 0) {
+        HotKeyPara.HotKey[slot][editIndex_ - 1] = iAnalogHot->value();
+        WriteHotKeyPara();
+    }
+    accept();
+}

@@ -1,0 +1,157 @@
+#include "results/ResultQuery.h"
+
+#include "app/Utils.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <QSqlError>
+#include <QSqlQuery>
+
+ResultQuery::ResultQuery(ResultKind kind) : kind_(kind), db_(kind) {}
+
+QStringList ResultQuery::ListResultFiles(const QString& programFolder, ResultKind kind)
+{
+    QStringList names;
+    ListFiles(names, ResultFolderPath(programFolder, kind) + QStringLiteral("/*") + ResultFileExtension(), true);
+    return names;
+}
+
+bool ResultQuery::Open(const QString& path)
+{
+    ids_.clear();
+    if (db_.OpenExisting(path))
+        return true;
+    lastError_ = db_.LastError();
+    return false;
+}
+
+void ResultQuery::Close()
+{
+    ids_.clear();
+    db_.Close();
+}
+
+bool ResultQuery::Select(const QString& lower, const QString& upper)
+{
+    ids_.clear();
+    if (!db_.IsOpen())
+        return false;
+    const QString order = kind_ == ResultKind::AutoTest ? QStringLiteral("DateTimeStr DESC, AUTOINC")
+                                                        : QStringLiteral("AUTOINC");
+    QSqlQuery query(db_.Database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT AUTOINC FROM %1 WHERE DateTimeStr>=? AND DateTimeStr<=? ORDER BY %2")
+                      .arg(KindInfo(kind_).Table, order));
+    query.addBindValue(lower);
+    query.addBindValue(upper);
+    if (!query.exec()) {
+        lastError_ = query.lastError().text();
+        return false;
+    }
+    while (query.next())
+        ids_.append(query.value(0).toLongLong());
+    return true;
+}
+
+QVector<QStringList> ResultQuery::FetchRows(int first, int count) const
+{
+    QVector<QStringList> rows;
+    first = qMax(0, first);
+    const int last = qMin(int(ids_.size()), first + qMax(0, count));
+    if (first >= last)
+        return rows;
+    const ResultKindInfo& info = KindInfo(kind_);
+    const int fields = info.Columns.size() + 2;
+    QHash<qint64, QStringList> byId;
+    if (db_.IsOpen()) {
+        const auto [low, high] = std::minmax_element(ids_.cbegin() + first, ids_.cbegin() + last);
+        const qint64 span = *high - *low + 1;
+        QSqlQuery query(db_.Database());
+        query.setForwardOnly(true);
+        const QString columns = QStringLiteral("DateTimeStr,%1,AUTOINC").arg(info.Columns.join(QLatin1Char(',')));
+        if (span <= 4LL * (last - first)) {
+            // Rows stored together (the usual case): one walk along the record numbers,
+            // keeping only the rows asked for.
+            query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE AUTOINC BETWEEN ? AND ?").arg(columns, info.Table));
+            query.addBindValue(*low);
+            query.addBindValue(*high);
+        } else {
+            // The numbers come from the file itself; they are bound all the same.
+            QStringList marks(last - first, QStringLiteral("?"));
+            query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE AUTOINC IN (%3)")
+                              .arg(columns, info.Table, marks.join(QLatin1Char(','))));
+            for (int i = first; i < last; ++i)
+                query.addBindValue(ids_[i]);
+        }
+        QSet<qint64> wanted(ids_.cbegin() + first, ids_.cbegin() + last);
+        byId.reserve(last - first);
+        if (query.exec()) {
+            while (query.next()) {
+                const qint64 id = query.value(fields - 1).toLongLong();
+                if (!wanted.contains(id))
+                    continue;
+                QStringList row;
+                row.reserve(fields);
+                for (int c = 0; c < fields; ++c)
+                    row << query.value(c).toString();
+                byId.insert(id, row);
+            }
+        } else {
+            lastError_ = query.lastError().text();
+        }
+    }
+    rows.reserve(last - first);
+    for (int i = first; i < last; ++i) {
+        QStringList row = byId.value(ids_[i]);
+        if (row.isEmpty()) {
+            row = QStringList(fields, QString());
+            row.last() = QString::number(ids_[i]);
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+bool ResultQuery::DeleteFound()
+{
+    if (ids_.isEmpty())
+        return true;
+    if (!db_.IsOpen()) {
+        lastError_ = QStringLiteral("The result file is not open.");
+        return false;
+    }
+    QSqlDatabase connection = db_.Database();
+    if (!connection.transaction()) {
+        lastError_ = connection.lastError().text();
+        return false;
+    }
+    bool ok = true;
+    {
+        QSqlQuery del(connection);
+        ok = del.prepare(QStringLiteral("DELETE FROM %1 WHERE AUTOINC=?").arg(KindInfo(kind_).Table));
+        for (qint64 id : std::as_const(ids_)) {
+            if (!ok)
+                break;
+            del.bindValue(0, id);
+            ok = del.exec();
+        }
+        if (!ok)
+            lastError_ = del.lastError().text();
+    }
+    if (ok && !connection.commit()) {
+        lastError_ = connection.lastError().text();
+        ok = false;
+    }
+    if (!ok) {
+        connection.rollback();
+        return false;
+    }
+    ids_.clear();
+    return true;
+}
+
+QString RangeBoundText(const QDate& date, const QString& timeText)
+{
+    return QString::asprintf("%4d-%.02d-%.02d ", date.year(), date.month(), date.day()) + timeText;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Windowless reading side of a result file: the list of files of a kind, the rows of a
+// date-time range in query order (as record numbers, with the row texts fetched page by
+// page when asked for), and deleting exactly the rows found. The query windows and the
+// exports work through it; it never creates a file.
+
+#include "results/ResultDatabase.h"
+#include "results/ResultSchema.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class ResultQuery {
+public:
+    explicit ResultQuery(ResultKind kind);
+    ResultKind Kind() const { return kind_; }
+
+    // Names (with extension, without folder) of the result files of a kind, sorted.
+    static QStringList ListResultFiles(const QString& programFolder, ResultKind kind);
+
+    // Opens an existing file; false when it is missing or not a result file of this kind.
+    bool Open(const QString& path);
+    void Close();
+    bool IsOpen() const { return db_.IsOpen(); }
+    QString Path() const { return db_.Path(); }
+
+    // Finds the rows whose DateTimeStr lies between the two texts, both included. The
+    // Go/NoGo rows come newest run first, each run in step order; battery rows oldest
+    // first. False (and nothing found) when the file cannot be read.
+    bool Select(const QString& lower, const QString& upper);
+    // Forgets the rows found (an empty result).
+    void Clear() { ids_.clear(); }
+    int RowCount() const { return ids_.size(); }
+    const QVector<qint64>& Ids() const { return ids_; }
+
+    // Texts of the rows first ... first + count - 1 in query order: DateTimeStr, the
+    // kind's columns, then AUTOINC. A row deleted meanwhile by someone else gives empty
+    // texts with its number.
+    QVector<QStringList> FetchRows(int first, int count) const;
+
+    // Deletes every row found by the last Select, in one transaction (all or none), and
+    // forgets them. False with LastError when the file refused.
+    bool DeleteFound();
+    QString LastError() const { return lastError_; }
+
+private:
+    ResultKind kind_;
+    ResultDatabase db_;
+    QVector<qint64> ids_;
+    mutable QString lastError_;
+};
+
+// One end of a range: the date as "%4d-%.02d-%.02d " followed by the time text.
+QString RangeBoundText(const QDate& date, const QString& timeText);

@@ -1,0 +1,439 @@
+#include "results/ResultQueryForm.h"
+
+#include "app/DataStru.h"
+#include "app/Messages.h"
+#include "app/Utils.h"
+#include "results/QueryAutoTestForm_Unit.h"
+#include "results/QueryBattTestForm_Unit.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+// Grid column widths in pixels, by language (0 Chinese, 1 English); the last is hidden.
+const QVector<int> kAutoTestWidths[2] = {{30, 120, 60, 60, 60, 60, 60, 60, 60, 60, 0},
+                                         {30, 120, 60, 60, 60, 66, 60, 60, 57, 57, 0}};
+const QVector<int> kBatteryWidths = {50, 165, 110, 110, 110, 0};
+
+QString Pick(quint8 language, const char* chinese, const char* english)
+{
+    return language == 0 ? QString::fromUtf8(chinese) : QString::fromUtf8(english);
+}
+
+// Keeps the wait cursor up while a long piece of work runs.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+} // namespace
+
+ResultQueryForm::ResultQueryForm(ResultKind kind, const QString& programFolder, QWidget* parent)
+    : QDialog(parent), kind_(kind), programFolder_(programFolder), query_(kind)
+{
+    setObjectName(kind == ResultKind::AutoTest ? QStringLiteral("TQueryAutoTestForm")
+                                               : QStringLiteral("TQueryBattTestForm"));
+    // Fixed size, no minimise or maximise; closed by its close button or Esc.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    model_ = new ResultTableModel(query_, this);
+    BuildWindow();
+    // The default range is today, the whole day.
+    bsSkinDateEdit1->setDate(QDate::currentDate());
+    bsSkinDateEdit2->setDate(QDate::currentDate());
+    bsSkinTimeEdit1->setTime(QTime(0, 0, 0));
+    bsSkinTimeEdit2->setTime(QTime(23, 59, 59));
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+    Timer1.setSingleShot(true);
+    Timer1.setInterval(100);
+    connect(&Timer1, &QTimer::timeout, this, &ResultQueryForm::Timer1Timer);
+    Timer1.start();
+    ChangeLanguage(UILanguage);
+}
+
+ResultQueryForm::~ResultQueryForm() = default;
+
+void ResultQueryForm::BuildWindow()
+{
+    auto makeButton = [this](const char* name) {
+        auto* button = new QPushButton(this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setAutoDefault(false);
+        return button;
+    };
+    auto makeLabel = [this](const char* name) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QString::fromLatin1(name));
+        return label;
+    };
+    bsSkinLabelSelectFile = makeLabel("bsSkinLabelSelectFile");
+    bsComboBoxFile = new QComboBox(this);
+    bsComboBoxFile->setObjectName(QStringLiteral("bsComboBoxFile"));
+    bsComboBoxFile->setMinimumWidth(200);
+    bsSkinLabelSelectFile->setBuddy(bsComboBoxFile);
+    ButtonDeleteFile = makeButton("ButtonDeleteFile");
+    ButtonSaveToXLS = makeButton("ButtonSaveToXLS");
+    ButtonSaveToDOC = makeButton("ButtonSaveToDOC");
+    ButtonSaveToCSV = makeButton("ButtonSaveToCSV");
+
+    bsSkinLabelFromDate = makeLabel("bsSkinLabelFromDate");
+    bsSkinLabelToDate = makeLabel("bsSkinLabelToDate");
+    auto makeDate = [this](const char* name) {
+        auto* edit = new QDateEdit(this);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        edit->setCalendarPopup(true);
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
+        return edit;
+    };
+    auto makeTime = [this](const char* name) {
+        auto* edit = new QTimeEdit(this);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 40);
+        return edit;
+    };
+    bsSkinDateEdit1 = makeDate("bsSkinDateEdit1");
+    bsSkinTimeEdit1 = makeTime("bsSkinTimeEdit1");
+    bsSkinDateEdit2 = makeDate("bsSkinDateEdit2");
+    bsSkinTimeEdit2 = makeTime("bsSkinTimeEdit2");
+    bsSkinLabelFromDate->setBuddy(bsSkinDateEdit1);
+    bsSkinLabelToDate->setBuddy(bsSkinDateEdit2);
+
+    AdvStringGrid1 = new QTableView(this);
+    AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
+    AdvStringGrid1->setModel(model_);
+    AdvStringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    AdvStringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    AdvStringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    AdvStringGrid1->setWordWrap(false);
+    AdvStringGrid1->verticalHeader()->hide();
+    // Every row the same height: the view never measures rows, so huge results stay fast.
+    AdvStringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    AdvStringGrid1->verticalHeader()->setDefaultSectionSize(22);
+    AdvStringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    AdvStringGrid1->horizontalHeader()->setHighlightSections(false);
+    AdvStringGrid1->setColumnHidden(model_->HiddenColumn(), true);
+    // The last shown column takes what the window has to spare, so the grid has no gap.
+    AdvStringGrid1->horizontalHeader()->setSectionResizeMode(model_->HiddenColumn() - 1, QHeaderView::Stretch);
+    AdvStringGrid1->setMinimumHeight(340);
+
+    ButtonQuery = makeButton("ButtonQuery");
+    ButtonQuery->setDefault(true);   // Enter in the date and time fields queries
+    ButtonDelete = makeButton("ButtonDelete");
+    ButtonPreview = makeButton("ButtonPreview");
+    ButtonPrint = makeButton("ButtonPrint");
+
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(bsSkinLabelSelectFile);
+    fileRow->addWidget(bsComboBoxFile, 1);
+    fileRow->addWidget(ButtonDeleteFile);
+    fileRow->addSpacing(16);
+    fileRow->addWidget(ButtonSaveToXLS);
+    fileRow->addWidget(ButtonSaveToDOC);
+    fileRow->addWidget(ButtonSaveToCSV);
+    auto* rangeRow = new QHBoxLayout;
+    rangeRow->addWidget(bsSkinLabelFromDate);
+    rangeRow->addWidget(bsSkinDateEdit1);
+    rangeRow->addWidget(bsSkinTimeEdit1);
+    rangeRow->addSpacing(24);
+    rangeRow->addWidget(bsSkinLabelToDate);
+    rangeRow->addWidget(bsSkinDateEdit2);
+    rangeRow->addWidget(bsSkinTimeEdit2);
+    rangeRow->addStretch(1);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    for (QPushButton* b : {ButtonQuery, ButtonDelete, ButtonPreview, ButtonPrint})
+        buttonRow->addWidget(b);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(fileRow);
+    outer->addLayout(rangeRow);
+    outer->addWidget(AdvStringGrid1, 1);
+    outer->addLayout(buttonRow);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(ButtonQuery, &QPushButton::clicked, this, &ResultQueryForm::ButtonQueryClick);
+    connect(bsComboBoxFile, &QComboBox::activated, this, &ResultQueryForm::bsComboBoxFileClick);
+    connect(ButtonDelete, &QPushButton::clicked, this, &ResultQueryForm::ButtonDeleteClick);
+    connect(ButtonDeleteFile, &QPushButton::clicked, this, &ResultQueryForm::ButtonDeleteFileClick);
+    connect(ButtonPreview, &QPushButton::clicked, this, &ResultQueryForm::ButtonPreviewClick);
+    connect(ButtonPrint, &QPushButton::clicked, this, &ResultQueryForm::ButtonPrintClick);
+    connect(ButtonSaveToXLS, &QPushButton::clicked, this, &ResultQueryForm::ButtonSaveToXLSClick);
+    connect(ButtonSaveToDOC, &QPushButton::clicked, this, &ResultQueryForm::ButtonSaveToDOCClick);
+    connect(ButtonSaveToCSV, &QPushButton::clicked, this, &ResultQueryForm::ButtonSaveToCSVClick);
+}
+
+QString ResultQueryForm::Caption(ResultKind kind, quint8 language)
+{
+    return kind == ResultKind::AutoTest ? Pick(language, "查询打印", "Query and Report")
+                                        : Pick(language, "电池测试查询打印", "Battery Test Query and Report");
+}
+
+void ResultQueryForm::ShowModal(ResultKind kind, const QString& programFolder, QWidget* owner)
+{
+    std::unique_ptr<ResultQueryForm> form;
+    if (kind == ResultKind::AutoTest)
+        form = std::make_unique<TQueryAutoTestForm>(programFolder, owner);
+    else
+        form = std::make_unique<TQueryBattTestForm>(programFolder, owner);
+    form->setWindowTitle(Caption(kind, UILanguage));
+    form->exec();
+}
+
+void ResultQueryForm::ChangeLanguage(quint8 language)
+{
+    language_ = language == 0 ? 0 : 1;
+    setUpdatesEnabled(false);
+    Retranslate();
+    setUpdatesEnabled(true);
+}
+
+void ResultQueryForm::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        language_ = UILanguage == 0 ? 0 : 1;
+        Retranslate();
+    }
+    QDialog::changeEvent(event);
+}
+
+void ResultQueryForm::Retranslate()
+{
+    setWindowTitle(Caption(kind_, language_));
+    bsSkinLabelSelectFile->setText(tr(" Select File"));
+    bsSkinLabelFromDate->setText(tr(" Begin Date"));
+    bsSkinLabelToDate->setText(tr(" End Date"));
+    ButtonDeleteFile->setText(tr(" Delete Table"));
+    ButtonSaveToXLS->setText(tr("Save To Excel"));
+    ButtonSaveToDOC->setText(tr("Save To Word"));
+    ButtonSaveToCSV->setText(tr("Save To CSV"));
+    ButtonQuery->setText(tr(" Query"));
+    ButtonDelete->setText(tr(" Delete Record"));
+    ButtonPreview->setText(tr(" Preview"));
+    ButtonPrint->setText(tr(" Print"));
+    bsComboBoxFile->setAccessibleName(tr(" Select File").trimmed());
+    bsSkinDateEdit1->setAccessibleName(tr(" Begin Date").trimmed());
+    bsSkinTimeEdit1->setAccessibleName(tr("Begin Time"));
+    bsSkinDateEdit2->setAccessibleName(tr(" End Date").trimmed());
+    bsSkinTimeEdit2->setAccessibleName(tr("End Time"));
+    AdvStringGrid1->setAccessibleName(tr("Records"));
+
+    QStringList headers{tr("No."), tr("DateTime")};
+    QVector<int> widths;
+    if (kind_ == ResultKind::AutoTest) {
+        headers << tr("Test Mode") << tr("Set Value") << tr("Meas. Item") << tr("Actual Value") << tr("Max")
+                << tr("Min") << tr("Delay(S)") << tr("Pass");
+        widths = kAutoTestWidths[language_];
+    } else {
+        headers << tr("Voltage(V)") << tr("Current(A)") << tr("Capacity(AH)");
+        widths = kBatteryWidths;
+    }
+    headers << QString();
+    model_->SetHeaders(headers);
+    // The widths are those of the original layout; where this system's font needs more
+    // room for a title, a date-time or a reading, the column grows so nothing is cut.
+    const QFontMetrics cellMetrics(AdvStringGrid1->font());
+    QFont headerFont = AdvStringGrid1->horizontalHeader()->font();
+    headerFont.setBold(true);
+    const QFontMetrics headerMetrics(headerFont);
+    int total = 0;
+    for (int c = 0; c < widths.size(); ++c) {
+        if (widths[c] == 0)
+            continue;
+        const QString sample = c == 0 ? QStringLiteral("000000")
+                             : c == 1 ? QStringLiteral("0000-00-00 00:00:00")
+                                      : QStringLiteral("-0000.00000");
+        const int needed = qMax(headerMetrics.horizontalAdvance(headers[c]), cellMetrics.horizontalAdvance(sample)) + 12;
+        AdvStringGrid1->setColumnWidth(c, qMax(widths[c], needed));
+        total += AdvStringGrid1->columnWidth(c);
+    }
+    // Room for every column, the frame and the vertical scroll bar.
+    AdvStringGrid1->setMinimumWidth(total + 2 * AdvStringGrid1->frameWidth()
+                                    + AdvStringGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
+}
+
+QString ResultQueryForm::SelectedPath() const
+{
+    if (bsComboBoxFile->currentIndex() < 0)
+        return {};
+    return QDir(ResultFolderPath(programFolder_, kind_)).filePath(bsComboBoxFile->currentText());
+}
+
+void ResultQueryForm::Timer1Timer()
+{
+    Timer1.stop();
+    bsComboBoxFile->clear();
+    bsComboBoxFile->addItems(ResultQuery::ListResultFiles(programFolder_, kind_));
+    bsComboBoxFile->setCurrentIndex(bsComboBoxFile->count() > 0 ? 0 : -1);
+    if (bsComboBoxFile->count() == 0) {
+        query_.Close();
+        model_->Reload();
+    }
+    ButtonQueryClick();
+}
+
+void ResultQueryForm::bsComboBoxFileClick()
+{
+    ButtonQueryClick();
+}
+
+void ResultQueryForm::ButtonQueryClick()
+{
+    const QString path = SelectedPath();
+    if (path.isEmpty())
+        return;
+    BusyCursor busy;
+    // Opened anew for every query, so a file replaced or deleted meanwhile is seen as it
+    // is now; one that cannot be opened (gone, not a database) shows as an empty result.
+    query_.Close();
+    query_.Open(path);
+    if (query_.IsOpen()) {
+        const QString lower = RangeBoundText(bsSkinDateEdit1->date(), bsSkinTimeEdit1->time().toString(QStringLiteral("HH:mm:ss")));
+        const QString upper = RangeBoundText(bsSkinDateEdit2->date(), bsSkinTimeEdit2->time().toString(QStringLiteral("HH:mm:ss")));
+        query_.Select(lower, upper);
+    }
+    model_->Reload();
+}
+
+void ResultQueryForm::ButtonDeleteClick()
+{
+    if (query_.RowCount() == 0)
+        return;
+    const bool autoTest = kind_ == ResultKind::AutoTest;
+    const QString question = autoTest
+        ? Pick(UILanguage, "删除自动测试数据不可恢复！\n是否继续？",
+               "The deleted autotest data cannot be recovered.\nDo you want to continue?")
+        : Pick(UILanguage, "删除电池测试数据不可恢复！\n是否继续？",
+               "The deleted battery test data cannot be recovered.\nDo you want to continue?");
+    if (ShowMessage(MessageKind::Confirmation, question) != MessageAnswer::Yes)
+        return;
+    bool deleted = false;
+    {
+        BusyCursor busy;
+        deleted = query_.DeleteFound();
+    }
+    if (!deleted)
+        ShowMessage(MessageKind::Error, Pick(UILanguage, "删除记录失败，没有记录被删除：\n", "Deleting the records failed; no record was deleted:\n")
+                                            + query_.LastError());
+    ButtonQueryClick();
+}
+
+void ResultQueryForm::ButtonDeleteFileClick()
+{
+    const QString path = SelectedPath();
+    if (path.isEmpty())
+        return;
+    const QString question = kind_ == ResultKind::AutoTest
+        ? Pick(UILanguage, "删除自动测试表文件不可恢复！\n是否继续？",
+               "The deleted autotest file cannot be recovered.\nDo you want to continue?")
+        : Pick(UILanguage, "删除电池测试表文件不可恢复！\n是否继续？",
+               "The deleted battery test file cannot be recovered.\nDo you want to continue?");
+    if (ShowMessage(MessageKind::Confirmation, question) != MessageAnswer::Yes)
+        return;
+    query_.Close();
+    model_->Reload();
+    if (QFile::exists(path)) {
+        QFile file(path);
+        if (file.remove()) {
+            // A journal left behind by an interrupted write belongs to the file.
+            QFile::remove(path + QStringLiteral("-journal"));
+        } else {
+            ShowMessage(MessageKind::Error, Pick(UILanguage, "无法删除文件：\n", "The file could not be deleted:\n")
+                                                + path + QStringLiteral("\n") + file.errorString());
+        }
+    }
+    Timer1.start();
+}
+
+bool ResultQueryForm::CanReport() const
+{
+    return !SelectedPath().isEmpty() && query_.RowCount() > 0;
+}
+
+ReportTable ResultQueryForm::CurrentReport() const
+{
+    return BuildResultReport(query_, language_);
+}
+
+void ResultQueryForm::ButtonPreviewClick()
+{
+    if (!CanReport())
+        return;
+    ReportTable report;
+    {
+        BusyCursor busy;
+        report = CurrentReport();
+    }
+    PreviewReport(report, this);
+}
+
+void ResultQueryForm::ButtonPrintClick()
+{
+    if (!CanReport())
+        return;
+    bool printed = false;
+    {
+        BusyCursor busy;
+        printed = PrintReportNow(CurrentReport());
+    }
+    if (!printed)
+        ShowMessage(MessageKind::Error, Pick(UILanguage, "没有可用的打印机！请用“打印预览”打印到文件。",
+                                             "No printer is available. Use Preview to print to a PDF file."));
+}
+
+QString ResultQueryForm::ExportPath(const QString& extension) const
+{
+    const QString base = kind_ == ResultKind::AutoTest ? QStringLiteral("Load_AutoTest.")
+                                                       : QStringLiteral("Load_BatteryTest.");
+    return GetTempDirectory() + base + extension;
+}
+
+ExportSource ResultQueryForm::ExportRows() const
+{
+    ExportSource source;
+    source.Headers = model_->VisibleHeaders();
+    source.RowCount = query_.RowCount();
+    const ResultTableModel* model = model_;
+    source.Fetch = [model](int first, int count) { return model->VisibleRows(first, count); };
+    return source;
+}
+
+void ResultQueryForm::Export(const QString& extension)
+{
+    const QString path = ExportPath(extension);
+    const bool autoTest = kind_ == ResultKind::AutoTest;
+    const QString title = autoTest ? tr("AutoTest Record") : tr("BatteryTest Record");
+    QString error;
+    bool ok = false;
+    {
+        BusyCursor busy;
+        const ExportSource rows = ExportRows();
+        if (extension == QLatin1String("xlsx"))
+            ok = ExportXlsx(path, title, rows, &error);
+        else if (extension == QLatin1String("docx"))
+            ok = ExportDocx(path, title, rows, autoTest, &error);
+        else
+            ok = ExportCsv(path, rows, &error);
+    }
+    if (!ok) {
+        ShowMessage(MessageKind::Error, Pick(UILanguage, "导出失败：\n", "Export failed:\n") + error);
+        return;
+    }
+    OpenExportedFile(path);
+}
+
+void ResultQueryForm::ButtonSaveToXLSClick() { Export(QStringLiteral("xlsx")); }
+void ResultQueryForm::ButtonSaveToDOCClick() { Export(QStringLiteral("docx")); }
+void ResultQueryForm::ButtonSaveToCSVClick() { Export(QStringLiteral("csv")); }

@@ -1,0 +1,94 @@
+#pragma once
+// The query window of a result kind: pick a file, a date-time range, see the rows; delete
+// the rows shown or the whole file; preview or print the report; export the rows to a
+// spreadsheet, a word-processor document or CSV in the temporary folder and open it.
+// TQueryAutoTestForm and TQueryBattTestForm (their own headers) are this window for
+// their kind.
+
+#include "results/ResultExport.h"
+#include "results/ResultQuery.h"
+#include "results/ResultReport.h"
+#include "results/ResultTableModel.h"
+
+#include <QDialog>
+#include <QTimer>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QTableView;
+class QTimeEdit;
+
+class ResultQueryForm : public QDialog {
+    Q_OBJECT
+public:
+    ResultQueryForm(ResultKind kind, const QString& programFolder, QWidget* parent = nullptr);
+    ~ResultQueryForm() override;
+
+    // Captions, grid titles and column widths of the language (0 Chinese, 1 English);
+    // the texts come from the installed translation.
+    void ChangeLanguage(quint8 language);
+
+    void Timer1Timer();
+    void ButtonQueryClick();
+    void bsComboBoxFileClick();
+    void ButtonDeleteClick();
+    void ButtonDeleteFileClick();
+    void ButtonPreviewClick();
+    void ButtonPrintClick();
+    void ButtonSaveToXLSClick();
+    void ButtonSaveToDOCClick();
+    void ButtonSaveToCSVClick();
+
+    ResultKind Kind() const { return kind_; }
+    ResultQuery& Query() { return query_; }
+    ResultTableModel& Model() { return *model_; }
+    // The report of the rows shown, in the window's language.
+    ReportTable CurrentReport() const;
+    // Full path of an export file in the temporary folder ("xlsx", "docx", "csv").
+    QString ExportPath(const QString& extension) const;
+    // The rows shown as the exports write them.
+    ExportSource ExportRows() const;
+    // The window caption of the kind in the language.
+    static QString Caption(ResultKind kind, quint8 language);
+    // Creates the window of the kind, shows it modally centred on its owner with the
+    // caption of the current language, and frees it when it closes. The test pages and
+    // the main window open the query windows through this.
+    static void ShowModal(ResultKind kind, const QString& programFolder, QWidget* owner);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void BuildWindow();
+    void Retranslate();
+    bool CanReport() const;
+    QString SelectedPath() const;
+    void Export(const QString& extension);
+
+    ResultKind kind_;
+    QString programFolder_;
+    quint8 language_ = 1;
+    ResultQuery query_;
+    ResultTableModel* model_ = nullptr;
+    QTimer Timer1;
+
+    QLabel* bsSkinLabelSelectFile = nullptr;
+    QComboBox* bsComboBoxFile = nullptr;
+    QPushButton* ButtonDeleteFile = nullptr;
+    QPushButton* ButtonSaveToXLS = nullptr;
+    QPushButton* ButtonSaveToDOC = nullptr;
+    QPushButton* ButtonSaveToCSV = nullptr;
+    QLabel* bsSkinLabelFromDate = nullptr;
+    QDateEdit* bsSkinDateEdit1 = nullptr;
+    QTimeEdit* bsSkinTimeEdit1 = nullptr;
+    QLabel* bsSkinLabelToDate = nullptr;
+    QDateEdit* bsSkinDateEdit2 = nullptr;
+    QTimeEdit* bsSkinTimeEdit2 = nullptr;
+    QTableView* AdvStringGrid1 = nullptr;
+    QPushButton* ButtonQuery = nullptr;
+    QPushButton* ButtonDelete = nullptr;
+    QPushButton* ButtonPreview = nullptr;
+    QPushButton* ButtonPrint = nullptr;
+};

@@ -1,0 +1,138 @@
+#include "results/ResultStore.h"
+
+#include "app/DataStru.h"
+#include "app/Messages.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+QString& AutoTestError()
+{
+    static QString error;
+    return error;
+}
+
+QString InsertStatement(ResultKind kind)
+{
+    const ResultKindInfo& info = KindInfo(kind);
+    QStringList placeholders(info.Columns.size() + 1, QStringLiteral("?"));
+    return QStringLiteral("INSERT INTO %1(DateTimeStr,%2) VALUES(%3)")
+        .arg(info.Table, info.Columns.join(QLatin1Char(',')), placeholders.join(QLatin1Char(',')));
+}
+} // namespace
+
+SaveResult SaveAutoTestRun(const QString& programFolder, const QString& name,
+                           const QVector<AutoTestResultRow>& rows, const QDateTime& savedAt)
+{
+    AutoTestError().clear();
+    ResultDatabase db(ResultKind::AutoTest);
+    if (!db.OpenForWriting(ResultFilePath(programFolder, ResultKind::AutoTest, name))) {
+        AutoTestError() = db.LastError();
+        return SaveResult::FileError;
+    }
+    const QString stamp = ResultDateTimeText(savedAt);
+    QSqlDatabase connection = db.Database();
+    if (!connection.transaction()) {
+        AutoTestError() = connection.lastError().text();
+        return SaveResult::WriteError;
+    }
+    bool ok = true;
+    {
+        QSqlQuery insert(connection);
+        ok = insert.prepare(InsertStatement(ResultKind::AutoTest));
+        for (const AutoTestResultRow& row : rows) {
+            if (!ok)
+                break;
+            insert.bindValue(0, stamp);
+            insert.bindValue(1, row.TestMode);
+            insert.bindValue(2, ResultSetValueText(row.SetValue));
+            insert.bindValue(3, row.TestOption);
+            insert.bindValue(4, ResultReadingText(row.RealValue));
+            insert.bindValue(5, ResultSetValueText(row.MaxValue));
+            insert.bindValue(6, ResultSetValueText(row.MinValue));
+            insert.bindValue(7, ResultSetValueText(row.Delay));
+            insert.bindValue(8, row.Pass);
+            ok = insert.exec();
+        }
+        if (!ok)
+            AutoTestError() = insert.lastError().text();
+    }
+    if (ok && !connection.commit()) {
+        ok = false;
+        AutoTestError() = connection.lastError().text();
+    }
+    if (!ok) {
+        connection.rollback();
+        return SaveResult::WriteError;
+    }
+    return SaveResult::Saved;
+}
+
+QString LastAutoTestSaveError() { return AutoTestError(); }
+
+BatteryResultLog::BatteryResultLog() = default;
+BatteryResultLog::~BatteryResultLog() = default;
+
+SaveResult BatteryResultLog::Open(const QString& programFolder, const QString& name)
+{
+    Close();
+    lastError_.clear();
+    auto db = std::make_unique<ResultDatabase>(ResultKind::Battery);
+    if (!db->OpenForWriting(ResultFilePath(programFolder, ResultKind::Battery, name))) {
+        lastError_ = db->LastError();
+        return SaveResult::FileError;
+    }
+    db_ = std::move(db);
+    return SaveResult::Saved;
+}
+
+bool BatteryResultLog::IsOpen() const { return db_ && db_->IsOpen(); }
+
+bool BatteryResultLog::Append(const BatteryResultRow& row)
+{
+    if (!IsOpen()) {
+        lastError_ = QStringLiteral("The battery result file is not open.");
+        return false;
+    }
+    // No transaction around it: each insert commits by itself (with a full sync), so the
+    // row is on disk when this returns.
+    QSqlQuery insert(db_->Database());
+    insert.prepare(InsertStatement(ResultKind::Battery));
+    insert.bindValue(0, ResultDateTimeText(row.Time));
+    insert.bindValue(1, ResultReadingText(row.Voltage));
+    insert.bindValue(2, ResultReadingText(row.Current));
+    insert.bindValue(3, ResultCapacityText(row.Capacity));
+    if (insert.exec())
+        return true;
+    lastError_ = insert.lastError().text();
+    return false;
+}
+
+void BatteryResultLog::Close() { db_.reset(); }
+
+QString BatteryResultLog::Path() const { return db_ ? db_->Path() : QString(); }
+
+QString BatteryResultLog::LastError() const { return lastError_; }
+
+void ShowAutoTestSaveFailure(SaveResult result)
+{
+    if (result == SaveResult::FileError)
+        ShowMessage(MessageKind::Error, UILanguage == 0 ? QStringLiteral("文件错误，保存失败！")
+                                                        : QStringLiteral("File error, save failed!"));
+    else if (result == SaveResult::WriteError)
+        ShowMessage(MessageKind::Error, UILanguage == 0
+            ? QStringLiteral("写入结果文件失败，本次测试结果未保存（仍保留在表格中）！")
+            : QStringLiteral("Writing the result file failed: the results of this run were not saved (they stay in the table)."));
+}
+
+void ShowBatterySaveFailure(SaveResult result)
+{
+    if (result == SaveResult::FileError)
+        ShowMessage(MessageKind::Error, UILanguage == 0 ? QStringLiteral("文件错误，保存数据失败！")
+                                                        : QStringLiteral("File error, save failed!"));
+    else if (result == SaveResult::WriteError)
+        ShowMessage(MessageKind::Error, UILanguage == 0
+            ? QStringLiteral("写入结果文件失败，该行数据未保存！")
+            : QStringLiteral("Writing the result file failed: the reading was not saved."));
+}

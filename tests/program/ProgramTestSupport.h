@@ -1,0 +1,212 @@
+#pragma once
+// The LIST program as the main window composes it, without the main window: the console
+// (view, controller, link), the program editor following the console's mode, the run
+// engine, and a host that records the window lock and drives a real progress gauge.
+// Message boxes are recorded; the parameter file lives in a temporary folder.
+
+#include "app/DataStru.h"
+#include "app/FeatureParaStru.h"
+#include "app/Messages.h"
+#include "app/Waits.h"
+#include "console/ConsoleController.h"
+#include "console/ConsoleFlags.h"
+#include "console/ConsoleView.h"
+#include "console/FeatureHost.h"
+#include "console/ProgressGauge.h"
+#include "link/LoadLink.h"
+#include "program/ProgramEditor.h"
+#include "program/ProgramModeHandOver.h"
+#include "program/ProgramRunEngine.h"
+#include "program/ProgramTableModel.h"
+#include "sim/LoadSimulator.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace programtest {
+
+struct Step {
+    QString set;
+    QString delay;
+};
+
+// Records what a feature asks of the main window.
+class RecordingHost : public FeatureHost {
+public:
+    struct Lock {
+        bool enable;
+        QList<QWidget*> keep;
+    };
+    void LockFormControls(bool enable, const QList<QWidget*>& keep = {}) override
+    {
+        locks.push_back({enable, keep});
+        locked = !enable;
+    }
+    void SetGaugeProgressPara(bool visible, double fraction) override
+    {
+        gauge.SetProgress(visible, fraction);
+        gaugeShown.push_back({visible, gauge.Percent()});
+    }
+    ProgressGauge gauge;
+    std::vector<Lock> locks;
+    std::vector<std::pair<bool, int>> gaugeShown;   // (visible, percent) per call
+    bool locked = false;
+};
+
+// The console and the program without a load; tests that need one add it.
+class ProgramFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetSharedState();
+        ResetConsoleFlags();
+        ResetFeatureParaState();
+        ASSERT_TRUE(dir.isValid());
+        IniPath = dir.filePath(QStringLiteral("syscfg.ini"));
+        ResistanceUnit = QStringLiteral("Oh");
+        UILanguage = 1;
+        SetMessageHandler([this](MessageKind, const QString&, const QString& text) {
+            messages << text;
+            return MessageAnswer::Ok;
+        });
+        link = std::make_unique<LoadLink>();
+        view = std::make_unique<ConsoleView>();
+        controller = std::make_unique<ConsoleController>(*link, *view);
+        editor = std::make_unique<ProgramEditor>(ProgramPara);
+        ConnectProgramToModes(controller->Modes(), *editor);
+        engine = std::make_unique<ProgramRunEngine>(*editor, *controller, *link, host);
+        controller->SetLoadOperationMode(LoadStatus.Mode);
+    }
+
+    void TearDown() override
+    {
+        PollEnabled = false;
+        AppClosing = true;
+        engine.reset();
+        editor.reset();
+        controller.reset();
+        view.reset();
+        link.reset();
+        SetMessageHandler({});
+        ResetSharedState();
+        ResetConsoleFlags();
+        ResetFeatureParaState();
+    }
+
+    ProgramTableModel& model() { return editor->Model(); }
+
+    // Makes the table on show exactly these steps.
+    void FillProgram(const std::vector<Step>& steps)
+    {
+        editor->bsComboBoxProgramStepTotalChange(int(steps.size()) - 1);
+        for (int i = 0; i < int(steps.size()); ++i) {
+            model().SetText(i + 1, ProgramTableModel::ColumnSet, steps[i].set);
+            model().SetText(i + 1, ProgramTableModel::ColumnDelay, steps[i].delay);
+        }
+    }
+
+    // The texts of column `column` of every step.
+    QStringList Column(int column)
+    {
+        QStringList texts;
+        for (int step = 1; step <= model().StepCount(); ++step)
+            texts << model().Text(step, column);
+        return texts;
+    }
+
+    QTemporaryDir dir;
+    RecordingHost host;
+    std::unique_ptr<LoadLink> link;
+    std::unique_ptr<ConsoleView> view;
+    std::unique_ptr<ConsoleController> controller;
+    std::unique_ptr<ProgramEditor> editor;
+    std::unique_ptr<ProgramRunEngine> engine;
+    QStringList messages;
+};
+
+// A set-value write the load received: what it was and when (ms since the simulator started).
+struct WireWrite {
+    QString text;
+    double timeMs;
+};
+
+// The writes among the load's requests, as "CCBLOCK 1.5", "FLOAT 0A03 12", "CMD 2";
+// the polling reads around them are left out.
+inline std::vector<WireWrite> Writes(const QList<SimRequest>& requests)
+{
+    std::vector<WireWrite> writes;
+    for (const SimRequest& r : requests) {
+        if (r.function != 0x10)
+            continue;
+        const QString reg = QString::number(r.start, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+        QString text;
+        if (r.start == 0x0A00 && r.count == 1)
+            text = QStringLiteral("CMD %1").arg(r.commandCode);
+        else if (r.start == 0x0A00 && r.count == 3)
+            text = QStringLiteral("CCBLOCK %1").arg(double(r.floatAt(1)));
+        else if (r.count == 2)
+            text = QStringLiteral("FLOAT %1 %2").arg(reg).arg(double(r.floatAt(0)));
+        else
+            text = QStringLiteral("WRITE %1").arg(reg);
+        writes.push_back({text, r.timeMs});
+    }
+    return writes;
+}
+
+inline QStringList Texts(const std::vector<WireWrite>& writes)
+{
+    QStringList texts;
+    for (const WireWrite& w : writes)
+        texts << w.text;
+    return texts;
+}
+
+// The program against the simulated load, connected through the real port path with
+// polling running, in CC mode (one request per set value).
+class ProgramOnLoad : public ProgramFixture {
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        QString error;
+        ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+        SystemPara.CommPort = sim.portPath();
+        sim.editState([](SimLoadState& s) {
+            s.mode = SimMode::CC;
+            s.setCurrent = 0;
+        });
+        link->InitCommPara();
+        ASSERT_TRUE(CommOK);
+        ASSERT_EQ(LoadStatus.Mode, ModeCC);
+        ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    }
+    void TearDown() override
+    {
+        if (engine)
+            engine->ButtonProgramStopClick();
+        ProgramFixture::TearDown();
+        sim.stop();
+    }
+
+    // Puts a read on the line and returns when the load logged it: the returned time
+    // (the simulator's clock) marks "now" for schedules measured from the request log.
+    double MarkNow()
+    {
+        sim.clearLog();
+        const bool poll = PollEnabled;
+        PollEnabled = false;
+        WaitReply(200);
+        sim.clearLog();
+        link->SendLoadReadModeAndMODEL(200);
+        PollEnabled = poll;
+        const QList<SimRequest> log = sim.requests();
+        return log.isEmpty() ? 0 : log.last().timeMs;
+    }
+
+    LoadSimulator sim;
+};
+
+} // namespace programtest

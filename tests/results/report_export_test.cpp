@@ -1,0 +1,257 @@
+// Reports and exports read back by other programs: the PDF's text through pdftotext, the
+// .xlsx and .docx through LibreOffice headless, the CSV through Python's csv module.
+#include "QueryTestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPushButton>
+#include <QRegularExpression>
+
+using namespace resulttest;
+
+namespace {
+
+class ReportExportTest : public QueryWindowTest {
+protected:
+    // Two runs on 2024-03-05; the window's range set to that day and queried.
+    void TwoRuns()
+    {
+        ASSERT_EQ(SaveAutoTestRun(folder.Path(), QStringLiteral("GoNG"), Steps({"CC", "CV", "CR"}), At(2024, 3, 5, 9, 0, 0)),
+                  SaveResult::Saved);
+        QVector<AutoTestResultRow> second = Steps({"CW", "OFF"});
+        second[1].Pass = QStringLiteral("Fail");
+        ASSERT_EQ(SaveAutoTestRun(folder.Path(), QStringLiteral("GoNG"), second, At(2024, 3, 5, 10, 0, 0)),
+                  SaveResult::Saved);
+        Open<TQueryAutoTestForm>();
+        SetRange(At(2024, 3, 5, 0, 0, 0), At(2024, 3, 5, 23, 59, 59));
+        form->ButtonQueryClick();
+        ASSERT_EQ(form->Model().rowCount(), 5);
+    }
+    // The report's lines as pdftotext lays them out, blanks collapsed.
+    QStringList PdfLines(const ReportTable& report)
+    {
+        const QString pdf = tmp.filePath(QStringLiteral("report.pdf"));
+        EXPECT_TRUE(WriteReportPdf(pdf, report));
+        QStringList lines;
+        for (QString line : RunAndRead(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+                                .split(QLatin1Char('\n'))) {
+            line = line.simplified();
+            if (!line.isEmpty())
+                lines << line;
+        }
+        return lines;
+    }
+};
+
+TEST_F(ReportExportTest, ReportGroupsRunsUnderTheirDateTimeAndNumbersRowsFromOne)
+{
+    TwoRuns();
+    const QStringList lines = PdfLines(form->CurrentReport());
+    const QStringList expected = {
+        "AUTOTEST DATA REPORT",
+        "DateTime TestMode SetValue Meas. Item Actual Value Max Value Min Value Pass",
+        "2024-03-05 10:00:00",
+        "1 CW 1.000 V 12.0000 13.000 11.000 Pass",
+        "2 OFF 2.000 V 12.0010 13.000 11.000 Fail",
+        "2024-03-05 09:00:00",
+        "1 CC 1.000 V 12.0000 13.000 11.000 Pass",
+        "2 CV 2.000 V 12.0010 13.000 11.000 Pass",
+        "3 CR 3.000 V 12.0020 13.000 11.000 Pass",
+        "1",   // page number
+    };
+    EXPECT_EQ(lines, expected);
+
+    UILanguage = 0;
+    InstallLanguage(0);
+    form->ChangeLanguage(0);
+    const QStringList chinese = PdfLines(form->CurrentReport());
+    ASSERT_GE(chinese.size(), 3);
+    EXPECT_EQ(chinese[0], "自动测试记录");
+    EXPECT_EQ(chinese[1], "日期 工作模式 设置值 测量项 实际值 最大值 最小值 通过");
+    EXPECT_EQ(chinese[2], "2024-03-05 10:00:00");
+}
+
+TEST_F(ReportExportTest, BatteryReportListsEveryRowOnNumberedPages)
+{
+    BatteryResultLog log;
+    ASSERT_EQ(log.Open(folder.Path(), QStringLiteral("Sample1")), SaveResult::Saved);
+    const QDateTime start = At(2024, 3, 5, 8, 0, 0);
+    for (int i = 0; i < 120; ++i)
+        ASSERT_TRUE(log.Append({start.addSecs(i), 12.6 - i * 0.001, 2, i / 3600.0}));
+    log.Close();
+    Open<TQueryBattTestForm>();
+    SetRange(start, start.addSecs(3600));
+    form->ButtonQueryClick();
+    const QStringList lines = PdfLines(form->CurrentReport());
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines[0], "BATTERY TEST DATA REPORT");
+    EXPECT_EQ(lines[1], "DateTime Voltage(V) Current(A) Capacity(AH)");
+    EXPECT_EQ(lines[2], "2024-03-05 08:00:00 12.6000 2.0000 0.00000");
+    EXPECT_TRUE(lines.contains("2024-03-05 08:01:59 12.4810 2.0000 0.03306"));
+    // 120 rows fill more than one page: the header row again, the pages numbered.
+    EXPECT_GE(lines.count("DateTime Voltage(V) Current(A) Capacity(AH)"), 2);
+    EXPECT_TRUE(lines.contains("2"));
+    EXPECT_EQ(lines.count("BATTERY TEST DATA REPORT"), 1);
+}
+
+TEST_F(ReportExportTest, SpreadsheetHasTheSheetNameTheColumnsAndNoHiddenColumn)
+{
+    TwoRuns();
+    form->ButtonSaveToXLSClick();
+    const QString xlsx = tmp.filePath(QStringLiteral("Load_AutoTest.xlsx"));
+    ASSERT_EQ(opened, QStringList({xlsx}));
+    const QString fods = ConvertWithLibreOffice(xlsx, QStringLiteral("fods"), tmp.filePath(QStringLiteral("lo")));
+    const QVector<OdfTable> tables = ReadOdfTables(fods);
+    ASSERT_EQ(tables.size(), 1);
+    EXPECT_EQ(tables[0].Name, "AutoTest Record");
+    const Rows expected = {
+        {"No.", "DateTime", "Test Mode", "Set Value", "Meas. Item", "Actual Value", "Max", "Min", "Delay(S)", "Pass"},
+        {"1", "2024-03-05 10:00:00", "CW", "1.000", "V", "12.0000", "13.000", "11.000", "0.500", "Pass"},
+        {"2", "2024-03-05 10:00:00", "OFF", "2.000", "V", "12.0010", "13.000", "11.000", "0.500", "Fail"},
+        {"3", "2024-03-05 09:00:00", "CC", "1.000", "V", "12.0000", "13.000", "11.000", "0.500", "Pass"},
+        {"4", "2024-03-05 09:00:00", "CV", "2.000", "V", "12.0010", "13.000", "11.000", "0.500", "Pass"},
+        {"5", "2024-03-05 09:00:00", "CR", "3.000", "V", "12.0020", "13.000", "11.000", "0.500", "Pass"},
+    };
+    EXPECT_EQ(tables[0].Cells, expected);
+    // The date-time column is the wide one (22 characters).
+    const QString xml = ReadText(fods);
+    QRegularExpression widthRe(QStringLiteral("style:name=\"(co\\d+)\"[^>]*>\\s*<style:table-column-properties[^>]*style:column-width=\"([\\d.]+)(in|cm)\""));
+    QMap<QString, double> styleWidthCm;
+    for (auto it = widthRe.globalMatch(xml); it.hasNext();) {
+        const auto m = it.next();
+        styleWidthCm[m.captured(1)] = m.captured(2).toDouble() * (m.captured(3) == "in" ? 2.54 : 1);
+    }
+    QStringList columnStyles;
+    QRegularExpression columnRe(QStringLiteral("<table:table-column table:style-name=\"(co\\d+)\"(?: table:number-columns-repeated=\"(\\d+)\")?"));
+    for (auto it = columnRe.globalMatch(xml); it.hasNext();) {
+        const auto m = it.next();
+        for (int i = 0; i < qMax(1, m.captured(2).toInt()); ++i)
+            columnStyles << m.captured(1);
+    }
+    ASSERT_GE(columnStyles.size(), 3);
+    const double dateWidth = styleWidthCm.value(columnStyles[1]);
+    EXPECT_GT(dateWidth, 3.5);   // 22 characters of the default font
+    EXPECT_LT(dateWidth, 6.5);
+    EXPECT_GT(dateWidth, styleWidthCm.value(columnStyles[2]) * 1.5);
+}
+
+TEST_F(ReportExportTest, ChineseBatterySpreadsheetSheetName)
+{
+    BatteryResultLog log;
+    ASSERT_EQ(log.Open(folder.Path(), QStringLiteral("电池一")), SaveResult::Saved);
+    ASSERT_TRUE(log.Append({QDateTime::currentDateTime(), 3.7, 1, 0.5}));
+    log.Close();
+    UILanguage = 0;
+    InstallLanguage(0);
+    Open<TQueryBattTestForm>();
+    ASSERT_EQ(form->Model().rowCount(), 1);
+    form->ButtonSaveToXLSClick();
+    const QString xlsx = tmp.filePath(QStringLiteral("Load_BatteryTest.xlsx"));
+    ASSERT_EQ(opened, QStringList({xlsx}));
+    const QVector<OdfTable> tables = ReadOdfTables(ConvertWithLibreOffice(xlsx, QStringLiteral("fods"), tmp.filePath(QStringLiteral("lo"))));
+    ASSERT_EQ(tables.size(), 1);
+    EXPECT_EQ(tables[0].Name, "电池测试记录");
+    ASSERT_EQ(tables[0].Cells.size(), 2);
+    EXPECT_EQ(tables[0].Cells[0], QStringList({"序号", "日期", "电压(V)", "电流(A)", "容量(AH)"}));
+    EXPECT_EQ(tables[0].Cells[1].mid(2), QStringList({"3.7000", "1.0000", "0.50000"}));
+}
+
+// The document: bold 18-point title, a framed table without the hidden column, the first
+// two columns 40 and 110 points wide; landscape for the Go/NoGo test, portrait for battery.
+TEST_F(ReportExportTest, DocumentHasTitleTableWidthsAndOrientation)
+{
+    TwoRuns();
+    form->ButtonSaveToDOCClick();
+    const QString docx = tmp.filePath(QStringLiteral("Load_AutoTest.docx"));
+    ASSERT_EQ(opened, QStringList({docx}));
+    const QString fodt = ConvertWithLibreOffice(docx, QStringLiteral("fodt"), tmp.filePath(QStringLiteral("lo")));
+    const QString xml = ReadText(fodt);
+    const QVector<OdfTable> tables = ReadOdfTables(fodt);
+    ASSERT_EQ(tables.size(), 1);
+    ASSERT_EQ(tables[0].Cells.size(), 6);
+    EXPECT_EQ(tables[0].Cells[0], QStringList({"No.", "DateTime", "Test Mode", "Set Value", "Meas. Item",
+                                               "Actual Value", "Max", "Min", "Delay(S)", "Pass"}));
+    EXPECT_EQ(tables[0].Cells[5], QStringList({"5", "2024-03-05 09:00:00", "CR", "3.000", "V", "12.0020", "13.000",
+                                               "11.000", "0.500", "Pass"}));
+    EXPECT_TRUE(xml.contains(QStringLiteral("style:print-orientation=\"landscape\""))) << "not landscape";
+    EXPECT_TRUE(xml.contains(QRegularExpression(QStringLiteral("fo:border(-left)?=\"[\\d.]+pt solid")))) << "no frame";
+    // The title paragraph: its text and its style's bold 18 points.
+    QRegularExpression titleRe(QStringLiteral("<text:span text:style-name=\"(\\w+)\">AutoTest Record</text:span>"));
+    const auto title = titleRe.match(xml);
+    ASSERT_TRUE(title.hasMatch()) << xml.mid(xml.indexOf(QStringLiteral("AutoTest Record")) - 300, 400).toStdString();
+    QRegularExpression styleRe(QStringLiteral("<style:style style:name=\"%1\"[^>]*>(.*?)</style:style>").arg(title.captured(1)),
+                               QRegularExpression::DotMatchesEverythingOption);
+    const QString style = styleRe.match(xml).captured(1);
+    EXPECT_TRUE(style.contains(QStringLiteral("fo:font-weight=\"bold\""))) << style.toStdString();
+    EXPECT_TRUE(style.contains(QStringLiteral("fo:font-size=\"18pt\""))) << style.toStdString();
+    // Column widths in points.
+    QVector<double> widths;
+    QRegularExpression colRe(QStringLiteral("style:name=\"\\w+\\.[A-Z]\" style:family=\"table-column\">\\s*<style:table-column-properties style:column-width=\"([\\d.]+)(in|cm)\""));
+    for (auto it = colRe.globalMatch(xml); it.hasNext();) {
+        const auto m = it.next();
+        widths << m.captured(1).toDouble() * (m.captured(2) == "in" ? 72 : 72 / 2.54);
+    }
+    ASSERT_GE(widths.size(), 2);
+    EXPECT_NEAR(widths[0], 40, 1);
+    EXPECT_NEAR(widths[1], 110, 1);
+
+    // The battery document stands upright.
+    BatteryResultLog log;
+    ASSERT_EQ(log.Open(folder.Path(), QStringLiteral("Sample1")), SaveResult::Saved);
+    ASSERT_TRUE(log.Append({QDateTime::currentDateTime(), 3.7, 1, 0.5}));
+    log.Close();
+    Open<TQueryBattTestForm>();
+    form->ButtonSaveToDOCClick();
+    const QString batteryDoc = tmp.filePath(QStringLiteral("Load_BatteryTest.docx"));
+    const QString batteryXml = ReadText(ConvertWithLibreOffice(batteryDoc, QStringLiteral("fodt"), tmp.filePath(QStringLiteral("lo"))));
+    EXPECT_TRUE(batteryXml.contains(QStringLiteral(">BatteryTest Record</text:span>")));
+    EXPECT_FALSE(batteryXml.contains(QStringLiteral("style:print-orientation=\"landscape\"")));
+}
+
+TEST_F(ReportExportTest, CsvReadsBackWithPythonsCsvModule)
+{
+    QVector<AutoTestResultRow> run = Steps({"CC", "CV"});
+    run[0].TestMode = QStringLiteral("say \"hi\", ok");   // texts from the test table are stored as typed
+    run[1].TestOption = QStringLiteral("电压");
+    ASSERT_EQ(SaveAutoTestRun(folder.Path(), QStringLiteral("GoNG"), run, At(2024, 3, 5, 9, 0, 0)), SaveResult::Saved);
+    Open<TQueryAutoTestForm>();
+    SetRange(At(2024, 3, 5, 0, 0, 0), At(2024, 3, 5, 23, 59, 59));
+    form->ButtonQueryClick();
+    form->ButtonSaveToCSVClick();
+    const QString csv = tmp.filePath(QStringLiteral("Load_AutoTest.csv"));
+    ASSERT_EQ(opened, QStringList({csv}));
+    const QString json = RunAndRead(QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"), QStringLiteral("import csv, json, sys\n"
+                                              "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                                              "    print(json.dumps(list(csv.reader(f))))"), csv});
+    Rows rows;
+    for (const QJsonValue& row : QJsonDocument::fromJson(json.toUtf8()).array()) {
+        QStringList cells;
+        for (const QJsonValue& cell : row.toArray())
+            cells << cell.toString();
+        rows << cells;
+    }
+    const Rows expected = {
+        {"No.", "DateTime", "Test Mode", "Set Value", "Meas. Item", "Actual Value", "Max", "Min", "Delay(S)", "Pass"},
+        {"1", "2024-03-05 09:00:00", "say \"hi\", ok", "1.000", "V", "12.0000", "13.000", "11.000", "0.500", "Pass"},
+        {"2", "2024-03-05 09:00:00", "CV", "2.000", "电压", "12.0010", "13.000", "11.000", "0.500", "Pass"},
+    };
+    EXPECT_EQ(rows, expected);
+}
+
+TEST_F(ReportExportTest, ExportThatCannotBeWrittenSaysSoAndOpensNothing)
+{
+    TwoRuns();
+    // A folder where the export file should be: no writer can replace it.
+    for (const char* name : {"Load_AutoTest.xlsx", "Load_AutoTest.docx", "Load_AutoTest.csv"})
+        ASSERT_TRUE(QDir(tmp.path()).mkpath(QString::fromLatin1(name) + QStringLiteral("/inside")));
+    form->ButtonSaveToXLSClick();
+    form->ButtonSaveToDOCClick();
+    form->ButtonSaveToCSVClick();
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(messages.size(), 3);
+    for (const QString& message : messages)
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Export failed:"))) << message.toStdString();
+}
+
+} // namespace
