@@ -11,6 +11,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -35,6 +36,16 @@ double ReplotMs(MonitorPlot* plot, int repeats)
     for (int i = 0; i < repeats; ++i)
         plot->replot(QCustomPlot::rpImmediateRefresh);
     return double(clock.nsecsElapsed()) / 1e6 / repeats;
+}
+
+// Replot times while tracking the newest 100 s and with every point in view.
+std::pair<double, double> TrackingAndWholeReplotMs(MonitorPlot* plot, int repeats)
+{
+    plot->resumeTracking();
+    plot->redrawNow();
+    const double tracking = ReplotMs(plot, repeats);
+    plot->zoomToFit();
+    return {tracking, ReplotMs(plot, repeats)};
 }
 
 } // namespace
@@ -75,11 +86,7 @@ int main(int argc, char** argv)
     std::printf("filling the ring buffers: %.0f ms (%.2f us per sample of 4 channels)\n", fillMs, fillMs * 1000.0 / points);
 
     for (MonitorPlot* plot : {view.iPlotCurrent, view.iPlotVRP}) {
-        plot->resumeTracking();
-        plot->redrawNow();
-        const double tracking = ReplotMs(plot, repeats);
-        plot->zoomToFit();
-        const double whole = ReplotMs(plot, repeats);
+        const auto [tracking, whole] = TrackingAndWholeReplotMs(plot, repeats);
         std::printf("%-13s replot: %.2f ms tracking the newest 100 s, %.2f ms with all points in view (mean of %d)\n",
                     qPrintable(plot->objectName()), tracking, whole, repeats);
     }
@@ -122,11 +129,7 @@ int main(int argc, char** argv)
                     view.iPlotCurrent->graphCount() + view.iPlotVRP->graphCount(),
                     view.iPlotCurrent->channelSegmentCount(0));
         for (MonitorPlot* plot : {view.iPlotCurrent, view.iPlotVRP}) {
-            plot->resumeTracking();
-            plot->redrawNow();
-            const double tracking = ReplotMs(plot, repeats);
-            plot->zoomToFit();
-            const double whole = ReplotMs(plot, repeats);
+            const auto [tracking, whole] = TrackingAndWholeReplotMs(plot, repeats);
             std::printf("  %-13s replot: %.2f ms tracking, %.2f ms with all points in view\n",
                         qPrintable(plot->objectName()), tracking, whole);
         }

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -73,6 +74,17 @@ protected:
 
     // Pumps events until the link is up, or gives up after a generous time.
     static bool waitForLink() { return DelayMsUntil([] { return CommOK && PollEnabled; }, 5000); }
+
+    // The load started, the window shown, active and connected to it.
+    void showActiveAndConnected()
+    {
+        startLoad();
+        createForm();
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(waitForLink());
+    }
 
     QString label(const char* name) const
     {

@@ -111,12 +111,9 @@ protected:
 // before the wheel's settle time: the new value goes out before the hand-back.
 TEST_F(ClosingAfterAChange, WheelChangeReachesTheLoadBeforePanelControl)
 {
-    startLoad();
-    createForm();
-    form->show();
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    ASSERT_TRUE(waitForLink());
+    showActiveAndConnected();
+    if (HasFatalFailure())
+        return;
     form->Console().SetLoadOperationMode(ModeCV);
     auto* knob = form->findChild<Knob*>(QStringLiteral("iKnobVCRP"));
     ASSERT_TRUE(knob);

@@ -20,27 +20,39 @@ QString BuiltProgram()
     return QDir(qEnvironmentVariable("TAUREX_BINARY_DIR")).filePath(QStringLiteral("taurex"));
 }
 
+// The program copied into a folder of its own (it runs as a portable folder); empty
+// when the copy failed.
+QString ProgramIn(const QTemporaryDir& folder)
+{
+    if (!folder.isValid() || !QFile::exists(BuiltProgram()))
+        return {};
+    const QString program = folder.filePath(QStringLiteral("taurex"));
+    return QFile::copy(BuiltProgram(), program) ? program : QString();
+}
+
+void StartOffscreen(QProcess& process, const QString& program)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.start(program, {});
+}
+
 class ProgramProcessTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(ProgramProcessTest, TerminationSignalClosesLikeTheWindow)
 {
     const int signal = GetParam();
-    ASSERT_TRUE(QFile::exists(BuiltProgram())) << "build the taurex target first";
     QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString program = folder.filePath(QStringLiteral("taurex"));
-    ASSERT_TRUE(QFile::copy(BuiltProgram(), program));
-
+    const QString program = ProgramIn(folder);
+    ASSERT_FALSE(program.isEmpty()) << "build the taurex target first";
     LoadSimulator sim;
     ASSERT_TRUE(sim.start());
     const QString ini = folder.filePath(QStringLiteral("syscfg.ini"));
     ASSERT_TRUE(IniFile(ini).WriteString(QStringLiteral("SystemPara"), QStringLiteral("CommPort"), sim.portPath()));
 
     QProcess taurex;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    taurex.setProcessEnvironment(env);
-    taurex.start(program, {});
+    StartOffscreen(taurex, program);
     ASSERT_TRUE(taurex.waitForStarted(5000));
 
     // Wait until the program polls the load (a reading request), i.e. it is connected.
@@ -91,12 +103,9 @@ bool CatchesSigterm(qint64 pid)
 // the shutdown written, and the load never taken under PC control.
 TEST(ProgramStartUp, TerminationSignalDuringTheStartUpClosesInOrder)
 {
-    ASSERT_TRUE(QFile::exists(BuiltProgram())) << "build the taurex target first";
     QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString program = folder.filePath(QStringLiteral("taurex"));
-    ASSERT_TRUE(QFile::copy(BuiltProgram(), program));
-
+    const QString program = ProgramIn(folder);
+    ASSERT_FALSE(program.isEmpty()) << "build the taurex target first";
     LoadSimulator sim;
     ASSERT_TRUE(sim.start());
     const QString ini = folder.filePath(QStringLiteral("syscfg.ini"));
@@ -110,10 +119,7 @@ TEST(ProgramStartUp, TerminationSignalDuringTheStartUpClosesInOrder)
     }
 
     QProcess taurex;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    taurex.setProcessEnvironment(env);
-    taurex.start(program, {});
+    StartOffscreen(taurex, program);
     ASSERT_TRUE(taurex.waitForStarted(5000));
     QElapsedTimer clock;
     clock.start();
