@@ -95,6 +95,9 @@ TEST_F(MonitorPlotTest, GapsDoNotMultiplyTheGraphs)
     EXPECT_EQ(plot.graphCount(), graphsBefore);
     EXPECT_EQ(plot.pointCount(0), 40000);
     EXPECT_EQ(plot.channelSegmentCount(0), 20000);
+    plot.zoomToFit();
+    EXPECT_TRUE(std::isfinite(plot.yAxis->range().lower) && std::isfinite(plot.yAxis->range().upper));
+    EXPECT_DOUBLE_EQ(plot.xAxis->range().upper, 39998 * 0.02) << "the last point is a gap";
     plot.addPoint(0, 1000, std::numeric_limits<double>::infinity());
     EXPECT_TRUE(std::isnan(plot.channelPoints(0).last().value)) << "an infinite value is a gap";
 }
