@@ -526,10 +526,12 @@ void MonitorPlot::scheduleSampleRedraw()
 {
     if (redrawTimer_.isActive())
         return;
-    // While tracking, a new sample moves the curves by the span over the width: redrawing
-    // sooner than they move by a whole pixel column shows nothing new and costs a frame.
+    // While tracking, the curves move by the span over the width as time goes on: a frame
+    // for every sample would mostly redraw the same picture. New samples are drawn once
+    // the curves have moved by two pixel columns (a fifth of a second on a plot 1000
+    // pixels wide); zooming, scrolling and clearing still redraw at once.
     const int pixelMs = int(TrackSpan * 1000.0 / std::max(1, axisRect()->width()));
-    redrawTimer_.start(std::clamp(pixelMs, RedrawIntervalMs, MaxSampleRedrawMs));
+    redrawTimer_.start(std::clamp(2 * pixelMs, RedrawIntervalMs, MaxSampleRedrawMs));
 }
 
 void MonitorPlot::applyTrackedRanges()

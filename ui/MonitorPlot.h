@@ -22,9 +22,9 @@ public:
     static constexpr int MaxPointsPerChannel = 1'000'000;
     static constexpr double TrackSpan = 100.0;   // seconds shown while tracking
     static constexpr int RedrawIntervalMs = 40;  // at most about 25 frames a second
-    // New samples alone redraw about once per pixel column the curves move (the tracked
-    // span over the plot's width), between RedrawIntervalMs and this.
-    static constexpr int MaxSampleRedrawMs = 200;
+    // New samples alone redraw about once per two pixel columns the curves move (from the
+    // tracked span over the plot's width), between RedrawIntervalMs and this.
+    static constexpr int MaxSampleRedrawMs = 250;
 
     enum class MouseMode { Scroll, Zoom };
 
