@@ -49,7 +49,7 @@ auto& KnobOfMode(Holder& holder, int mode)
 }
 
 struct SystemParaStru {
-    QString CommPort = QStringLiteral("COM1");
+    QString CommPort = QStringLiteral("/dev/ttyUSB0");
     qint32 CommBaud = 9600;
     quint8 CommParity = 0;
     quint8 LoadAddress = 1;

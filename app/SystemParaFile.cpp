@@ -49,6 +49,14 @@ bool IsUsableDecimalSeparator(const QString& text)
     return true;
 }
 
+std::function<QString()> DefaultCommPortHook;
+
+QString DefaultCommPortName()
+{
+    const QString port = DefaultCommPortHook ? DefaultCommPortHook() : QString();
+    return port.isEmpty() ? QStringLiteral("/dev/ttyUSB0") : port;
+}
+
 void ReadSystemPara(const QString& fileName)
 {
     ReadSystemPara(IniFile(ParaFilePath(fileName)));
@@ -59,7 +67,9 @@ void ReadSystemPara(const IniFile& ini)
     SystemParaStru& para = SystemPara;
 
     // The port text is read whole: device paths are often longer than a text read allows.
-    para.CommPort = ini.ReadWholeString(Section, QStringLiteral("CommPort"), QStringLiteral("COM1"));
+    para.CommPort = ini.HasKey(Section, QStringLiteral("CommPort"))
+        ? ini.ReadWholeString(Section, QStringLiteral("CommPort"), QString())
+        : DefaultCommPortName();
     para.CommBaud = ini.ReadInteger(Section, QStringLiteral("CommBaud"), 9600);
     para.CommParity = quint8(ini.ReadInteger(Section, QStringLiteral("CommParity"), 0));
     para.LoadAddress = quint8(ini.ReadInteger(Section, QStringLiteral("LoadAddress"), 1));

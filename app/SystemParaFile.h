@@ -36,6 +36,11 @@ bool WriteSysDecimalParaChecked(const QString& fileName = QString());
 // can apply it to the monitor curves (SetCurveLineWidth). Empty by default.
 extern std::function<void(int lineWidth)> SetCurveLineWidthHook;
 
+// Gives the port to use when the file names none (a first start). Without one the
+// first USB serial adapter's usual name, /dev/ttyUSB0, is used.
+extern std::function<QString()> DefaultCommPortHook;
+QString DefaultCommPortName();
+
 // The file that a routine works on: fileName, or IniPath when it is empty.
 QString ParaFilePath(const QString& fileName);
 

@@ -92,7 +92,7 @@ ProgramPage::ProgramPage(ProgramEditor& editor, ProgramRunEngine& engine, QFrame
 
 void ProgramPage::BuildEditor(QFrame* panel)
 {
-    auto* row = new QHBoxLayout(panel);
+    auto* row = new QVBoxLayout(panel);   // table above the batch fields: the panel is a narrow column
     row->setContentsMargins(6, 6, 6, 6);
     row->setSpacing(10);
 

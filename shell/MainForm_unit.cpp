@@ -1,4 +1,5 @@
 #include "shell/MainForm_unit.h"
+#include "shell/MainWindowLayout.h"
 #include "shell/ResultsWiring.h"
 
 #include "app/ConfigurationFile.h"
@@ -7,6 +8,8 @@
 #include "app/Messages.h"
 #include "app/SystemParaFile.h"
 #include "app/Waits.h"
+#include "charts/DisplayPlot_Unit.h"
+#include "autotest/AutoTestPage.h"
 #include "console/ConsoleController.h"
 #include "console/ConsoleView.h"
 #include "console/ProgressGauge.h"
@@ -81,13 +84,6 @@ TMainForm::TMainForm(const QString& programFolder, QWidget* parent)
 
 TMainForm::~TMainForm() = default;
 
-QPoint TMainForm::InitialPosition(const QSize& screen, const QSize& window)
-{
-    if (screen.width() <= 1024 || screen.height() <= 768)
-        return {0, 0};
-    return {(screen.width() - window.width()) / 2, (screen.height() - window.height()) / 2};
-}
-
 void TMainForm::FormCreate()
 {
     // 1. Failures that escape an event handler are shown by MyErrorProc; the program
@@ -111,8 +107,9 @@ void TMainForm::FormCreate()
     }
     // 6. Placement.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(InitialPosition(screen->availableSize(), size()));
+        setGeometry(FirstStartGeometry(screen->availableGeometry()));
     // 8. and 9. Parameters, applied to the windows.
+    InstallDefaultCommPort();
     ReadAllParameters(parameterFile);
     SetPageControlShow(0);
     if (!ParameterFileWritable())
@@ -219,6 +216,9 @@ void TMainForm::BuildWindow()
     outer->addWidget(tabs);
     outer->addWidget(pages);
     setCentralWidget(central);
+    ApplyProportionalLayout(central, tabs, pages);
+    BuildChartWindow();
+    BuildAboutBox();
     BuildQuickFunctions();
 
     // Status bar: model, system state, link state.
@@ -254,6 +254,7 @@ void TMainForm::BuildWindow()
              PanelHotKeyMain, PanelDynamicMain, PanelVoltageScanMain, PanelProgramRunMain, PanelProgramSetMain,
              PanelProgramRunOption, PanelTestSetMain, PanelTestRunMain})
         AddLockableControl(w);
+    BuildAutoTestPage();
     for (QWidget* w : resultButtons)
         AddLockableControl(w);
 }
@@ -270,6 +271,7 @@ void TMainForm::ReadAllParameters(const IniFile& file)
     quick_->SetDynamicPara();
     SetCurveLineWidth();
     SetLoadOperationMode(LoadStatus.Mode);
+    autoTest_->ShowTestPara();
 }
 
 void TMainForm::SetCurveLineWidth()
@@ -309,8 +311,8 @@ void TMainForm::SetPageControlShow(int page)
         LabelSelectPage[i]->setCursor(i == page ? Qt::ArrowCursor : Qt::PointingHandCursor);
         LabelSelectPage[i]->setProperty("selected", i == page);
         LabelSelectPage[i]->setStyleSheet(i == page
-            ? QStringLiteral("QLabel{background:#2d5f8b;color:white;font-weight:bold;border-radius:4px;padding:4px 14px;}")
-            : QStringLiteral("QLabel{background:#d8dde3;color:#1d2733;border-radius:4px;padding:4px 14px;}"));
+            ? QStringLiteral("QLabel{background:#2d5f8b;color:white;font-weight:bold;border-radius:4px;padding:4px 6px;}")
+            : QStringLiteral("QLabel{background:#d8dde3;color:#1d2733;border-radius:4px;padding:4px 6px;}"));
     }
     CurrentPage = page;
     PanelProgramPreview->setVisible(previewWasVisible && page == 1);
@@ -366,10 +368,13 @@ void TMainForm::ChangeLanguage(quint8 language)
     LabelStatusBarComm->setText(link_.StatusBarCommText());
     LabelStatusBarModel->setText(link_.StatusBarModelText());
     console_->ChangeLanguage(language);
+    autoTest_->ChangeLanguage(language);
     programPage_->ChangeLanguage(language);
     quick_->ChangeLanguage(language);
     setUpdatesEnabled(true);
     AppliedLanguage = language;
+    if (DisplayPlotForm)
+        DisplayPlotForm->ChangeLanguage(language);
 }
 
 void TMainForm::RetranslateShell()
@@ -457,6 +462,7 @@ bool TMainForm::OpenConfigurationFrom(const QString& fileName)
     quick_->SetDynamicPara();
     SetCurveLineWidth();
     SetLoadOperationMode(LoadStatus.Mode);
+    autoTest_->ShowTestPara();
     return true;
 }
 
@@ -474,6 +480,8 @@ void TMainForm::FormCloseQuery()
     // 1. A LIST program still running stops first, so that no step reaches the load
     // after it went back to panel control.
     StopProgramRun();
+    // A Go/NoGo run or step ends the same way, with the load's input off.
+    autoTest_->StopForClose();
     // Running quick functions end too, while the line still serves them: a transient
     // gives way to the console's value, a scan stops where it is.
     quick_->FormClosing();

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class AutoTestPage;
 class ConsoleController;
 class IniFile;
 class ConsoleView;
@@ -19,6 +20,7 @@ class ProgramEditor;
 class ProgramPage;
 class ProgramRunEngine;
 class ProgressGauge;
+class TDisplayPlotForm;
 class QFrame;
 class QuickSetPage;
 class QPushButton;
@@ -49,6 +51,9 @@ public:
 
     LoadLink& Link() { return link_; }
     ConsoleController& Console() { return *console_; }
+    // The chart window, created with the main window and kept until the program ends.
+    TDisplayPlotForm* ChartWindow() const { return DisplayPlotForm; }
+    AutoTestPage& AutoTest() { return *autoTest_; }
     ProgramEditor& ProgramTables() { return *programEditor_; }
     ProgramRunEngine& ProgramRun() { return *programEngine_; }
     ProgramPage& ProgramPageControls() { return *programPage_; }
@@ -83,8 +88,6 @@ public:
     // Whether the parameter file (or its folder, before it exists) can be written.
     static bool ParameterFileWritable();
 
-    // Where the window goes on a screen of this size (top-left on small screens).
-    static QPoint InitialPosition(const QSize& screen, const QSize& window);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -93,6 +96,13 @@ private:
     void FormCreate();
     void FormCloseQuery();
     void BuildWindow();
+    // Places the console and the page panels by their shares of the window
+    // (MainWindowLayout.cpp).
+    void ApplyProportionalLayout(QWidget* central, QWidget* tabs, QWidget* pages);
+    // The chart window and the About box (ChartWiring.cpp).
+    void BuildChartWindow();
+    void BuildAboutBox();
+    void BuildAutoTestPage();   // shell/AutoTestWiring.cpp
     // The quick functions of the QuickSet page (QuickWiring.cpp).
     void BuildQuickFunctions();
     void RetranslateShell();
@@ -113,6 +123,7 @@ private:
     QWidget* top_ = nullptr;
     ConsoleView* consoleView_ = nullptr;
     ConsoleController* console_ = nullptr;
+    AutoTestPage* autoTest_ = nullptr;
     ProgramEditor* programEditor_ = nullptr;
     ProgramRunEngine* programEngine_ = nullptr;
     ProgramPage* programPage_ = nullptr;
@@ -143,4 +154,5 @@ private:
     QLabel* LabelStatusBarSystem = nullptr;
     QLabel* LabelStatusBarComm = nullptr;
     QList<QPointer<QWidget>> lockable_;
+    TDisplayPlotForm* DisplayPlotForm = nullptr;
 };

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTranslator>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -30,4 +32,22 @@ void InstallLanguage(quint8 language)
             installed.push_back(std::move(translator));
         }
     }
+}
+
+QString TextInLanguage(quint8 language, const char* qmName, const char* context, const char* source)
+{
+    if (language == 0) {
+        // Each file is loaded once and kept for the rest of the run.
+        static std::map<std::string, std::unique_ptr<QTranslator>> files;
+        auto& translator = files[qmName];
+        if (!translator) {
+            translator = std::make_unique<QTranslator>();
+            if (!translator->load(QStringLiteral(":/i18n/%1.qm").arg(QString::fromLatin1(qmName))))
+                qWarning("No translation file %s", qmName);
+        }
+        const QString chinese = translator->translate(context, source);
+        if (!chinese.isEmpty())
+            return chinese;
+    }
+    return QString::fromUtf8(source);
 }

@@ -77,6 +77,15 @@ QList<PortBusKind> SystemSerialPorts()
     return ports;
 }
 
+QString DefaultCommPort(const QList<PortBusKind>& ports)
+{
+    for (const QString& kind : {QStringLiteral("USB"), BoardBusKind})
+        for (const PortBusKind& port : ports)
+            if (port.BusKind == kind)
+                return port.Name;
+    return {};
+}
+
 QString PortNameOfText(const QString& portText)
 {
     QString name = portText;

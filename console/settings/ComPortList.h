@@ -35,6 +35,10 @@ QString SysfsBusKind(const QString& ttyName, const QString& sysRoot = QStringLit
 // kind of each where it can be told, in natural name order.
 QList<PortBusKind> SystemSerialPorts();
 
+// The port a first start uses: the first USB serial adapter present, else the first
+// port of the board itself, else none (empty).
+QString DefaultCommPort(const QList<PortBusKind>& ports);
+
 // The port name inside a port text: the part before the first "(", blanks trimmed.
 QString PortNameOfText(const QString& portText);
 

@@ -5,6 +5,7 @@
 #include "console/settings/SysConfigHost.h"
 #include "console/settings/SysConfigTexts.h"
 
+#include <QEvent>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -414,6 +415,15 @@ void TSysConfigForm::FormCreate()
     TimerEnumComPorts.start();
     ApplyLanguageOptionEnabling();
     ChangeLanguage(UILanguage);
+}
+
+void TSysConfigForm::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        ChangeLanguage(UILanguage);
+        setWindowTitle(SysConfigText(UILanguage, WindowCaption));
+    }
+    QDialog::changeEvent(event);
 }
 
 void TSysConfigForm::ChangeLanguage(quint8 language)

@@ -48,6 +48,10 @@ public:
     // Source of the port list; tests replace it before the timer fires.
     std::function<QList<PortBusKind>()> PortLister = SystemSerialPorts;
 
+protected:
+    // A language switch while the dialog is open reaches it at once.
+    void changeEvent(QEvent* event) override;
+
 public slots:
     void ButtonOkClick();
     void ButtonCancelClick();

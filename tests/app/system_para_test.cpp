@@ -16,7 +16,7 @@ TEST_F(SystemParaTest, FreshStartRunsWithDefaultsAndCreatesNoFile)
     SetCurveLineWidthHook = [&](int width) { appliedWidth = width; };
     ReadSystemPara();
 
-    EXPECT_EQ(SystemPara.CommPort, QStringLiteral("COM1"));
+    EXPECT_EQ(SystemPara.CommPort, QStringLiteral("/dev/ttyUSB0"));
     EXPECT_EQ(SystemPara.CommBaud, 9600);
     EXPECT_EQ(SystemPara.CommParity, 0);
     EXPECT_EQ(SystemPara.LoadAddress, 1);
@@ -85,7 +85,7 @@ TEST_F(SystemParaTest, WriteStoresEveryKeyButSeparatorInOrder)
     PreSysDecimal = QStringLiteral(",");
     ASSERT_TRUE(WriteSystemParaChecked());
     const QList<QByteArray> expected = {
-        "[SystemPara]",      "CommPort=COM1",    "CommBaud=9600",     "CommParity=0",        "LoadAddress=1",
+        "[SystemPara]",      "CommPort=/dev/ttyUSB0",    "CommBaud=9600",     "CommParity=0",        "LoadAddress=1",
         "OperationMode=2",   "AutoDetectLanguage=1", "ManualLanguage=0", "CurveTrackRate=0,02", "CurveLineWidth=1",
         "CV_DirectKey=0,01", "CV_PageUpDown=1",  "CV_MouseScroll=0,01", "CV_MAX=120",
         "CC_DirectKey=0,01", "CC_PageUpDown=1",  "CC_MouseScroll=0,01", "CC_MAX=30",

@@ -154,14 +154,6 @@ TEST_F(MainFormTest, LanguageSwitchFollowsTheStatusBarRule)
     EXPECT_EQ(tab->text(), QStringLiteral("marker"));
 }
 
-TEST_F(MainFormTest, WindowGoesTopLeftOnSmallScreensAndCentredOtherwise)
-{
-    const QSize window(1000, 700);
-    EXPECT_EQ(TMainForm::InitialPosition(QSize(1024, 768), window), QPoint(0, 0));
-    EXPECT_EQ(TMainForm::InitialPosition(QSize(1920, 768), window), QPoint(0, 0));
-    EXPECT_EQ(TMainForm::InitialPosition(QSize(1280, 1024), window), QPoint(140, 162));
-}
-
 TEST_F(MainFormTest, HelpNamesTheMissingFile)
 {
     createForm();

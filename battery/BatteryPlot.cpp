@@ -1,0 +1,240 @@
+#include "battery/BatteryPlot.h"
+
+#include "app/DataStru.h"
+#include "charts/PlotToolStrip.h"
+
+#include <QEvent>
+#include <cmath>
+
+namespace {
+
+const QColor OuterBackground(4, 100, 176);
+const QColor VoltageColor(255, 64, 64);
+const QColor CurrentColor(Qt::yellow);
+
+void StyleAxis(QCPAxis* axis)
+{
+    axis->setBasePen(QPen(Qt::white, 1));
+    axis->setTickPen(QPen(Qt::white, 1));
+    axis->setSubTickPen(QPen(Qt::white, 1));
+    axis->setTickLabelColor(Qt::white);
+    axis->setLabelColor(Qt::white);
+    axis->grid()->setPen(QPen(QColor(110, 110, 110), 1, Qt::DotLine));
+    axis->grid()->setZeroLinePen(QPen(QColor(140, 140, 140), 1, Qt::DotLine));
+}
+
+double Largest(const QCPGraph* graph, bool keys)
+{
+    double largest = 0;
+    bool any = false;
+    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it) {
+        if (std::isnan(it->value))
+            continue;
+        const double v = keys ? it->key : it->value;
+        if (!any || v > largest)
+            largest = v;
+        any = true;
+    }
+    return largest;
+}
+
+} // namespace
+
+BatteryPlotRanges RescaleRanges(double largestX, double largestV, double largestC)
+{
+    BatteryPlotRanges r;
+    r.xMin = 0;
+    r.xSpan = largestX;
+    r.vMin = -0.05 * largestV;
+    r.vSpan = 1.15 * largestV;
+    r.cMin = -0.05 * largestC;
+    r.cSpan = 1.2 * largestC;
+    return r;
+}
+
+BatteryPlot::BatteryPlot(QWidget* parent)
+    : QCustomPlot(parent)
+{
+    setObjectName(QStringLiteral("iPlotBattery"));
+    setMouseTracking(true);
+    setBackground(OuterBackground);
+    axisRect()->setBackground(Qt::black);
+    yAxis2->setVisible(true);
+    for (QCPAxis* axis : {xAxis, yAxis, yAxis2})
+        StyleAxis(axis);
+    yAxis2->grid()->setVisible(false);
+    xAxis->setNumberFormat(QStringLiteral("gb"));
+    xAxis->setRange(0, 100);
+    yAxis->setRange(-2, 153);
+    yAxis2->setRange(-1, 31);
+
+    plotLayout()->insertRow(0);
+    title_ = new QCPTextElement(this, QString(), QFont(font().family(), font().pointSize() + 2, QFont::Bold));
+    title_->setTextColor(Qt::white);
+    plotLayout()->addElement(0, 0, title_);
+
+    QCPGraph* v = addGraph(xAxis, yAxis);
+    v->setObjectName(QStringLiteral("Channel V"));
+    v->setPen(QPen(VoltageColor, 1));
+    QCPGraph* c = addGraph(xAxis, yAxis2);
+    c->setObjectName(QStringLiteral("Channel C"));
+    c->setPen(QPen(CurrentColor, 1));
+
+    legend->setVisible(true);
+    legend->setBrush(QColor(20, 20, 20, 220));
+    legend->setBorderPen(QPen(QColor(120, 120, 120)));
+    legend->setTextColor(Qt::white);
+    legendTitle_ = new QCPTextElement(this, QString(), QFont(font().family(), font().pointSize(), QFont::Bold));
+    legendTitle_->setTextColor(Qt::white);
+    legend->insertRow(0);
+    legend->addElement(0, 0, legendTitle_);
+    axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+
+    strip_ = new PlotToolStrip(this, parent);
+    strip_->setCursorDecimals(5, 4);
+    strip_->cursor(0)->attachToChannel(VoltageChannel);
+    strip_->cursor(1)->attachToChannel(VoltageChannel);
+    strip_->cursor(2)->attachToChannel(VoltageChannel);
+    strip_->setClearBeforeOpen(true);
+    strip_->setOpenGuard([] { return !BatteryTestRunning; });
+    strip_->setAfterOpenHandler([this] {
+        xAxis->setRangeLower(0);
+        recomputeLargest();
+        tracking_ = true;
+        rescale();
+    });
+    strip_->setClearHandler([this] { clearChannels(); });
+    strip_->setResumeHandler([this] { resumeTracking(); });
+    connect(strip_, &PlotToolStrip::viewChangedByUser, this, [this] { tracking_ = false; });
+
+    connect(this, &QCustomPlot::mouseMove, this, [this] { iPlotBatteryMouseMove(); });
+    connect(this, &QCustomPlot::plottableClick, this, [this](QCPAbstractPlottable* plottable, int, QMouseEvent*) {
+        for (int i = 0; i < graphCount(); ++i)
+            if (graph(i) == plottable)
+                iPlotBatteryClickChannel(i);
+    });
+
+    redrawTimer_.setSingleShot(true);
+    redrawTimer_.setInterval(RedrawIntervalMs);
+    connect(&redrawTimer_, &QTimer::timeout, this, &BatteryPlot::redrawNow);
+    setAccessibleName(QStringLiteral("iPlotBattery"));
+    retranslate();
+}
+
+void BatteryPlot::retranslate()
+{
+    title_->setText(tr("Battery Capacity Plot"));
+    xAxis->setLabel(tr("Capacity(AH)"));
+    yAxis->setLabel(tr("Voltage Value (V)"));
+    yAxis2->setLabel(tr("Current Value (A)"));
+    graph(VoltageChannel)->setName(tr("Voltage(V)"));
+    graph(CurrentChannel)->setName(tr("Current(A)"));
+    legendTitle_->setText(tr("Title"));
+    setAccessibleDescription(tr("Battery Capacity Plot"));
+    scheduleRedraw();
+}
+
+void BatteryPlot::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QCustomPlot::changeEvent(event);
+}
+
+void BatteryPlot::setCurveLineWidth(int width)
+{
+    for (int i = 0; i < graphCount(); ++i) {
+        QPen pen = graph(i)->pen();
+        pen.setWidth(std::max(1, width));
+        graph(i)->setPen(pen);
+    }
+    scheduleRedraw();
+}
+
+void BatteryPlot::addReading(double capacityAh, double voltage, double current)
+{
+    graph(VoltageChannel)->addData(capacityAh, voltage);
+    graph(CurrentChannel)->addData(capacityAh, current);
+    if (!haveData_ || capacityAh > largestX_)
+        largestX_ = capacityAh;
+    if (!haveData_ || voltage > largestV_)
+        largestV_ = voltage;
+    if (!haveData_ || current > largestC_)
+        largestC_ = current;
+    haveData_ = true;
+    if (tracking_)
+        rescale();
+    scheduleRedraw();
+}
+
+void BatteryPlot::clearChannels()
+{
+    for (int i = 0; i < graphCount(); ++i)
+        graph(i)->data()->clear();
+    largestX_ = largestV_ = largestC_ = 0;
+    haveData_ = false;
+    scheduleRedraw();
+}
+
+int BatteryPlot::pointCount() const
+{
+    return graph(VoltageChannel)->dataCount();
+}
+
+void BatteryPlot::recomputeLargest()
+{
+    haveData_ = pointCount() > 0 || graph(CurrentChannel)->dataCount() > 0;
+    largestX_ = Largest(graph(VoltageChannel), true);
+    largestV_ = Largest(graph(VoltageChannel), false);
+    largestC_ = Largest(graph(CurrentChannel), false);
+}
+
+void BatteryPlot::rescale()
+{
+    if (!haveData_)
+        return;
+    const BatteryPlotRanges r = RescaleRanges(largestX_, largestV_, largestC_);
+    // A span of 0 (one point, or a flat curve at 0) would give the axis no range at all.
+    auto apply = [](QCPAxis* axis, double min, double span) {
+        axis->setRange(min, min + (span > 0 ? span : 1));
+    };
+    apply(xAxis, r.xMin, r.xSpan);
+    apply(yAxis, r.vMin, r.vSpan);
+    apply(yAxis2, r.cMin, r.cSpan);
+    scheduleRedraw();
+}
+
+void BatteryPlot::resumeTracking()
+{
+    tracking_ = true;
+    rescale();
+}
+
+void BatteryPlot::iPlotBatteryClickChannel(int index)
+{
+    if (index != VoltageChannel && index != CurrentChannel)
+        return;
+    strip_->cursor(0)->attachToChannel(index);
+    strip_->cursor(2)->attachToChannel(index);
+    scheduleRedraw();
+}
+
+void BatteryPlot::iPlotBatteryMouseMove()
+{
+    if (xAxis->range().lower < 0) {
+        xAxis->setRangeLower(0);
+        scheduleRedraw();
+    }
+}
+
+void BatteryPlot::scheduleRedraw()
+{
+    if (!redrawTimer_.isActive())
+        redrawTimer_.start();
+}
+
+void BatteryPlot::redrawNow()
+{
+    redrawTimer_.stop();
+    replot();
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The battery plot: voltage (left axis) and current (right axis) against the discharged
+// capacity, with the plot tool strip above it. While it tracks its data the axes follow
+// the rescale rule after every point: X from 0 to the largest capacity, the voltage axis
+// from −5 % to +110 % and the current axis from −5 % to +115 % of their largest values.
+// An operator's zoom or scroll stops tracking until Resume. Points may arrive at any
+// rate; the plot redraws at its own pace.
+
+#include <qcustomplot.h>
+
+#include <QTimer>
+
+class PlotToolStrip;
+
+// The axis ranges of the rescale rule for the largest X of the voltage channel and the
+// largest Y of each channel (null and empty points do not count).
+struct BatteryPlotRanges {
+    double xMin = 0, xSpan = 100;
+    double vMin = -2, vSpan = 155;
+    double cMin = -1, cSpan = 32;
+};
+BatteryPlotRanges RescaleRanges(double largestX, double largestV, double largestC);
+
+class BatteryPlot : public QCustomPlot {
+    Q_OBJECT
+public:
+    static constexpr int RedrawIntervalMs = 100;
+    static constexpr int VoltageChannel = 0;   // Channel V
+    static constexpr int CurrentChannel = 1;   // Channel C
+
+    explicit BatteryPlot(QWidget* parent = nullptr);
+
+    PlotToolStrip* toolStrip() const { return strip_; }
+    QCPAxis* voltageAxis() const { return yAxis; }
+    QCPAxis* currentAxis() const { return yAxis2; }
+
+    void addReading(double capacityAh, double voltage, double current);
+    void clearChannels();
+    int pointCount() const;
+    // Applies the rescale rule to the data held (after Open, Resume and every point while
+    // tracking).
+    void rescale();
+    bool isTracking() const { return tracking_; }
+    void resumeTracking();
+    void setCurveLineWidth(int width);
+
+    // A click on channel 0 or 1 puts cursors 1 and 3 on Channel V or Channel C.
+    void iPlotBatteryClickChannel(int index);
+    // The X axis never starts below 0 once the mouse moves over the plot.
+    void iPlotBatteryMouseMove();
+
+    void retranslate();
+    void redrawNow();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void recomputeLargest();
+    void scheduleRedraw();
+
+    PlotToolStrip* strip_ = nullptr;
+    QCPTextElement* title_ = nullptr;
+    QCPTextElement* legendTitle_ = nullptr;
+    double largestX_ = 0, largestV_ = 0, largestC_ = 0;
+    bool haveData_ = false;
+    bool tracking_ = true;
+    QTimer redrawTimer_;
+};

@@ -1,0 +1,230 @@
+// The AutoTest page as the main window builds it: scheme files (round trip, files from a
+// decimal-comma system, damaged files), the database name, the section in memory that
+// the shutdown writes, and the window lock while a test runs.
+#include "AutoTestSimSupport.h"
+
+#include "app/DataStru.h"
+#include "app/FeatureParaFiles.h"
+#include "app/FeatureParaStru.h"
+#include "app/Messages.h"
+#include "autotest/AutoTestEngine.h"
+#include "autotest/AutoTestPage.h"
+#include "autotest/TestEditorPanel.h"
+#include "autotest/TestGridView.h"
+#include "autotest/TestResultSink.h"
+#include "autotest/TestRunPanel.h"
+#include "autotest/TestTableModel.h"
+#include "console/ConsoleController.h"
+#include "console/ConsoleFlags.h"
+#include "console/ConsoleView.h"
+#include "console/FeatureHost.h"
+#include "link/LoadLink.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class LockRecorder : public FeatureHost {
+public:
+    void LockFormControls(bool enable, const QList<QWidget*>& keep) override
+    {
+        locked = !enable;
+        kept = keep;
+    }
+    void SetGaugeProgressPara(bool, double) override {}
+    bool locked = false;
+    QList<QWidget*> kept;
+};
+
+class Page : public autotesttest::AutoTestStateFixture {
+protected:
+    void SetUp() override
+    {
+        AutoTestStateFixture::SetUp();
+        controller = std::make_unique<ConsoleController>(link, view);
+        page = std::make_unique<AutoTestPage>(link, *controller, host, &setPanel, &runPanel, dir.path());
+    }
+    void TearDown() override
+    {
+        page.reset();
+        controller.reset();
+        AutoTestStateFixture::TearDown();
+    }
+    QString WriteFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    TestEditorPanel& editor() { return page->Editor(); }
+    TestTableModel& model() { return page->Model(); }
+
+    LoadLink link;
+    ConsoleView view;
+    std::unique_ptr<ConsoleController> controller;
+    LockRecorder host;
+    QFrame setPanel;
+    QFrame runPanel;
+    std::unique_ptr<AutoTestPage> page;
+};
+
+TEST_F(Page, ASavedSchemeOpensWithItsHeaderAndRowsAndLeavesTheResultsOnShow)
+{
+    editor().bsComboBoxTestStepTotal->setCurrentIndex(2);
+    editor().bsComboBoxTestStepMode->setCurrentIndex(1);
+    editor().iAnalogTestSetFrom->setValue(2.5);
+    editor().CheckRadioBoxTestMIN->setChecked(false);
+    editor().bsComboBoxTestStepType->setCurrentIndex(3);
+    editor().iAnalogTestDelay->setValue(0.5);
+    page->RunPanel().EditTestDBName->setText(QStringLiteral("Line 3"));
+    page->RunPanel().CheckRadioBoxAutoTestRepeat->setChecked(true);
+    editor().ButtonTestBatchSetClick();
+    model().SetCell(2, TestColActual, QStringLiteral("9.9999"));
+    model().SetCell(2, TestColPass, QStringLiteral("Fail"));
+    const QString scheme = dir.filePath(QStringLiteral("line3.Gng"));
+    ASSERT_TRUE(page->SaveSchemeTo(scheme));
+
+    QFile file(scheme);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("[TestPara]")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Grd1_3=CC")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Grd2_1=2.500")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Grd4_")));   // results are never saved
+    EXPECT_FALSE(text.contains(QStringLiteral("Grd8_")));
+
+    // Everything changes, then the scheme comes back.
+    editor().bsComboBoxTestStepTotal->setCurrentIndex(0);
+    editor().bsComboBoxTestStepTotal->setCurrentIndex(1);
+    model().SetCell(2, TestColActual, QStringLiteral("1.0000"));
+    model().SetCell(2, TestColPass, QStringLiteral("Pass"));
+    editor().CheckRadioBoxTestMIN->setChecked(true);
+    page->RunPanel().EditTestDBName->setText(QStringLiteral("Other"));
+    page->RunPanel().CheckRadioBoxAutoTestRepeat->setChecked(false);
+    page->OpenSchemeFrom(scheme);
+    EXPECT_EQ(model().StepCount(), 3);
+    EXPECT_EQ(model().Cell(3, TestColMode), QStringLiteral("CC"));
+    EXPECT_EQ(model().Cell(1, TestColSet), QStringLiteral("2.500"));
+    EXPECT_EQ(model().Cell(3, TestColItem), QStringLiteral("W"));
+    EXPECT_EQ(model().Cell(3, TestColDelay), QStringLiteral("0.500"));
+    EXPECT_EQ(model().Cell(2, TestColActual), QStringLiteral("1.0000"));   // what was on show stays
+    EXPECT_EQ(model().Cell(2, TestColPass), QStringLiteral("Pass"));
+    EXPECT_EQ(editor().bsComboBoxTestStepMode->currentText(), QStringLiteral("CC"));
+    EXPECT_FALSE(editor().CheckRadioBoxTestMIN->isChecked());
+    EXPECT_DOUBLE_EQ(editor().iAnalogTestDelay->value(), 0.5);
+    EXPECT_EQ(page->RunPanel().EditTestDBName->text(), QStringLiteral("Line 3"));
+    EXPECT_TRUE(page->RunPanel().CheckRadioBoxAutoTestRepeat->isChecked());
+    EXPECT_TRUE(page->Engine().Repeat());
+    EXPECT_EQ(page->Engine().DatabaseName(), QStringLiteral("Line 3"));
+}
+
+TEST_F(Page, ASchemeFromADecimalCommaSystemKeepsItsNumbers)
+{
+    const QString scheme = WriteFile(QStringLiteral("komma.Gng"),
+        "[TestPara]\r\nTestStepTotalIndex=1\r\nSetFrom=1,5\r\nMAXFrom=12,25\r\nDelayTime=0,2\r\n"
+        "Grd1_1=CV\r\nGrd2_1=12,500\r\nGrd3_1=V\r\nGrd5_1=13,000\r\nGrd6_1=12,000\r\nGrd7_1=0,100\r\n"
+        "Grd1_2=CC\r\nGrd2_2=2,000\r\n");
+    page->OpenSchemeFrom(scheme);
+    EXPECT_DOUBLE_EQ(editor().iAnalogTestSetFrom->value(), 1.5);
+    EXPECT_DOUBLE_EQ(editor().iAnalogTestMAXFrom->value(), 12.25);
+    EXPECT_DOUBLE_EQ(editor().iAnalogTestDelay->value(), 0.2);
+    EXPECT_EQ(model().Cell(1, TestColSet), QStringLiteral("12.500"));
+    EXPECT_EQ(model().Cell(1, TestColMax), QStringLiteral("13.000"));
+    EXPECT_EQ(model().Cell(2, TestColSet), QStringLiteral("2.000"));
+    EXPECT_DOUBLE_EQ(TestCellValue(model().Cell(1, TestColDelay)), 0.1);
+}
+
+TEST_F(Page, ADamagedSchemeOpensWithoutHarm)
+{
+    QByteArray garbage = "[TestPara]\nTestStepTotalIndex=99999\nEditStepToIndex=-7\nTestModeIndex=9\nSetFrom=abc\n"
+                         "Grd1_1=" + QByteArray(300, 'X') + "\nGrd2_1=1e999\nTestDBName=\n";
+    garbage += QByteArray("\x00\xff\xfe=\r\n[\n", 8);
+    page->OpenSchemeFrom(WriteFile(QStringLiteral("broken.Gng"), garbage));
+    EXPECT_EQ(model().StepCount(), TestTableModel::MaxSteps);
+    EXPECT_EQ(editor().bsComboBoxTestStepTotal->currentText(), QStringLiteral("200"));
+    EXPECT_EQ(editor().bsComboBoxTestStepMode->currentText(), QStringLiteral("CV"));
+    EXPECT_DOUBLE_EQ(editor().iAnalogTestSetFrom->value(), 0);
+    EXPECT_EQ(model().Cell(1, TestColMode).size(), 29);   // text reads are cut
+    EXPECT_DOUBLE_EQ(TestCellValue(model().Cell(1, TestColSet)), 0);
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(Page, TheDatabaseNameIsTrimmedAndNeverEmpty)
+{
+    QLineEdit* name = page->RunPanel().EditTestDBName;
+    for (auto [typed, kept] : {std::pair{QStringLiteral("  Line 3 "), QStringLiteral("Line 3")},
+                               std::pair{QStringLiteral("   "), QStringLiteral("GoNG")},
+                               std::pair{QString(), QStringLiteral("GoNG")}}) {
+        name->setText(typed);
+        emit name->editingFinished();
+        EXPECT_EQ(name->text(), kept);
+        EXPECT_EQ(page->Engine().DatabaseName(), kept);
+        EXPECT_EQ(TestPara.TestDBName, kept);
+    }
+}
+
+TEST_F(Page, TheSectionInMemoryFollowsTheScreenForTheShutdownWrite)
+{
+    editor().bsComboBoxTestStepTotal->setCurrentIndex(1);
+    model().setData(model().index(1, TestColMax), QStringLiteral("7.5"));
+    editor().CheckRadioBoxTestDelay->setChecked(false);
+    page->RunPanel().CheckRadioBoxAutoTestRepeat->setChecked(true);
+    ASSERT_TRUE(WriteTestPara());   // what the shutdown does
+    TestParaStru read;
+    ReadTestPara(QString(), read);
+    EXPECT_EQ(read.TestStepTotalIndex, 1);
+    EXPECT_EQ(read.Rows[1].Cell[TestColMax], QStringLiteral("7.500"));
+    EXPECT_FALSE(read.CheckDelay);
+    EXPECT_TRUE(read.CheckAutoTestRepeat);
+}
+
+TEST_F(Page, ARunLocksTheWindowButTheRunPanelAndShowsStop)
+{
+    CommOK = true;   // the port is closed: writes are no-ops, the engine still runs
+    model().SetCell(1, TestColDelay, QStringLiteral("5"));
+    page->RunPanel().ButtonTestRun->click();
+    EXPECT_TRUE(host.locked);
+    EXPECT_EQ(host.kept, QList<QWidget*>{&runPanel});
+    EXPECT_FALSE(page->RunPanel().PanelButtonTestRun->isVisibleTo(&runPanel));
+    EXPECT_TRUE(page->RunPanel().PanelButtonTestStop->isVisibleTo(&runPanel));
+    EXPECT_FALSE(page->RunPanel().ButtonTestStep->isEnabled());
+    EXPECT_FALSE(page->RunPanel().EditTestDBName->isEnabled());
+    EXPECT_FALSE(page->RunPanel().ButtonTestOpenTestTable->isEnabled());
+    page->RunPanel().ButtonTestStop->click();
+    EXPECT_FALSE(host.locked);
+    EXPECT_TRUE(page->RunPanel().PanelButtonTestRun->isVisibleTo(&runPanel));
+    EXPECT_TRUE(page->RunPanel().ButtonTestStep->isEnabled());
+    EXPECT_EQ(page->Engine().CurrentActivity(), AutoTestEngine::Activity::Idle);
+}
+
+TEST_F(Page, ShowReportOpensTheQueryWindowOfTheTestResults)
+{
+    QString caption;
+    QString kindName;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        caption = modal->windowTitle();
+        kindName = QString::fromLatin1(modal->metaObject()->className());
+        modal->close();
+    });
+    page->RunPanel().ButtonTestReportManage->click();
+    EXPECT_EQ(kindName, QStringLiteral("TQueryAutoTestForm"));
+    EXPECT_EQ(caption, QStringLiteral("Query and Report"));
+}
+
+} // namespace

@@ -1,0 +1,337 @@
+// The chart window as the operator sees it: which curves, axes and check boxes show for
+// the plot it was opened from, where the cursors stand, the legend's statistics, the
+// ring that keeps the newest million points, outage gaps, and its texts in both
+// languages. With TAUREX_SCREENSHOT_DIR set, chart_en.png and chart_zh.png are saved
+// there with data and all three cursors.
+#include "app/DataStru.h"
+#include "charts/PlotToolStrip.h"
+#include "charts/ChartPlot.h"
+#include "charts/DisplayPlot_Unit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QPushButton>
+#include <QTest>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using C = ChartPlot;
+
+TEST(DisplayPlotViewRule, FollowsThePlotItWasOpenedFromAndTheTickedBoxes)
+{
+    struct Case {
+        int kind;
+        std::array<bool, 3> ticked;
+        int cursorBefore;
+        std::array<bool, 4> shown;
+        bool boxes;
+        int cursorXY;
+        int grid;
+    };
+    const Case cases[] = {
+        {0, {true, true, true}, 3, {true, false, false, false}, false, C::ChannelC, C::ChannelC},
+        {0, {false, false, false}, 2, {true, false, false, false}, false, C::ChannelC, C::ChannelC},
+        {1, {true, true, true}, 0, {false, true, true, true}, true, C::ChannelV, C::ChannelV},
+        {1, {false, true, true}, 0, {false, false, true, true}, true, C::ChannelR, C::ChannelV},
+        {1, {false, false, true}, 0, {false, false, false, true}, true, C::ChannelP, C::ChannelV},
+        // Nothing ticked: the cursor stays where it was, the grid stays on voltage.
+        {1, {false, false, false}, 2, {false, false, false, false}, true, C::ChannelR, C::ChannelV},
+    };
+    for (const Case& c : cases) {
+        const DisplayPlotView view = DisplayPlotViewFor(c.kind, c.ticked, c.cursorBefore);
+        EXPECT_EQ(view.channelShown, c.shown);
+        EXPECT_EQ(view.axisShown, c.shown);
+        EXPECT_EQ(view.checkBoxesShown, c.boxes);
+        EXPECT_EQ(view.cursorXYChannel, c.cursorXY);
+        EXPECT_EQ(view.gridChannel, c.grid);
+    }
+    EXPECT_EQ(CursorChannelForClick(0), C::ChannelC);
+    EXPECT_EQ(CursorChannelForClick(2), C::ChannelR);
+    EXPECT_EQ(CursorChannelForClick(3), C::ChannelP);
+    EXPECT_EQ(CursorChannelForClick(7), C::ChannelP);
+}
+
+class ChartWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetSharedState();
+        UILanguage = 1;
+        form = std::make_unique<TDisplayPlotForm>();
+        form->iPlotPower->setElapsedSource([this] { return now; });
+        plot = form->iPlotPower;
+    }
+    void TearDown() override
+    {
+        form.reset();
+        ResetSharedState();
+    }
+    // Shows the window as the main window does, without the modal loop.
+    void open(int kind)
+    {
+        DisplayPlotKind = kind;
+        form->show();
+        QApplication::processEvents();
+    }
+    void feed(int samples, double step = 0.5)
+    {
+        for (int i = 0; i < samples; ++i) {
+            const double current = 1.0 + 0.5 * std::sin(i * 0.1);
+            const double voltage = 12.0 - current * 0.2;
+            form->AddSample(current, voltage, voltage / current, voltage * current);
+            now += step;
+        }
+    }
+
+    double now = 0;
+    std::unique_ptr<TDisplayPlotForm> form;
+    ChartPlot* plot = nullptr;
+};
+
+TEST_F(ChartWindowTest, OpenedFromTheCurrentPlotShowsOnlyTheCurrentCurve)
+{
+    feed(20);
+    open(0);
+    EXPECT_TRUE(plot->isChannelVisible(C::ChannelC));
+    EXPECT_TRUE(plot->isValueAxisVisible(C::ChannelC));
+    for (int c : {C::ChannelV, C::ChannelR, C::ChannelP}) {
+        EXPECT_FALSE(plot->isChannelVisible(c));
+        EXPECT_FALSE(plot->isValueAxisVisible(c));
+    }
+    EXPECT_FALSE(form->CheckRadioBoxCurveVoltage->isVisible());
+    EXPECT_FALSE(form->CheckRadioBoxCurvePower->isVisible());
+    EXPECT_EQ(plot->plotTitle(), QStringLiteral("Current(A)"));
+    EXPECT_EQ(form->CursorChannel(2), C::ChannelC);
+    // Legend: the header and the current row only.
+    ASSERT_EQ(plot->legendRowCount(), 2);
+    EXPECT_EQ(plot->legendCell(1, 0), QStringLiteral("Current(A)"));
+}
+
+TEST_F(ChartWindowTest, OpenedFromTheVrpPlotWithOnlyPowerTickedShowsPowerAndItsCursor)
+{
+    feed(20);
+    form->CheckRadioBoxCurveVoltage->setChecked(false);
+    form->CheckRadioBoxCurveResistance->setChecked(false);
+    open(1);
+    EXPECT_TRUE(form->CheckRadioBoxCurvePower->isVisible());
+    EXPECT_TRUE(plot->isChannelVisible(C::ChannelP));
+    EXPECT_TRUE(plot->isValueAxisVisible(C::ChannelP));
+    for (int c : {C::ChannelC, C::ChannelV, C::ChannelR}) {
+        EXPECT_FALSE(plot->isChannelVisible(c));
+        EXPECT_FALSE(plot->isValueAxisVisible(c));
+    }
+    EXPECT_EQ(form->CursorChannel(2), C::ChannelP);
+    EXPECT_EQ(form->CursorChannel(0), C::ChannelP);
+    EXPECT_EQ(plot->plotTitle(), QStringLiteral("Voltage/Resistance/Power"));
+    ASSERT_EQ(plot->legendRowCount(), 2);
+    EXPECT_EQ(plot->legendCell(1, 0), QStringLiteral("Power(W)"));
+
+    // Unticking the last box leaves an empty data area; the grid stays on the
+    // voltage axis, which keeps no line or texts of its own.
+    form->CheckRadioBoxCurvePower->setChecked(false);
+    EXPECT_FALSE(plot->isChannelVisible(C::ChannelP));
+    EXPECT_EQ(plot->legendRowCount(), 1);
+    EXPECT_EQ(plot->gridChannel(), C::ChannelV);
+    EXPECT_TRUE(plot->valueAxis(C::ChannelV)->grid()->realVisibility());
+    EXPECT_FALSE(plot->valueAxis(C::ChannelV)->tickLabels());
+
+    // The boxes keep their state for the next showing; in the current view they do nothing.
+    form->hide();
+    open(0);
+    form->CheckRadioBoxCurveVoltage->setChecked(true);
+    EXPECT_FALSE(plot->isChannelVisible(C::ChannelV));
+    EXPECT_FALSE(form->CheckRadioBoxCurvePower->isChecked());
+}
+
+TEST_F(ChartWindowTest, ClickOnACurveMovesCursorsOneAndThreeButNotTwo)
+{
+    open(1);
+    emit plot->channelClicked(C::ChannelR);
+    EXPECT_EQ(form->CursorChannel(2), C::ChannelR);
+    EXPECT_EQ(form->CursorChannel(0), C::ChannelR);
+    EXPECT_EQ(form->CursorChannel(1), C::ChannelC);
+}
+
+TEST_F(ChartWindowTest, LegendShowsValueMaximumMinimumAndMeanWithTheChannelsDecimals)
+{
+    const double currents[] = {0.5, 2.25, 1.0, 0.25};
+    for (double current : currents) {
+        form->AddSample(current, 10.0 * current, 10.0, 10.0 * current * current);
+        now += 1;
+    }
+    open(0);
+    // Header, then value, max, min, mean.
+    EXPECT_EQ(plot->legendCell(0, 1), QStringLiteral("               Value"));
+    EXPECT_EQ(plot->legendCell(1, 1), QStringLiteral("0.25000"));
+    EXPECT_EQ(plot->legendCell(1, 2), QStringLiteral("2.25000"));
+    EXPECT_EQ(plot->legendCell(1, 3), QStringLiteral("0.25000"));
+    EXPECT_EQ(plot->legendCell(1, 4), QStringLiteral("1.00000"));
+    form->hide();
+    open(1);
+    EXPECT_EQ(plot->legendCell(1, 0), QStringLiteral("Voltage(V)"));
+    EXPECT_EQ(plot->legendCell(1, 2), QStringLiteral("22.5000"));
+    EXPECT_EQ(plot->legendCell(1, 4), QStringLiteral("10.0000"));
+}
+
+TEST_F(ChartWindowTest, CursorsReadTheirChannelWithItsDecimals)
+{
+    // Current 0, 1, 2, ... A at 0, 1, 2, ... s.
+    for (int i = 0; i <= 100; ++i) {
+        form->AddSample(i, 2 * i, 1, 1);
+        now += 1;
+    }
+    open(0);
+    plot->stopTracking();
+    plot->xAxis->setRange(0, 100);
+    for (PlotToolStrip::Tool tool : {PlotToolStrip::CursorY, PlotToolStrip::CursorX, PlotToolStrip::CursorXY})
+        form->ToolStrip->button(tool)->click();
+    EXPECT_EQ(form->ToolStrip->cursor(1)->readout(), QStringLiteral("ΔX = 10.000"));   // 30 % and 40 % of 100 s
+    EXPECT_EQ(form->ToolStrip->cursor(2)->readout(), QStringLiteral("X = 60.000\nCurrent(A) = 60.00000"));
+    form->hide();
+    open(1);
+    EXPECT_EQ(form->ToolStrip->cursor(2)->readout(), QStringLiteral("X = 60.000\nVoltage(V) = 120.0000"));
+}
+
+TEST_F(ChartWindowTest, SavedFileOpenedIntoAPlotWithDataIsAppendedAfterIt)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("chart.plt"));
+    feed(5);
+    open(0);
+    // Save takes all four channels, hidden ones included.
+    ASSERT_TRUE(form->ToolStrip->SavePlotFile(file));
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = saved.readAll().split('\n');
+    EXPECT_EQ(lines.first().trimmed(), QByteArray("Current(A)(X)\tCurrent(A)(Y)\tVoltage(V)(X)\tVoltage(V)(Y)\t"
+                                                  "Resistance(Oh)(X)\tResistance(Oh)(Y)\tPower(W)(X)\tPower(W)(Y)"));
+    const QVector<QCPGraphData> before = plot->channelPoints(C::ChannelV);
+    form->ResetPlotData();
+    feed(3);
+    const QVector<QCPGraphData> live = plot->channelPoints(C::ChannelV);
+    ASSERT_TRUE(form->ToolStrip->OpenPlotFile(file));
+    for (int c = 0; c < C::ChannelCount; ++c)
+        EXPECT_EQ(plot->pointCount(c), 8);
+    const QVector<QCPGraphData> after = plot->channelPoints(C::ChannelV);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_DOUBLE_EQ(after[i].value, live[i].value);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_DOUBLE_EQ(after[3 + i].key, before[i].key);
+        EXPECT_NEAR(after[3 + i].value, before[i].value, 1e-12);   // 15 significant digits in the file
+    }
+    // Live samples keep arriving after the opened block, in a block of their own.
+    feed(1);
+    EXPECT_DOUBLE_EQ(plot->channelPoints(C::ChannelV).last().key, now - 0.5);
+    EXPECT_EQ(plot->segmentCount(C::ChannelV), 3);
+}
+
+TEST_F(ChartWindowTest, RingKeepsTheNewestMillionPointsAndTheStatisticsOfAll)
+{
+    constexpr int extra = 25;
+    for (int i = 0; i < ChartPlot::MaxPointsPerChannel + extra; ++i)
+        plot->addPoint(C::ChannelC, i * 0.02, i);
+    EXPECT_EQ(plot->pointCount(C::ChannelC), ChartPlot::MaxPointsPerChannel);
+    const QVector<QCPGraphData> points = plot->channelPoints(C::ChannelC);
+    EXPECT_DOUBLE_EQ(points.first().value, extra);
+    EXPECT_DOUBLE_EQ(points.last().value, ChartPlot::MaxPointsPerChannel + extra - 1);
+    EXPECT_EQ(plot->stats(C::ChannelC).count, ChartPlot::MaxPointsPerChannel + extra);
+    // A block appended to a full channel (a file opened into it) pushes out as many of
+    // the oldest points; nothing else grows.
+    plot->beginAppendedBlock();
+    for (int i = 0; i < 10; ++i)
+        plot->addPoint(C::ChannelC, i, -1);
+    EXPECT_EQ(plot->pointCount(C::ChannelC), ChartPlot::MaxPointsPerChannel);
+    EXPECT_EQ(plot->segmentCount(C::ChannelC), 2);
+    EXPECT_DOUBLE_EQ(plot->channelPoints(C::ChannelC).first().value, extra + 10);
+    EXPECT_DOUBLE_EQ(plot->channelPoints(C::ChannelC).last().value, -1);
+}
+
+TEST_F(ChartWindowTest, OutageGapBreaksOnlyChannelsThatHoldPointsAndClearEmptiesAll)
+{
+    form->AddOutageGap(1.0);
+    EXPECT_EQ(plot->pointCount(C::ChannelC), 0);
+    feed(3);
+    form->AddOutageGap(now);
+    now += 1;
+    feed(2);
+    for (int c = 0; c < C::ChannelCount; ++c) {
+        EXPECT_EQ(plot->pointCount(c), 6);
+        EXPECT_EQ(plot->segmentCount(c), 2);
+        EXPECT_TRUE(std::isnan(plot->channelPoints(c).at(3).value));
+    }
+    // Without a reset handler the window's clear empties its own plot.
+    form->ClearAllData();
+    for (int c = 0; c < C::ChannelCount; ++c) {
+        EXPECT_EQ(plot->pointCount(c), 0);
+        EXPECT_EQ(plot->segmentCount(c), 1);
+        EXPECT_EQ(plot->stats(c).count, 0);
+    }
+    int resets = 0;
+    form->SetResetMonitorPlotDataHandler([&] { ++resets; });
+    form->ClearAllData();
+    EXPECT_EQ(resets, 1);
+}
+
+TEST_F(ChartWindowTest, TextsInBothLanguages)
+{
+    open(1);
+    struct Expect {
+        quint8 language;
+        const char* caption;
+        const char* title;
+        const char* axisV;
+        const char* legendMean;
+        const char* box;
+        const char* cancel;
+    };
+    const Expect expects[] = {
+        {0, "图表", "电压/电阻/功率", "电压值(V)", "          平均值", "显示功率曲线", "取消"},
+        {1, "Plot", "Voltage/Resistance/Power", "Voltage Value (V)", "          Mean", "Display Power", "Cancel"},
+    };
+    for (const Expect& e : expects) {
+        form->ChangeLanguage(e.language);
+        EXPECT_EQ(form->windowTitle(), QString::fromUtf8(e.caption));
+        EXPECT_EQ(plot->plotTitle(), QString::fromUtf8(e.title));
+        EXPECT_EQ(plot->axisTitle(C::ChannelV), QString::fromUtf8(e.axisV));
+        EXPECT_EQ(plot->legendCell(0, 4), QString::fromUtf8(e.legendMean));
+        EXPECT_EQ(form->CheckRadioBoxCurvePower->text(), QString::fromUtf8(e.box));
+        EXPECT_EQ(form->ButtonCancel->text(), QString::fromUtf8(e.cancel));
+    }
+}
+
+TEST_F(ChartWindowTest, ScreenshotsWithCursors)
+{
+    const QString folder = qEnvironmentVariable("TAUREX_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TAUREX_SCREENSHOT_DIR not set";
+    for (int i = 0; i < 600; ++i) {
+        const double current = 2.0 + 0.8 * std::sin(i * 0.05) + (i > 300 ? 0.6 : 0.0);
+        const double voltage = 24.0 - current * 1.5;
+        form->AddSample(current, voltage, voltage / current, voltage * current);
+        if (i == 420)
+            form->AddOutageGap(now + 0.1);
+        now += 0.2;
+    }
+    form->resize(1000, 700);
+    for (quint8 language : {quint8(1), quint8(0)}) {
+        UILanguage = language;
+        open(1);
+        for (PlotToolStrip::Tool tool : {PlotToolStrip::CursorY, PlotToolStrip::CursorX, PlotToolStrip::CursorXY})
+            if (!form->ToolStrip->cursor(tool - PlotToolStrip::CursorY)->isShown())
+                form->ToolStrip->button(tool)->click();
+        plot->redrawNow();
+        QApplication::processEvents();
+        const QString name = language == 0 ? QStringLiteral("chart_zh.png") : QStringLiteral("chart_en.png");
+        EXPECT_TRUE(form->grab().save(QDir(folder).filePath(name)));
+        form->hide();
+    }
+}
+
+} // namespace

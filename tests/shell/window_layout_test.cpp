@@ -1,0 +1,167 @@
+// The main window's size and placement: the first geometry on screens of several sizes,
+// the minimum size, the panels' shares of the window at the minimum and at full HD, and
+// the port a first start uses. With TAUREX_SCREENSHOT_DIR set, the window is also saved
+// there at its minimum size (main_min_en.png), at 1366 x 740 (main_1366_en.png) and at 1600 x 950 in both languages.
+#include "app/DataStru.h"
+#include "app/Messages.h"
+#include "app/SystemParaFile.h"
+#include "console/ConsoleFlags.h"
+#include "console/ConsoleView.h"
+#include "console/settings/ComPortList.h"
+#include "shell/MainForm_unit.h"
+#include "shell/MainWindowLayout.h"
+#include "LoadlessWindowTest.h"
+#include "ui/MonitorPlot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+TEST(FirstStartGeometry, FitsTheFreeScreenAreaAndNeverGoesBelowTheMinimum)
+{
+    const QMargins frame(1, 30, 1, 1);
+    struct Case {
+        const char* screen;
+        QRect available;
+        bool centred;
+    };
+    const Case cases[] = {
+        {"1600x1000 with a top panel", QRect(0, 27, 1600, 973), true},
+        {"1366x768 laptop", QRect(0, 0, 1366, 740), false},
+        {"1024x768", QRect(0, 0, 1024, 768), false},
+        {"1920x1080 with a side dock", QRect(64, 0, 1856, 1080), true},
+        {"second screen to the right", QRect(1920, 0, 1280, 1024), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        const QRect client = FirstStartGeometry(c.available, MainWindowMinimumSize, frame);
+        const QRect outer = client.marginsAdded(frame);
+        EXPECT_TRUE(c.available.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height();
+        EXPECT_GE(client.width(), MainWindowMinimumSize.width());
+        EXPECT_GE(client.height(), MainWindowMinimumSize.height());
+        if (!c.centred)
+            EXPECT_EQ(outer.topLeft(), c.available.topLeft());
+    }
+    // A screen smaller than the minimum: the window keeps its minimum size and its
+    // top-left corner (with the title bar) on the screen.
+    const QRect tiny = FirstStartGeometry(QRect(0, 0, 640, 480), MainWindowMinimumSize, frame);
+    EXPECT_EQ(tiny.size(), MainWindowMinimumSize);
+    EXPECT_EQ(tiny.marginsAdded(frame).topLeft(), QPoint(0, 0));
+}
+
+TEST(DefaultCommPort, FirstUsbAdapterElseFirstBoardPortElseNone)
+{
+    const QList<PortBusKind> boardAndUsb{{"/dev/ttyS0", "ACPI"}, {"/dev/ttyS4", "PCI"}, {"/dev/ttyUSB1", "USB"}, {"/dev/ttyACM0", "USB"}};
+    const QList<PortBusKind> boardOnly{{"/dev/ttyS4", "PCI"}, {"/dev/ttyS1", "ACPI"}, {"/dev/ttyS0", "ACPI"}};
+    const QList<PortBusKind> cardOnly{{"/dev/ttyS4", "PCI"}};
+    EXPECT_EQ(DefaultCommPort(boardAndUsb), QStringLiteral("/dev/ttyUSB1"));
+    EXPECT_EQ(DefaultCommPort(boardOnly), QStringLiteral("/dev/ttyS1"));
+    EXPECT_EQ(DefaultCommPort(cardOnly), QString());
+    EXPECT_EQ(DefaultCommPort({}), QString());
+}
+
+class WindowLayoutTest : public LoadlessWindowTest {
+protected:
+    QWidget* find(const char* name) const { return form->findChild<QWidget*>(QString::fromLatin1(name)); }
+    // A widget's rectangle in the client area above the status bar.
+    QRect inClient(const char* name) const
+    {
+        QWidget* w = find(name);
+        return QRect(w->mapTo(form->centralWidget(), QPoint(0, 0)), w->size());
+    }
+
+};
+
+TEST_F(WindowLayoutTest, TooNarrowOrTooLowIsHeldAtTheMinimumSize)
+{
+    createForm();
+    form->resize(788, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(form->width(), 790);
+    form->resize(1000, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(form->size(), QSize(1000, 560));
+}
+
+TEST_F(WindowLayoutTest, PanelsKeepTheirShareAtTheMinimumAndAtFullHd)
+{
+    createForm();
+    for (const QSize size : {MainWindowMinimumSize, QSize(1920, 1080), QSize(1366, 740)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        form->resize(size);
+        QApplication::processEvents();
+        const QSize client = form->centralWidget()->size();
+        const double w = client.width();
+        const double h = client.height();
+        // Proportions, within a pixel of rounding of the nested panels.
+        const QRect current = inClient("iPlotCurrent");
+        EXPECT_NEAR(current.width(), 0.321 * w, 1.0);
+        EXPECT_NEAR(current.height(), 0.312 * h, 1.0);
+        EXPECT_NEAR(current.x(), 0.011 * w, 1.0);
+        EXPECT_NEAR(current.y(), 0.093 * h, 1.0);
+        const QRect vrp = inClient("iPlotVRP");
+        EXPECT_EQ(vrp.width(), current.width());
+        EXPECT_NEAR(vrp.y(), 0.421 * h, 1.0);
+        EXPECT_NEAR(inClient("PanelHotKeyMain").width(), 0.282 * w, 1.0);
+        // Everything the operator works with lies inside the window, the status bar
+        // included, even at the minimum size.
+        for (const char* name : {"iPlotCurrent", "iPlotVRP", "iKnobVCRP", "PanelControlStateMain", "PanelLampMain",
+                                 "PanelCustomSetValueMain", "PanelHotKeyMain", "PanelDynamicMain", "PanelVoltageScanMain",
+                                 "LabelSelectPage3", "ImageButtonSystemHelp"}) {
+            SCOPED_TRACE(name);
+            const QRect r = inClient(name);
+            EXPECT_TRUE(QRect(QPoint(0, 0), client).contains(r))
+                << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        }
+        const QRect status = form->statusBar()->geometry();
+        EXPECT_LE(status.bottom(), form->height() - 1);
+        EXPECT_GE(status.top(), form->centralWidget()->geometry().bottom());
+    }
+    const QString shots = qEnvironmentVariable("TAUREX_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        form->resize(MainWindowMinimumSize);
+        QApplication::processEvents();
+        EXPECT_TRUE(form->grab().save(QDir(shots).filePath(QStringLiteral("main_min_en.png"))));
+        form->resize(1366, 740);   // a laptop screen's free area
+        QApplication::processEvents();
+        EXPECT_TRUE(form->grab().save(QDir(shots).filePath(QStringLiteral("main_1366_en.png"))));
+        form->resize(1600, 950);
+        for (quint8 language : {quint8(1), quint8(0)}) {
+            UILanguage = language;
+            form->ChangeLanguage(language);
+            QApplication::processEvents();
+            const QString name = language == 0 ? QStringLiteral("main_zh.png") : QStringLiteral("main_en.png");
+            EXPECT_TRUE(form->grab().save(QDir(shots).filePath(name)));
+        }
+    }
+}
+
+TEST_F(WindowLayoutTest, FirstStartWithoutParameterFileTakesThePortOfTheFakeList)
+{
+    QFile::remove(folder.filePath(QStringLiteral("syscfg.ini")));
+    // The fake port list of this machine: a board port and a USB adapter.
+    const QList<PortBusKind> ports{{"/dev/ttyS0", "ACPI"}, {"/dev/ttyUSB3", "USB"}};
+    DefaultCommPortHook = [&] { return DefaultCommPort(ports); };
+    ReadSystemPara(folder.filePath(QStringLiteral("syscfg.ini")));
+    EXPECT_EQ(SystemPara.CommPort, QStringLiteral("/dev/ttyUSB3"));
+    // Nothing present at all.
+    DefaultCommPortHook = [] { return DefaultCommPort({}); };
+    ReadSystemPara(folder.filePath(QStringLiteral("syscfg.ini")));
+    EXPECT_EQ(SystemPara.CommPort, QStringLiteral("/dev/ttyUSB0"));
+    // A stored port is kept whatever is present.
+    QFile ini(folder.filePath(QStringLiteral("syscfg.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[SystemPara]\r\nCommPort=/dev/serial/by-id/usb-FTDI_TTL232R-3V3_FT9Z1X2B-if00-port0\r\n");
+    ini.close();
+    DefaultCommPortHook = [&] { return DefaultCommPort(ports); };
+    ReadSystemPara(folder.filePath(QStringLiteral("syscfg.ini")));
+    EXPECT_EQ(SystemPara.CommPort, QStringLiteral("/dev/serial/by-id/usb-FTDI_TTL232R-3V3_FT9Z1X2B-if00-port0"));
+}
+
+} // namespace
