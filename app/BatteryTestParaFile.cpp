@@ -29,7 +29,11 @@ void NormaliseRunTime(BatteryTestParaStru& para)
 
 void ReadBatteryTestPara(const QString& fileName, BatteryTestParaStru& para)
 {
-    const IniFile ini(ParaFilePath(fileName));
+    ReadBatteryTestPara(IniFile(ParaFilePath(fileName)), para);
+}
+
+void ReadBatteryTestPara(const IniFile& ini, BatteryTestParaStru& para)
+{
     para.CheckSafeVoltage = ini.ReadBool(Section, QStringLiteral("CheckSafeVoltage"), true);
     para.CheckRunTime = ini.ReadBool(Section, QStringLiteral("CheckRunTime"), false);
     para.CheckRunCapacity = ini.ReadBool(Section, QStringLiteral("CheckRunCapacity"), false);

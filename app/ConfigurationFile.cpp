@@ -94,17 +94,23 @@ bool OpenConfiguration(const QString& source)
     if (!CopyFileReplacing(source, IniPath))
         return false;
     // The copy may come from a machine with another separator: read the one it names.
-    ReadPreSysDecimal();
-    ReadAllParaSections();
+    const IniFile file(IniPath);
+    ReadPreSysDecimal(file);
+    ReadAllParaSections(file);
     return true;
 }
 
 void ReadAllParaSections()
 {
-    ReadSystemPara();
-    ReadHotKeyPara();
-    ReadDynamicPara();
-    ReadScanPara();
-    ReadProgramPara();
-    ReadTestPara();
+    ReadAllParaSections(IniFile(IniPath));
+}
+
+void ReadAllParaSections(const IniFile& file)
+{
+    ReadSystemPara(file);
+    ReadHotKeyPara(file);
+    ReadDynamicPara(file);
+    ReadScanPara(file);
+    ReadProgramPara(file);
+    ReadTestPara(file);
 }

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class IniFile;
+
 // Copies source over target byte for byte (through a temporary file in the target's
 // folder when possible, so the old target survives a failed copy). Copying a file onto
 // itself changes nothing and succeeds. False when source cannot be read (or is larger
@@ -31,6 +33,8 @@ bool SaveConfiguration(const QString& target);
 // Reads, in this order, SystemPara, HotKeyPara, DynamicPara, ScanPara, ProgramPara and
 // TestPara from IniPath: the start-up reads and the re-read after opening a configuration.
 void ReadAllParaSections();
+// The same from a file already parsed: the whole configuration with one parse.
+void ReadAllParaSections(const IniFile& file);
 
 // Opens a whole configuration: copies source over IniPath and re-reads, in this order,
 // the separator it was written with, SystemPara, HotKeyPara, DynamicPara, ScanPara,

@@ -84,10 +84,31 @@ extern bool AppClosing;
 extern quint8 AwaitingReply;     // request kind whose reply is outstanding, 0 none
 extern bool ReplyReceived;
 extern bool CommOK;
-extern bool PollEnabled;
+// Whether background polling may use the line. Every routine that talks to the load
+// pauses polling and allows it again at its end; when the program started closing inside
+// such a routine's wait, the load is already back under panel control and polling must
+// stay off. So once AppClosing is set, PollEnabled reads false and setting it true does
+// nothing: the one place that routines written later also go through.
+class PollSwitch {
+public:
+    PollSwitch& operator=(bool on)
+    {
+        on_ = on && !AppClosing;
+        return *this;
+    }
+    operator bool() const { return on_ && !AppClosing; }
+
+private:
+    bool on_ = false;
+};
+extern PollSwitch PollEnabled;
 extern qint32 PollCounter;
 extern QByteArray RxBuffer;
 extern quint32 LastPlotTick;
+// The next reading becomes a monitor-plot sample whatever the time since the last one:
+// set at start, when connecting and when the plots are cleared, so that a curve starts
+// with the first reading instead of one CurveTrackRate later.
+extern bool PlotSampleAtOnce;
 extern qint32 TxRxPhase;
 extern bool WriteLimitsOnConnect;
 extern bool BatteryTestRunning;

@@ -1,5 +1,6 @@
 #include "app/IniFile.h"
 
+#include "app/DataStru.h"
 #include "app/NumberText.h"
 #include "app/Utils.h"
 
@@ -8,6 +9,9 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 
@@ -26,12 +30,14 @@ bool IsAscii(QByteArrayView bytes)
     return true;
 }
 
-// UTF-8 when the bytes are valid UTF-8, otherwise Latin-1, so that any file loads.
+// UTF-8 when the bytes are valid UTF-8, otherwise Latin-1, so that any file loads. A
+// byte-order mark at the start of a name or value is a character like any other: only
+// the one at the very start of the file is dropped (by Parse), never one per read.
 QString Decode(QByteArrayView bytes)
 {
     if (IsAscii(bytes))
         return QString::fromLatin1(bytes);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder(bytes);
     if (decoder.hasError())
         return QString::fromLatin1(bytes);
@@ -89,6 +95,10 @@ IniFile::IniFile(QString path)
 
 void IniFile::Parse()
 {
+    // Every section header holds a '[': room for all of them at once.
+    const qsizetype brackets = original_.count('[');
+    sections_.reserve(size_t(brackets) + 1);
+    sectionIndex_.reserve(brackets);
     const qsizetype size = original_.size();
     const char* data = original_.constData();
     bool newlineKnown = false;
@@ -138,18 +148,12 @@ void IniFile::Parse()
         }
 
         const qsizetype equals = trimmed.indexOf('=');
-        if (sections_.size() > 1 && equals > 0 && !trimmed.startsWith(';')) {
-            const QString folded = Fold(Decode(trimmed.first(equals)));
-            if (!folded.isEmpty()) {
-                entry.kind = EntryKind::Key;
-                current.entries.push_back(entry);
-                const qsizetype index = qsizetype(current.entries.size()) - 1;
-                if (!current.keys.contains(folded))
-                    current.keys.insert(folded, index);
-                current.lastKey = index;
-                pos = next;
-                continue;
-            }
+        if (sections_.size() > 1 && equals > 0 && !trimmed.startsWith(';') && !trimmed.first(equals).trimmed().isEmpty()) {
+            entry.kind = EntryKind::Key;
+            current.entries.push_back(entry);
+            current.lastKey = qsizetype(current.entries.size()) - 1;
+            pos = next;
+            continue;
         }
 
         // Anything else: join it to a preceding run of such lines, byte for byte.
@@ -212,14 +216,31 @@ void IniFile::EnsureFileEndsWithLineEnd()
     }
 }
 
+const QHash<QString, qsizetype>& IniFile::KeysOf(const Section& section) const
+{
+    if (!section.keysIndexed) {
+        section.keysIndexed = true;
+        for (qsizetype i = 0; i < qsizetype(section.entries.size()); ++i) {
+            if (section.entries[i].kind != EntryKind::Key)
+                continue;
+            const QByteArrayView line = Bytes(section.entries[i]);
+            const QString folded = Fold(Decode(line.first(line.indexOf('='))));
+            if (!folded.isEmpty() && !section.keys.contains(folded))
+                section.keys.insert(folded, i);
+        }
+    }
+    return section.keys;
+}
+
 const IniFile::Entry* IniFile::FindKey(const QString& section, const QString& key) const
 {
     const auto sectionIt = sectionIndex_.constFind(Fold(section));
     if (sectionIt == sectionIndex_.constEnd())
         return nullptr;
     const Section& found = sections_[*sectionIt];
-    const auto keyIt = found.keys.constFind(Fold(key));
-    if (keyIt == found.keys.constEnd())
+    const QHash<QString, qsizetype>& keys = KeysOf(found);
+    const auto keyIt = keys.constFind(Fold(key));
+    if (keyIt == keys.constEnd())
         return nullptr;
     return &found.entries[*keyIt];
 }
@@ -279,7 +300,21 @@ bool IniFile::ReadBool(const QString& section, const QString& key, bool defaultV
 
 double IniFile::ReadFloat(const QString& section, const QString& key, const QString& defaultText) const
 {
-    return StrToFloatSys(ReadString(section, key, defaultText));
+    const QString text = ReadString(section, key, defaultText);
+    const double value = StrToFloatSys(text);
+    if (value != 0)
+        return value;
+    // A number too large for a double (1.79769313486232E308, as older versions wrote the
+    // largest one) reads as the largest double of its sign, not as 0.
+    QByteArray number = ToSysDecimal(text).trimmed().toLatin1();
+    if (!SysDecimal.isEmpty() && SysDecimal != QLatin1String("."))
+        number.replace(SysDecimal.toLatin1(), ".");
+    char* end = nullptr;
+    errno = 0;
+    const double parsed = std::strtod(number.constData(), &end);
+    if (end != number.constData() && *end == '\0' && errno == ERANGE && std::isinf(parsed))
+        return std::copysign(std::numeric_limits<double>::max(), parsed);
+    return value;
 }
 
 bool IniFile::WriteString(const QString& section, const QString& key, const QString& value)
@@ -310,6 +345,7 @@ bool IniFile::WriteString(const QString& section, const QString& key, const QStr
         replacements_.push_back(keyName.toUtf8() + '=' + valueBytes);
         created.entries.push_back(line);
         created.keys.insert(Fold(keyName), 1);
+        created.keysIndexed = true;
         created.lastKey = 1;
         sections_.push_back(std::move(created));
         sectionIndex_.insert(Fold(sectionName), qsizetype(sections_.size()) - 1);
@@ -317,8 +353,9 @@ bool IniFile::WriteString(const QString& section, const QString& key, const QStr
     }
 
     Section& target = sections_[*sectionIt];
-    const auto keyIt = target.keys.constFind(Fold(keyName));
-    if (keyIt != target.keys.constEnd()) {
+    const QHash<QString, qsizetype>& keys = KeysOf(target);
+    const auto keyIt = keys.constFind(Fold(keyName));
+    if (keyIt != keys.constEnd()) {
         Entry& entry = target.entries[*keyIt];
         const QByteArrayView old = Bytes(entry);
         // Keep the key as the file spells it; only the value changes.

@@ -43,7 +43,8 @@ public:
     QString ReadWholeString(const QString& section, const QString& key, const QString& defaultValue) const;
     qint32 ReadInteger(const QString& section, const QString& key, qint32 defaultValue) const;
     bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;
-    // Text read (default text when missing), then StrToFloatSys.
+    // Text read (default text when missing), then StrToFloatSys; a number beyond the
+    // range of a double reads as the largest double of its sign.
     double ReadFloat(const QString& section, const QString& key, const QString& defaultText) const;
 
     // Each returns false when the value could not be stored in the file (a read-only file
@@ -76,11 +77,15 @@ private:
     };
     struct Section {
         std::vector<Entry> entries;       // entries[0] is the header (not in the part before the first section)
-        QHash<QString, qsizetype> keys;   // folded key name -> entry of its first occurrence
+        // Folded key name -> entry of its first occurrence. Built when the section is
+        // first looked into: a file with many sections costs one hash per section used.
+        mutable QHash<QString, qsizetype> keys;
+        mutable bool keysIndexed = false;
         qsizetype lastKey = 0;            // entry after which a new key goes
     };
 
     void Parse();
+    const QHash<QString, qsizetype>& KeysOf(const Section& section) const;
     QByteArrayView Bytes(const Entry& entry) const;
     QByteArray LineEnd(quint8 endLength) const;
     bool EntryEndsLine(const Entry& entry) const;

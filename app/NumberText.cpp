@@ -13,8 +13,12 @@ QString FloatToGeneralText(double value, const QString& decimal)
     if (value == 0)
         return QStringLiteral("0");
 
-    // Qt rounds correctly to 15 significant digits: "d.dddddddddddddde[+-]x".
-    const QString scientific = QString::number(std::fabs(value), 'e', 14);
+    // Qt rounds correctly to 15 significant digits: "d.dddddddddddddde[+-]x". Rounding
+    // can carry the very largest doubles past the range (1.79769313486232E308 would read
+    // back as infinite): those keep the 17 digits that read back exactly.
+    QString scientific = QString::number(std::fabs(value), 'e', 14);
+    if (!std::isfinite(scientific.toDouble()))
+        scientific = QString::number(std::fabs(value), 'e', 16);
     const qsizetype ePos = scientific.indexOf(QLatin1Char('e'));
     QString digits = scientific.left(ePos);
     digits.remove(QLatin1Char('.'));

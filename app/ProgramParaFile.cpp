@@ -78,7 +78,11 @@ void WriteMode(IniFile& ini, int slot, const ProgramModeParaStru& mode)
 
 void ReadProgramPara(const QString& fileName, ProgramParaStru& para)
 {
-    const IniFile ini(ParaFilePath(fileName));
+    ReadProgramPara(IniFile(ParaFilePath(fileName)), para);
+}
+
+void ReadProgramPara(const IniFile& ini, ProgramParaStru& para)
+{
     for (int slot = 0; slot < ParaModeCount; ++slot)
         ReadMode(ini, slot, para.Mode[slot]);
     para.CheckDelay = ini.ReadBool(Section, QStringLiteral("CheckDelay"), true);

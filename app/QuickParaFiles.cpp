@@ -40,7 +40,11 @@ constexpr ScanKey ScanKeys[] = {
 
 void ReadHotKeyPara(const QString& fileName, HotKeyParaStru& para)
 {
-    const IniFile ini(ParaFilePath(fileName));
+    ReadHotKeyPara(IniFile(ParaFilePath(fileName)), para);
+}
+
+void ReadHotKeyPara(const IniFile& ini, HotKeyParaStru& para)
+{
     for (int slot = 0; slot < ParaModeCount; ++slot)
         for (int k = 0; k < HotKeyParaStru::KeysPerMode; ++k)
             para.HotKey[slot][k] = ini.ReadFloat(HotKeySection, HotKeyKey(slot, k), QStringLiteral("0"));
@@ -58,7 +62,11 @@ bool WriteHotKeyPara(const QString& fileName, const HotKeyParaStru& para)
 
 void ReadDynamicPara(const QString& fileName, DynamicParaStru& para)
 {
-    const IniFile ini(ParaFilePath(fileName));
+    ReadDynamicPara(IniFile(ParaFilePath(fileName)), para);
+}
+
+void ReadDynamicPara(const IniFile& ini, DynamicParaStru& para)
+{
     for (int set = 0; set < DynamicParaStru::SetCount; ++set)
         for (int param = 0; param < DynamicParaStru::ParamCount; ++param)
             para.Value[param][set] = ini.ReadFloat(DynamicSection, DynamicKey(param, set), QStringLiteral("0"));
@@ -79,7 +87,11 @@ bool WriteDynamicPara(const QString& fileName, const DynamicParaStru& para)
 
 void ReadScanPara(const QString& fileName, ScanParaStru& para)
 {
-    const IniFile ini(ParaFilePath(fileName));
+    ReadScanPara(IniFile(ParaFilePath(fileName)), para);
+}
+
+void ReadScanPara(const IniFile& ini, ScanParaStru& para)
+{
     for (int slot = 0; slot < ParaModeCount; ++slot)
         for (const ScanKey& key : ScanKeys)
             para.Mode[slot].*(key.field) = ini.ReadFloat(ScanSection, ModeKeyPrefix(slot) + QLatin1String(key.name),

@@ -59,7 +59,11 @@ QString DefaultCommPortName()
 
 void ReadSystemPara(const QString& fileName)
 {
-    const IniFile ini(ParaFilePath(fileName));
+    ReadSystemPara(IniFile(ParaFilePath(fileName)));
+}
+
+void ReadSystemPara(const IniFile& ini)
+{
     SystemParaStru& para = SystemPara;
 
     // The port text is read whole: device paths are often longer than a text read allows.
@@ -124,14 +128,23 @@ void WriteSystemPara(const QString& fileName)
 
 void ReadPreSysDecimal(const QString& fileName)
 {
-    const IniFile ini(ParaFilePath(fileName));
+    ReadPreSysDecimal(IniFile(ParaFilePath(fileName)));
+}
+
+void ReadPreSysDecimal(const IniFile& ini)
+{
     const QString stored = ini.ReadString(Section, QStringLiteral("PreSysDecimal"), QStringLiteral("."));
     PreSysDecimal = IsUsableDecimalSeparator(stored) ? stored : QStringLiteral(".");
 }
 
 void ReadSysDecimalPara(const QString& fileName, const QLocale& systemLocale)
 {
-    ReadPreSysDecimal(fileName);
+    ReadSysDecimalPara(IniFile(ParaFilePath(fileName)), systemLocale);
+}
+
+void ReadSysDecimalPara(const IniFile& ini, const QLocale& systemLocale)
+{
+    ReadPreSysDecimal(ini);
 
     const QString system = systemLocale.decimalPoint().left(2);
     SysDecimal = IsUsableDecimalSeparator(system) ? system : QStringLiteral(".");
@@ -153,7 +166,11 @@ void WriteSysDecimalPara(const QString& fileName)
 
 quint8 GetSysLanguage(const QString& fileName, const QLocale& systemLocale)
 {
-    const IniFile ini(ParaFilePath(fileName));
+    return GetSysLanguage(IniFile(ParaFilePath(fileName)), systemLocale);
+}
+
+quint8 GetSysLanguage(const IniFile& ini, const QLocale& systemLocale)
+{
     const bool autoDetect = ini.ReadInteger(Section, QStringLiteral("AutoDetectLanguage"), 1) != 0;
     if (autoDetect) {
         const bool chineseChina =

@@ -8,7 +8,14 @@
 
 #include <functional>
 
+class IniFile;
+
 void ReadSystemPara(const QString& fileName = QString());
+// The same reads from a file already parsed (several sections, one parse).
+void ReadSystemPara(const IniFile& file);
+void ReadSysDecimalPara(const IniFile& file, const QLocale& systemLocale = QLocale::system());
+quint8 GetSysLanguage(const IniFile& file, const QLocale& systemLocale = QLocale::system());
+void ReadPreSysDecimal(const IniFile& file);
 void WriteSystemPara(const QString& fileName = QString());
 void ReadSysDecimalPara(const QString& fileName = QString(), const QLocale& systemLocale = QLocale::system());
 void WriteSysDecimalPara(const QString& fileName = QString());

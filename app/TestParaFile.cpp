@@ -34,7 +34,11 @@ qint32 ChoiceIndex(qint32 stored, int items)
 
 void ReadTestPara(const QString& fileName, TestParaStru& para)
 {
-    const IniFile ini(ParaFilePath(fileName));
+    ReadTestPara(IniFile(ParaFilePath(fileName)), para);
+}
+
+void ReadTestPara(const IniFile& ini, TestParaStru& para)
+{
     para.TestStepTotalIndex = std::clamp(ini.ReadInteger(Section, QStringLiteral("TestStepTotalIndex"), 0), 0, MaxTestSteps - 1);
     para.EditStepFromIndex =
         std::clamp(ini.ReadInteger(Section, QStringLiteral("EditStepFromIndex"), 0), 0, para.TestStepTotalIndex);

@@ -129,6 +129,36 @@ int main(int argc, char** argv)
                     }
                 }, 3));
 
+    // A file that collected 200 000 stray sections (about 2.7 MB): every routine that
+    // reads the whole configuration must parse it once, not once per section.
+    {
+        const QString big = dir.filePath(QStringLiteral("big.ini"));
+        QFile::copy(IniPath, big);
+        QFile f(big);
+        f.open(QIODevice::Append);
+        QByteArray stray;
+        for (int i = 0; i < 200000; ++i)
+            stray += "[Stray" + QByteArray::number(i) + "]\r\nKey=1\r\n";
+        f.write(stray);
+        f.close();
+        const QString saved = IniPath;
+        IniPath = big;
+        std::printf("file with 200 000 sections: %lld bytes\n", static_cast<long long>(QFileInfo(big).size()));
+        std::printf("  one parse (IniFile): %.1f ms\n", TimeMs([&] { IniFile ini(big); }, 3));
+        std::printf("  start-up reads (separator, language, 6 sections, one parse): %.1f ms\n", TimeMs([] {
+                        const IniFile file(IniPath);
+                        ReadSysDecimalPara(file);
+                        GetSysLanguage(file);
+                        ReadAllParaSections(file);
+                    }, 3));
+        const QString bigPar = dir.filePath(QStringLiteral("big.Par"));
+        QFile::copy(big, bigPar);
+        std::printf("  OpenConfiguration: %.1f ms\n", TimeMs([&] { OpenConfiguration(bigPar); }, 3));
+        PreSysDecimal = SysDecimal;
+        std::printf("  shutdown writes: %.1f ms\n", TimeMs([] { WriteParaAtShutdown(); }, 3));
+        IniPath = saved;
+    }
+
     // Damaged and oversized files.
     const QString junk = dir.filePath(QStringLiteral("junk.ini"));
     auto loadTime = [&](const QByteArray& bytes) {

@@ -11,6 +11,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -35,6 +36,16 @@ double ReplotMs(MonitorPlot* plot, int repeats)
     for (int i = 0; i < repeats; ++i)
         plot->replot(QCustomPlot::rpImmediateRefresh);
     return double(clock.nsecsElapsed()) / 1e6 / repeats;
+}
+
+// Replot times while tracking the newest 100 s and with every point in view.
+std::pair<double, double> TrackingAndWholeReplotMs(MonitorPlot* plot, int repeats)
+{
+    plot->resumeTracking();
+    plot->redrawNow();
+    const double tracking = ReplotMs(plot, repeats);
+    plot->zoomToFit();
+    return {tracking, ReplotMs(plot, repeats)};
 }
 
 } // namespace
@@ -75,11 +86,7 @@ int main(int argc, char** argv)
     std::printf("filling the ring buffers: %.0f ms (%.2f us per sample of 4 channels)\n", fillMs, fillMs * 1000.0 / points);
 
     for (MonitorPlot* plot : {view.iPlotCurrent, view.iPlotVRP}) {
-        plot->resumeTracking();
-        plot->redrawNow();
-        const double tracking = ReplotMs(plot, repeats);
-        plot->zoomToFit();
-        const double whole = ReplotMs(plot, repeats);
+        const auto [tracking, whole] = TrackingAndWholeReplotMs(plot, repeats);
         std::printf("%-13s replot: %.2f ms tracking the newest 100 s, %.2f ms with all points in view (mean of %d)\n",
                     qPrintable(plot->objectName()), tracking, whole, repeats);
     }
@@ -99,5 +106,34 @@ int main(int argc, char** argv)
     std::printf("resident memory: %.1f MiB with empty plots, %.1f MiB with full plots (+%.1f MiB for 4 000 000 points)\n",
                 emptyMiB, fullMiB, fullMiB - emptyMiB);
     std::printf("resident memory after %d further samples per channel: %.1f MiB\n", more, ResidentMiB());
+
+    // A load whose readings alternate with gaps (NaN readings, a flaky cable): a gap every
+    // other sample. Memory and replot time must follow the points kept, not the gaps.
+    for (const int samples : {40000, points}) {
+        view.iPlotCurrent->clearData();
+        view.iPlotVRP->clearData();
+        for (int i = 0; i < samples; ++i) {
+            const double t = i * 0.02;
+            if (i % 2) {
+                view.iPlotCurrent->addGap(0, t);
+                for (int channel = 0; channel < 3; ++channel)
+                    view.iPlotVRP->addGap(channel, t);
+            } else {
+                view.iPlotCurrent->addPoint(0, t, 2.0 + std::sin(t * 0.05));
+                view.iPlotVRP->addPoint(0, t, 12.0);
+                view.iPlotVRP->addPoint(1, t, 6.0);
+                view.iPlotVRP->addPoint(2, t, 24.0);
+            }
+        }
+        std::printf("gap every other sample, %d samples: %d graphs in the plots, %d segments per channel\n", samples,
+                    view.iPlotCurrent->graphCount() + view.iPlotVRP->graphCount(),
+                    view.iPlotCurrent->channelSegmentCount(0));
+        for (MonitorPlot* plot : {view.iPlotCurrent, view.iPlotVRP}) {
+            const auto [tracking, whole] = TrackingAndWholeReplotMs(plot, repeats);
+            std::printf("  %-13s replot: %.2f ms tracking, %.2f ms with all points in view\n",
+                        qPrintable(plot->objectName()), tracking, whole);
+        }
+        std::printf("  resident memory: %.1f MiB\n", ResidentMiB());
+    }
     return 0;
 }

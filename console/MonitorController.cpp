@@ -61,6 +61,7 @@ void MonitorController::ResetMonitorPlotData()
     // Both restart from the same moment, so an outage gap placed by the current plot's
     // time falls at the same X on the other.
     view_.iPlotVRP->setTimeOriginMs(view_.iPlotCurrent->timeOriginMs());
+    PlotSampleAtOnce = true;
     emit chartResetRequested();
 }
 

@@ -59,6 +59,9 @@ struct LoadLink::Private {
     bool reconnecting = false;
     QString lostPortPath;      // the path that vanished while open
     QTimer reconnectTimer;
+    int shutdownFrames = 0;    // open ShutdownFrames scopes
+    bool lineClosed = false;   // the shutdown has handed the load back
+    bool readingInvalid = false;   // the last reading reply held no numbers
 };
 
 LoadLink::LoadLink(QObject* parent)
@@ -176,9 +179,28 @@ bool LoadLink::OpenCommPort(QString* error)
     return true;
 }
 
+LoadLink::ShutdownFrames::ShutdownFrames(LoadLink& link)
+    : link_(link)
+{
+    ++link_.d->shutdownFrames;
+}
+
+LoadLink::ShutdownFrames::~ShutdownFrames()
+{
+    if (--link_.d->shutdownFrames == 0)
+        link_.d->lineClosed = true;
+}
+
+bool LoadLink::IsLineClosed() const
+{
+    return d->lineClosed;
+}
+
 void LoadLink::SendDataToCommPort(const QByteArray& frame, quint8 kind, int waitMs)
 {
     if (!d->port.isOpen())
+        return;
+    if (d->lineClosed || (AppClosing && d->shutdownFrames == 0))
         return;
     RxBuffer.clear();
     AwaitingReply = kind;
@@ -196,6 +218,9 @@ void LoadLink::SendDataToCommPort(const QByteArray& frame, quint8 kind, int wait
 
 void LoadLink::InitCommPara()
 {
+    // A closing program opens nothing (a close may come before the first attempt).
+    if (AppClosing)
+        return;
     // A start-up waits for replies and runs timers meanwhile; a second one must not
     // close the port under the first. It is tried again shortly instead.
     if (d->startupRunning) {
@@ -213,6 +238,7 @@ void LoadLink::InitCommPara()
     CommOK = false;
     LoadStatus.ModelIndex = -1;
     LoadStatus.ModelName.clear();
+    PlotSampleAtOnce = true;
     if (d->systemNormal || !d->systemText.isEmpty()) {
         d->systemNormal = false;
         d->systemText.clear();
@@ -292,6 +318,12 @@ void LoadLink::CommLoadReceiveData(const QByteArray& chunk)
     }
     if (!IsCompleteReply(RxBuffer))
         return;
+    // Another slave's frame (or a malformed one) is not the answer being waited for: the
+    // request stays outstanding and its time-out runs on.
+    if (!IsReplyFromLoad(RxBuffer, SystemPara.LoadAddress)) {
+        RxBuffer.clear();
+        return;
+    }
 
     // The first reading or model reply after a lost link breaks the monitor curves.
     if (!CommOK && (AwaitingReply == RequestKind::ModeAndModel || AwaitingReply == RequestKind::Readings))
@@ -308,6 +340,11 @@ void LoadLink::CommLoadReceiveData(const QByteArray& chunk)
         emit inputSwitchedOffByProtection();
     if (decoded.Capacity)
         emit capacityDecoded();
+    // A run of invalid readings breaks the curves once, at its start.
+    if (decoded.InvalidReading && !d->readingInvalid)
+        emit outageGap();
+    if (decoded.InvalidReading || decoded.Reading)
+        d->readingInvalid = decoded.InvalidReading;
     if (decoded.Reading) {
         emit readingDecoded(now);
         if (decoded.PlotSampleDue)
@@ -409,7 +446,6 @@ void LoadLink::RefreshStatusTexts()
     if (!d->modelText.isEmpty())
         d->modelText = ModelStatusText(LoadStatus.ModelIndex, LoadStatus.ModelName, UILanguage);
     d->systemText = SystemStatusText(d->systemNormal, UILanguage);
-    emit statusBarChanged();
 }
 
 bool LoadLink::MessageDlgCommFailed() const

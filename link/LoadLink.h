@@ -37,7 +37,26 @@ public:
     QTimer TimerTXRX;          // activity and status lamps, 150 ms
 
     // Puts one finished request on the line and waits up to waitMs for its reply.
+    // Every frame passes here, so the closing gate sits here: once AppClosing is set,
+    // only frames sent inside a ShutdownFrames scope go out, and none after that scope
+    // has ended (the load is back under panel control). A routine whose wait ran the
+    // shutdown finds its remaining frames dropped and its waits returning at once.
     void SendDataToCommPort(const QByteArray& frame, quint8 kind, int waitMs);
+
+    // Marks the frames of the shutdown itself (finishing the operator's last change,
+    // "remote off"). When the scope ends, the line is closed for the rest of the run.
+    class ShutdownFrames {
+    public:
+        explicit ShutdownFrames(LoadLink& link);
+        ~ShutdownFrames();
+        ShutdownFrames(const ShutdownFrames&) = delete;
+        ShutdownFrames& operator=(const ShutdownFrames&) = delete;
+
+    private:
+        LoadLink& link_;
+    };
+    // True once the shutdown's frames are out: nothing more reaches the port.
+    bool IsLineClosed() const;
 
     // Read requests.
     void SendLoadReadRemoteRWLockSenseState(int wait);
@@ -76,7 +95,9 @@ public:
     // Status bar fields: assigned only when the text changes (statusBarChanged).
     void SetStatusBarComm();
     void SetStatusBarModel();
-    // Rebuilds the shown status texts in the current UILanguage (language switch).
+    // Rebuilds the status texts in the current UILanguage (language switch), so that
+    // the texts handed out from now on, at once and after the next reply, are in the new
+    // language. Emits nothing: the window switching its language shows them itself.
     void RefreshStatusTexts();
     // When the link is down: shows the error box "Communication failed" and returns true;
     // features call it before they start and give up on true.
@@ -94,7 +115,7 @@ signals:
     void modeRefreshRequested();            // limits or presets read: SetLoadOperationMode(Mode)
     void readingDecoded(quint32 nowTick);   // readouts; plot samples (thinning already decided: see plotSampleDue)
     void plotSampleDue(quint32 nowTick);    // add one sample to the monitor plots and the chart window
-    void outageGap();                       // first reply after a lost link (kinds 1, 2)
+    void outageGap();                       // first reply after a lost link (kinds 1, 2), first invalid reading
     void inputSwitchedOffByProtection();    // show the input switch OFF
     void capacityDecoded();
     void batteryReadingDecoded();           // every reading while a battery test runs

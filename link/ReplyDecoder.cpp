@@ -5,6 +5,9 @@
 #include "link/RequestFrames.h"
 #include "link/codec/FrameCodec.h"
 
+#include <cmath>
+#include <initializer_list>
+
 namespace {
 
 constexpr quint8 kShortCircuitCode = 26;
@@ -43,14 +46,32 @@ void DecodeCoils(const QByteArray& frame, quint8 kind, DecodedReply& result)
     }
 }
 
+// Only numbers reach the state: a value that is not finite (NaN, infinite) from a
+// confused load would show on the displays and end up in files.
+bool AllFinite(std::initializer_list<double> values)
+{
+    for (double v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
 void DecodeReadings(const QByteArray& frame, quint32 now, DecodedReply& result)
 {
-    LoadStatus.Voltage = FloatAt(frame, 3);
-    LoadStatus.Current = FloatAt(frame, 7);
+    const double volts = FloatAt(frame, 3);
+    const double amps = FloatAt(frame, 7);
+    if (!AllFinite({volts, amps})) {
+        // An invalid reading: the readouts keep the last valid one, the curves break.
+        result.InvalidReading = true;
+        return;
+    }
+    LoadStatus.Voltage = volts;
+    LoadStatus.Current = amps;
     LoadStatus.Power = LoadStatus.Voltage * LoadStatus.Current;
     LoadStatus.Resistance = LoadStatus.Current >= 0.0001 ? LoadStatus.Voltage / LoadStatus.Current : 0.0;
     result.Reading = true;
-    if (IsPlotSampleDue(now, LastPlotTick, SystemPara.CurveTrackRate)) {
+    if (PlotSampleAtOnce || IsPlotSampleDue(now, LastPlotTick, SystemPara.CurveTrackRate)) {
+        PlotSampleAtOnce = false;
         LastPlotTick = now;
         result.PlotSampleDue = true;
     }
@@ -76,7 +97,7 @@ void DecodeRegisters(const QByteArray& frame, quint8 kind, quint32 now, DecodedR
             DecodeReadings(frame, now, result);
         break;
     case RequestKind::Limits:
-        if (length > 14) {
+        if (length > 14 && AllFinite({FloatAt(frame, 3), FloatAt(frame, 7), FloatAt(frame, 11)})) {
             SystemPara.CC.MAX = FloatAt(frame, 3);
             SystemPara.CV.MAX = FloatAt(frame, 7);
             SystemPara.CW.MAX = FloatAt(frame, 11);
@@ -84,7 +105,7 @@ void DecodeRegisters(const QByteArray& frame, quint8 kind, quint32 now, DecodedR
         }
         break;
     case RequestKind::Presets:
-        if (length > 18) {
+        if (length > 18 && AllFinite({FloatAt(frame, 3), FloatAt(frame, 7), FloatAt(frame, 11), FloatAt(frame, 15)})) {
             LoadStatus.PresetI = FloatAt(frame, 3);
             LoadStatus.PresetV = FloatAt(frame, 7);
             LoadStatus.PresetP = FloatAt(frame, 11);
@@ -93,7 +114,7 @@ void DecodeRegisters(const QByteArray& frame, quint8 kind, quint32 now, DecodedR
         }
         break;
     case RequestKind::Capacity:
-        if (length > 6) {
+        if (length > 6 && AllFinite({FloatAt(frame, 3)})) {
             LoadStatus.Capacity = FloatAt(frame, 3);
             result.Capacity = true;
         }
@@ -108,6 +129,22 @@ void DecodeRegisters(const QByteArray& frame, quint8 kind, quint32 now, DecodedR
 bool IsCompleteReply(const QByteArray& buffer)
 {
     return buffer.size() >= 6 && CheckCrc(buffer, int(buffer.size()));
+}
+
+bool IsReplyFromLoad(const QByteArray& frame, quint8 address)
+{
+    if (frame.size() < 4 || quint8(frame[0]) != address)
+        return false;
+    switch (quint8(frame[1])) {
+    case 0x01:
+    case 0x03:
+        return frame.size() == 5 + quint8(frame[2]);
+    case 0x05:
+    case 0x10:
+        return frame.size() == 8;
+    default:
+        return true;
+    }
 }
 
 bool IsPlotSampleDue(quint32 now, quint32 lastTick, double trackRate)

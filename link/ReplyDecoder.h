@@ -11,6 +11,7 @@ struct DecodedReply {
     bool ModeRefresh = false;              // limits or presets read
     bool Reading = false;                  // voltage, current, resistance, power
     bool PlotSampleDue = false;            // the reading is also a monitor-plot sample
+    bool InvalidReading = false;           // a reading reply that holds no numbers (NaN, infinite)
     bool InputSwitchedOffByProtection = false;
     bool Capacity = false;
 };
@@ -19,6 +20,12 @@ struct DecodedReply {
 // the CRC of the bytes before. Nothing else marks the end of a frame, so a reply split
 // over several chunks is complete once its last chunk is in.
 bool IsCompleteReply(const QByteArray& buffer);
+
+// True when a complete frame is a reply of the load at `address`: it carries that
+// address, and its length fits its function code (a read reply holds exactly the bytes its
+// byte count names; a write reply is the 8-byte echo). A frame from another slave on the
+// line, or one whose count does not fit, is no reply and is dropped like noise.
+bool IsReplyFromLoad(const QByteArray& frame, quint8 address);
 
 // True when a sample is due for the monitor plots: at least `trackRate` seconds since
 // `lastTick` (ticks wrap; their difference is taken unsigned).

@@ -4,6 +4,7 @@
 
 #include "app/ConfigurationFile.h"
 #include "app/DataStru.h"
+#include "app/IniFile.h"
 #include "app/Messages.h"
 #include "app/SystemParaFile.h"
 #include "app/Waits.h"
@@ -95,10 +96,12 @@ void TMainForm::FormCreate()
     setWindowTitle(QStringLiteral("Taurex"));
     BuildWindow();
     LabelStatusBarSystem->clear();
+    // The parameter file is parsed once for all the reads of the start-up.
+    const IniFile parameterFile(IniPath);
     // 5. Separator and language; a failure here must not stop the start.
     try {
-        ReadSysDecimalPara();
-        UILanguage = GetSysLanguage();
+        ReadSysDecimalPara(parameterFile);
+        UILanguage = ::GetSysLanguage(parameterFile);
         ChangeLanguage(UILanguage);
     } catch (...) {
     }
@@ -107,7 +110,7 @@ void TMainForm::FormCreate()
         setGeometry(FirstStartGeometry(screen->availableGeometry()));
     // 8. and 9. Parameters, applied to the windows.
     InstallDefaultCommPort();
-    ReadAllParameters();
+    ReadAllParameters(parameterFile);
     SetPageControlShow(0);
     if (!ParameterFileWritable())
         QTimer::singleShot(0, this, [] {
@@ -261,9 +264,9 @@ void TMainForm::RefreshActivityLamps()
     iLedRX->setLit(link_.RxLampOn());
 }
 
-void TMainForm::ReadAllParameters()
+void TMainForm::ReadAllParameters(const IniFile& file)
 {
-    ReadAllParaSections();
+    ReadAllParaSections(file);
     quick_->SetDynamicPara();
     SetCurveLineWidth();
     SetLoadOperationMode(LoadStatus.Mode);
@@ -356,6 +359,9 @@ void TMainForm::ChangeLanguage(quint8 language)
     const QString normalOther = language == 0 ? QStringLiteral("Working Normally") : QStringLiteral("系统正常");
     const bool systemShowsNormal = LabelStatusBarSystem->text() == normalOther;
     RetranslateShell();
+    // The link keeps the status texts it hands out; they switch language too, or the
+    // next reply would write the old language back.
+    link_.RefreshStatusTexts();
     if (systemShowsNormal)
         LabelStatusBarSystem->setText(language == 0 ? QStringLiteral("系统正常") : QStringLiteral("Working Normally"));
     LabelStatusBarComm->setText(link_.StatusBarCommText());
@@ -482,8 +488,11 @@ void TMainForm::FormCloseQuery()
     // Running quick functions end too, while the line still serves them: a transient
     // gives way to the console's value, a scan stops where it is.
     quick_->FormClosing();
+    // From here on only the shutdown's own frames reach the load; when they are out the
+    // line closes, so a routine whose wait ran this close sends nothing more.
     AppClosing = true;
     PollEnabled = false;
+    LoadLink::ShutdownFrames ownFrames(link_);
     // 2. Taking the focus off the control being worked finishes what it holds (a knob
     // step still pressed, a field or cell being edited), so it reaches the load and the
     // files below. Such a change may have allowed polling again.

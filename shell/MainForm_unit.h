@@ -14,6 +14,7 @@
 
 class AutoTestPage;
 class ConsoleController;
+class IniFile;
 class ConsoleView;
 class Lamp;
 class ProgramEditor;
@@ -113,8 +114,8 @@ private:
     void RetranslateShell();
     void RefreshStatusBar();
     void RefreshActivityLamps();
-    // Re-reads every section of the parameter file and applies it to the windows.
-    void ReadAllParameters();
+    // Reads every section of the parameter file (parsed once) and applies it to the windows.
+    void ReadAllParameters(const IniFile& file);
     void WireBatteryButton();
     // Closes the battery window as the program ends; false while its start sequence must
     // finish first (the close is then tried again shortly).

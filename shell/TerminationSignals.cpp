@@ -18,32 +18,47 @@ void OnTerminationSignal(int)
 
 } // namespace
 
-TerminationSignals::TerminationSignals(QWidget& mainWindow)
+TerminationSignals::TerminationSignals()
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return;
-    notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(notifier_, &QSocketNotifier::activated, &mainWindow, [&mainWindow, this] {
-        char byte;
-        [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &byte, 1);
-        notifier_->setEnabled(false);
-        mainWindow.close();
-    });
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    installed_ = true;
+}
+
+TerminationSignals::TerminationSignals(QWidget& mainWindow)
+    : TerminationSignals()
+{
+    CloseOnSignal(mainWindow);
+}
+
+void TerminationSignals::CloseOnSignal(QWidget& mainWindow)
+{
+    if (!installed_ || notifier_)
+        return;
+    // The notifier lives with the window, so it never outlives the event loop it needs.
+    notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &mainWindow);
+    QSocketNotifier* notifier = notifier_;
+    QObject::connect(notifier, &QSocketNotifier::activated, &mainWindow, [&mainWindow, notifier] {
+        char byte;
+        [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &byte, 1);
+        notifier->setEnabled(false);
+        mainWindow.close();
+    });
 }
 
 TerminationSignals::~TerminationSignals()
 {
-    if (!notifier_)
+    if (!installed_)
         return;
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGINT, SIG_DFL);
-    delete notifier_;
+    delete notifier_.data();
     ::close(signalPipe[0]);
     ::close(signalPipe[1]);
     signalPipe[0] = signalPipe[1] = -1;

@@ -1,20 +1,31 @@
 #pragma once
 // SIGTERM and SIGINT close the program exactly as closing its main window does: the
 // signal only writes a byte into a socket pair, and the window is closed from the event
-// loop. While an object of this class lives the handlers are installed; its destructor
+// loop. The handlers are installed when the object is made, which can be before the
+// application and the window exist: a signal that comes meanwhile waits in the pipe and
+// closes the window as soon as one is attached and the event loop runs. The destructor
 // puts the default handlers back.
+
+#include <QPointer>
 
 class QWidget;
 class QSocketNotifier;
 
 class TerminationSignals {
 public:
+    TerminationSignals();
+    // Installs the handlers and closes this window on a signal.
     explicit TerminationSignals(QWidget& mainWindow);
     ~TerminationSignals();
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;
-    bool IsInstalled() const { return notifier_ != nullptr; }
+
+    // From now on a signal, also one that came earlier, closes this window. Needs the
+    // application object.
+    void CloseOnSignal(QWidget& mainWindow);
+    bool IsInstalled() const { return installed_; }
 
 private:
-    QSocketNotifier* notifier_ = nullptr;
+    bool installed_ = false;
+    QPointer<QSocketNotifier> notifier_;
 };

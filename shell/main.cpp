@@ -23,6 +23,12 @@ public:
 
 int main(int argc, char** argv)
 {
+    // SIGTERM and SIGINT close the program exactly as closing the window does. The
+    // handlers come first, before the window is built (building it reads every parameter
+    // file, which can take a while): a signal meanwhile waits and the close is carried out
+    // as soon as the event loop runs with the window in place.
+    TerminationSignals terminationSignals;
+
     TaurexApplication app(argc, argv);
     // Qt switched the C library to the user's locale; keep C numbers for the libraries.
     std::setlocale(LC_NUMERIC, "C");
@@ -32,9 +38,7 @@ int main(int argc, char** argv)
 
     TMainForm mainForm;
     InstallMessageBoxes(&mainForm);
-
-    // SIGTERM and SIGINT close the program exactly as closing the window does.
-    TerminationSignals terminationSignals(mainForm);
+    terminationSignals.CloseOnSignal(mainForm);
 
     mainForm.showMaximized();
     return app.exec();

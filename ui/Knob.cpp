@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QWheelEvent>
+#include <utility>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,9 @@ Knob::Knob(QWidget* parent)
     , accent_(InstrumentPalette::Current())
 {
     InstallInstrumentAccessibility();
-    setFocusPolicy(Qt::StrongFocus);
+    // Turning the wheel over the knob takes the focus too, so that leaving the knob
+    // finishes a wheel change as it finishes a key change.
+    setFocusPolicy(Qt::WheelFocus);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     wheelSettle_.setSingleShot(true);
     wheelSettle_.setInterval(WheelSettleMs);
@@ -215,6 +218,10 @@ void Knob::wheelEvent(QWheelEvent* event)
     const int notches = wheelRemainder_ / 120;
     wheelRemainder_ -= notches * 120;
     if (notches != 0) {
+        // The wheel takes the focus (whatever delivered the event), so that the focus
+        // leaving the knob finishes the change.
+        if (!hasFocus() && isEnabled())
+            setFocus(Qt::MouseFocusReason);
         if (!wheelChangePending_) {
             wheelChangePending_ = true;
             wheelStartValue_ = position_;
@@ -235,11 +242,13 @@ void Knob::focusInEvent(QFocusEvent* event)
 
 void Knob::focusOutEvent(QFocusEvent* event)
 {
-    // A key change still open when the focus leaves is finished now.
-    if (keyChangePending_) {
-        keyChangePending_ = false;
-        finishIfChangedSince(keyStartValue_);
-    }
+    // A key or wheel change still open when the focus leaves is finished now (closing
+    // the window moves the focus away so that the last change still reaches the load).
+    const bool keyPending = std::exchange(keyChangePending_, false);
+    const bool wheelPending = std::exchange(wheelChangePending_, false);
+    wheelSettle_.stop();
+    if ((keyPending && position_ != keyStartValue_) || (wheelPending && position_ != wheelStartValue_))
+        emit positionChangeFinished();
     update();
     QWidget::focusOutEvent(event);
 }

@@ -12,6 +12,60 @@ namespace {
 const char* const MenuSuffixes[] = {"Resume", "ZoomToFit", "ScrollMode", "ZoomMode",
                                     "ZoomIn", "ZoomOut", "ClearData", "DisplayPlot"};
 
+// A graph that breaks its line at every gap (NaN) point also where it thins dense data:
+// the thinning works per pixel column and would otherwise swallow a gap among the many
+// points of a column. The runs between gaps are thinned one by one, exactly as a graph
+// of their own would be, with a gap point between them; a range without gaps is thinned
+// in one go.
+class GapGraph : public QCPGraph {
+public:
+    using QCPGraph::QCPGraph;
+
+protected:
+    void getOptimizedLineData(QVector<QCPGraphData>* lineData, const QCPGraphDataContainer::const_iterator& begin,
+                              const QCPGraphDataContainer::const_iterator& end) const override
+    {
+        if (!lineData)
+            return;
+        lineData->clear();
+        QVector<QCPGraphData> run;
+        auto thin = [&](QCPGraphDataContainer::const_iterator from, QCPGraphDataContainer::const_iterator to) {
+            // A lone point between gaps draws no line: nothing to hand on.
+            if (to - from < 2)
+                return;
+            run.clear();
+            QCPGraph::getOptimizedLineData(&run, from, to);
+            lineData->append(run);
+        };
+        auto runBegin = begin;
+        for (auto it = begin; it != end; ++it) {
+            if (!std::isnan(it->value))
+                continue;
+            thin(runBegin, it);
+            if (lineData->isEmpty() || !std::isnan(lineData->constLast().value))
+                lineData->append(*it);
+            runBegin = it + 1;
+        }
+        thin(runBegin, end);
+    }
+};
+
+// The plot's one paint buffer, filled with the plot's opaque background instead of
+// transparency on every frame: the finished frame is then copied onto the widget rather
+// than blended over a background painted first.
+class OpaquePaintBuffer : public QCPPaintBufferPixmap {
+public:
+    OpaquePaintBuffer(const QSize& size, double devicePixelRatio, const QColor& background)
+        : QCPPaintBufferPixmap(size, devicePixelRatio), background_(background)
+    {
+        clear(background_);
+    }
+    void clear(const QColor&) override { mBuffer.fill(background_); }
+
+private:
+    QColor background_;
+};
+
 qint64 MonotonicMs()
 {
     static QElapsedTimer clock = [] {
@@ -47,6 +101,17 @@ MonitorPlot::MonitorPlot(QWidget* parent)
     xAxis->setRange(0, TrackSpan);
     setAntialiasedElements(QCP::aeNone);
     setNoAntialiasingOnDrag(true);
+    // Every frame clears each paint buffer and blends it onto the widget. The overlay
+    // layer (selection rectangle only) gets a buffer of its own by default, which doubles
+    // that cost for nothing while the curves scroll: draw it with the rest.
+    if (QCPLayer* overlay = layer(QStringLiteral("overlay")))
+        overlay->setMode(QCPLayer::lmLogical);
+    // The plot paints its whole area (its background is opaque): the window need not
+    // paint what lies beneath it first on every frame.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    mPaintBuffers.clear();
+    mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(
+        new OpaquePaintBuffer(viewport().size(), bufferDevicePixelRatio(), InstrumentPalette::PanelBackground())));
 
     plotLayout()->insertRow(0);
     title_ = new QCPTextElement(this, QString(), QFont(font().family(), font().pointSize() + 1, QFont::Bold));
@@ -79,35 +144,27 @@ MonitorPlot::MonitorPlot(QWidget* parent)
     applyTrackedRanges();
 }
 
-QCPGraph* MonitorPlot::newSegment(const QPen& pen)
-{
-    QCPGraph* graph = addGraph();
-    graph->setPen(pen);
-    graph->setAdaptiveSampling(true);   // keeps a million points per channel fast
-    graph->setLineStyle(QCPGraph::lsLine);
-    return graph;
-}
-
 int MonitorPlot::addChannel(const QString& title, const QColor& color)
 {
     Channel channel;
-    QCPGraph* first = newSegment(QPen(color, lineWidth_));
-    first->setName(title);
-    channel.segments.append(first);
+    channel.graph = new GapGraph(xAxis, yAxis);   // owned by the plot
+    channel.graph->setPen(QPen(color, lineWidth_));
+    channel.graph->setAdaptiveSampling(true);     // keeps a million points per channel fast
+    channel.graph->setLineStyle(QCPGraph::lsLine);
+    channel.graph->setName(title);
     channels_.push_back(channel);
     return int(channels_.size()) - 1;
 }
 
 void MonitorPlot::setChannelTitle(int channel, const QString& title)
 {
-    for (QCPGraph* segment : channels_.at(channel).segments)
-        segment->setName(title);
+    channels_.at(channel).graph->setName(title);
     scheduleRedraw();
 }
 
 QString MonitorPlot::channelTitle(int channel) const
 {
-    return channels_.at(channel).segments.first()->name();
+    return channels_.at(channel).graph->name();
 }
 
 QColor MonitorPlot::channelColor(int channel) const
@@ -117,7 +174,7 @@ QColor MonitorPlot::channelColor(int channel) const
 
 QPen MonitorPlot::channelPen(int channel) const
 {
-    return channels_.at(channel).segments.first()->pen();
+    return channels_.at(channel).graph->pen();
 }
 
 void MonitorPlot::setPlotTitle(const QString& title)
@@ -166,11 +223,9 @@ void MonitorPlot::setCurveLineWidth(int width)
 {
     lineWidth_ = std::clamp(width, 1, 100);
     for (Channel& channel : channels_) {
-        for (QCPGraph* segment : channel.segments) {
-            QPen pen = segment->pen();
-            pen.setWidth(lineWidth_);
-            segment->setPen(pen);
-        }
+        QPen pen = channel.graph->pen();
+        pen.setWidth(lineWidth_);
+        channel.graph->setPen(pen);
     }
     scheduleRedraw();
 }
@@ -271,6 +326,21 @@ void MonitorPlot::setDisplayPlotHandler(std::function<void()> handler)
     }
 }
 
+void MonitorPlot::paintEvent(QPaintEvent* event)
+{
+    // The opaque buffer holds the background already; only further (transparent)
+    // buffers, if a layer ever asks for one, are blended over it.
+    if (mPaintBuffers.isEmpty() || !dynamic_cast<OpaquePaintBuffer*>(mPaintBuffers.first().data())) {
+        QCustomPlot::paintEvent(event);
+        return;
+    }
+    QCPPainter painter(this);
+    if (!painter.isActive())
+        return;
+    for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : mPaintBuffers)
+        buffer->draw(&painter);
+}
+
 void MonitorPlot::contextMenuEvent(QContextMenuEvent* event)
 {
     menu_->popup(event->globalPos());
@@ -290,17 +360,11 @@ void MonitorPlot::addSample(int channel, double value)
 void MonitorPlot::addPoint(int channel, double x, double value)
 {
     Channel& ch = channels_.at(channel);
+    // Anything that is not a number is a gap; infinities would wreck the axes.
     const bool finite = std::isfinite(value);
-    if (finite && ch.breakPending) {
-        QCPGraph* segment = newSegment(ch.segments.first()->pen());
-        segment->setName(ch.segments.first()->name());
-        segment->removeFromLegend();
-        ch.segments.append(segment);
-    }
-    ch.breakPending = !finite;
-    ch.segments.last()->data()->add(QCPGraphData(x, value));
+    ch.graph->data()->add(QCPGraphData(x, finite ? value : std::numeric_limits<double>::quiet_NaN()));
     ++ch.points;
-    while (ch.points > MaxPointsPerChannel)
+    if (ch.points > MaxPointsPerChannel)
         dropOldest(ch);
     if (finite) {
         ChannelStats& s = ch.stats;
@@ -317,37 +381,28 @@ void MonitorPlot::addPoint(int channel, double x, double value)
     if (!haveData_ || x > newestX_)
         newestX_ = x;
     haveData_ = true;
-    scheduleRedraw();
+    scheduleSampleRedraw();
 }
 
 void MonitorPlot::dropOldest(Channel& channel)
 {
-    QCPGraph* oldest = channel.segments.first();
-    QSharedPointer<QCPGraphDataContainer> data = oldest->data();
-    const int excess = channel.points - MaxPointsPerChannel;
-    if (data->size() <= excess && channel.segments.size() > 1) {
-        // The whole oldest segment goes; the next one takes over its legend entry.
-        channel.points -= data->size();
-        channel.segments.removeFirst();
-        const bool inLegend = legend->hasItemWithPlottable(oldest);
-        removeGraph(oldest);
-        if (inLegend)
-            channel.segments.first()->addToLegend();
-        return;
-    }
-    // Drop from the front of the oldest segment; the container keeps the freed room at
-    // its front, so this costs no copying of the points that stay.
-    const int before = data->size();
-    if (excess >= before) {
+    // Drop from the front; the container keeps the freed room at its front, so this
+    // costs no copying of the points that stay. A gap left at the very front breaks
+    // nothing and goes as well.
+    QSharedPointer<QCPGraphDataContainer> data = channel.graph->data();
+    auto keep = data->constBegin() + std::min(channel.points - MaxPointsPerChannel, data->size());
+    while (keep != data->constEnd() && std::isnan(keep->value))
+        ++keep;
+    if (keep == data->constEnd()) {
         data->clear();
     } else {
-        data->removeBefore((data->constBegin() + excess)->key);
-        if (data->size() == before)   // equal keys at the front
-            data->remove(data->constBegin()->key);
+        // removeBefore keeps every point at the key of the first one kept.
+        const int before = data->size();
+        data->removeBefore(keep->key);
         if (data->size() == before)
-            data->clear();
+            data->remove(data->constBegin()->key);
     }
-    channel.points -= before - data->size();
+    channel.points = data->size();
 }
 
 void MonitorPlot::addGap(int channel, double x)
@@ -362,7 +417,16 @@ int MonitorPlot::pointCount(int channel) const
 
 int MonitorPlot::channelSegmentCount(int channel) const
 {
-    return int(channels_.at(channel).segments.size());
+    int segments = 1;
+    bool afterGap = false;
+    const QSharedPointer<QCPGraphDataContainer> data = channels_.at(channel).graph->data();
+    for (auto it = data->constBegin(); it != data->constEnd(); ++it) {
+        const bool gap = std::isnan(it->value);
+        if (afterGap && !gap)
+            ++segments;
+        afterGap = gap;
+    }
+    return segments;
 }
 
 MonitorPlot::ChannelStats MonitorPlot::stats(int channel) const
@@ -372,23 +436,14 @@ MonitorPlot::ChannelStats MonitorPlot::stats(int channel) const
 
 QVector<QCPGraphData> MonitorPlot::channelPoints(int channel) const
 {
-    QVector<QCPGraphData> points;
-    points.reserve(channels_.at(channel).points);
-    for (QCPGraph* segment : channels_.at(channel).segments)
-        for (auto it = segment->data()->constBegin(); it != segment->data()->constEnd(); ++it)
-            points.append(*it);
-    return points;
+    const QSharedPointer<QCPGraphDataContainer> data = channels_.at(channel).graph->data();
+    return QVector<QCPGraphData>(data->constBegin(), data->constEnd());
 }
 
 void MonitorPlot::clearData()
 {
     for (Channel& channel : channels_) {
-        while (channel.segments.size() > 1)
-            removeGraph(channel.segments.takeLast());
-        channel.segments.first()->data()->clear();
-        if (!legend->hasItemWithPlottable(channel.segments.first()))
-            channel.segments.first()->addToLegend();
-        channel.breakPending = false;
+        channel.graph->data()->clear();
         channel.points = 0;
         channel.stats = ChannelStats{};
         channel.sum = 0;
@@ -463,8 +518,20 @@ void MonitorPlot::setClock(std::function<qint64()> clockMs)
 
 void MonitorPlot::scheduleRedraw()
 {
-    if (!redrawTimer_.isActive())
-        redrawTimer_.start();
+    if (!redrawTimer_.isActive() || redrawTimer_.remainingTime() > RedrawIntervalMs)
+        redrawTimer_.start(RedrawIntervalMs);
+}
+
+void MonitorPlot::scheduleSampleRedraw()
+{
+    if (redrawTimer_.isActive())
+        return;
+    // While tracking, the curves move by the span over the width as time goes on: a frame
+    // for every sample would mostly redraw the same picture. New samples are drawn once
+    // the curves have moved by two pixel columns (a fifth of a second on a plot 1000
+    // pixels wide); zooming, scrolling and clearing still redraw at once.
+    const int pixelMs = int(TrackSpan * 1000.0 / std::max(1, axisRect()->width()));
+    redrawTimer_.start(std::clamp(2 * pixelMs, RedrawIntervalMs, MaxSampleRedrawMs));
 }
 
 void MonitorPlot::applyTrackedRanges()

@@ -3,10 +3,11 @@
 // time origin; each channel keeps at most MaxPointsPerChannel points and drops the
 // oldest beyond that. While tracking, the X axis shows the newest TrackSpan seconds and
 // the Y axis follows the data's minimum and maximum; zooming or dragging stops tracking
-// until "Resume Tracking". A gap point (NaN) breaks a curve: the points after it go into
-// a new line segment of the channel, because the plot's per-pixel thinning of dense
-// data (which keeps a million points fast) would otherwise draw straight over a single
-// empty point. Samples are collected at any rate; the plot redraws at its own pace (a
+// until "Resume Tracking". A gap point (NaN) breaks a curve. Each channel is one graph
+// holding its points and gaps; it thins dense data per pixel column (which keeps a
+// million points fast) run by run between the gaps, so that a break stays visible on a
+// dense curve while memory and drawing time follow the points kept, however many gaps
+// there are. Samples are collected at any rate; the plot redraws at its own pace (a
 // short timer coalesces them).
 
 #include <qcustomplot.h>
@@ -21,6 +22,9 @@ public:
     static constexpr int MaxPointsPerChannel = 1'000'000;
     static constexpr double TrackSpan = 100.0;   // seconds shown while tracking
     static constexpr int RedrawIntervalMs = 40;  // at most about 25 frames a second
+    // New samples alone redraw about once per two pixel columns the curves move (from the
+    // tracked span over the plot's width), between RedrawIntervalMs and this.
+    static constexpr int MaxSampleRedrawMs = 250;
 
     enum class MouseMode { Scroll, Zoom };
 
@@ -72,7 +76,8 @@ public:
     // Every point of a channel, oldest first, gaps included (a copy: for checks and
     // exports, not for drawing).
     QVector<QCPGraphData> channelPoints(int channel) const;
-    // Line segments the channel is drawn in (one more after each gap).
+    // Line segments the channel is drawn in (one more after each gap that a point
+    // follows). Counts through the points: for checks, not for drawing.
     int channelSegmentCount(int channel) const;
     // Deletes every point, resets the running statistics and sets the time origin to now.
     void clearData();
@@ -105,18 +110,18 @@ signals:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     struct Channel {
-        QList<QCPGraph*> segments;   // oldest first; only the first is in the legend
-        bool breakPending = false;   // the last point was a gap: the next one starts a segment
+        QCPGraph* graph = nullptr;   // points and gaps, oldest first
         int points = 0;
         ChannelStats stats;
         double sum = 0;
     };
-    QCPGraph* newSegment(const QPen& pen);
     void dropOldest(Channel& channel);
     void scheduleRedraw();
+    void scheduleSampleRedraw();
     void applyTrackedRanges();
     void applyMouseMode();
     void stopTracking();

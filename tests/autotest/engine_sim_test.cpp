@@ -312,6 +312,8 @@ TEST_F(EngineFaults, ClosingMidRunSwitchesTheInputOffAndWritesNothingMore)
             closed = true;
             AppClosing = true;
             PollEnabled = false;
+            // The shutdown's own frames, as the main window's close marks them.
+            LoadLink::ShutdownFrames own(*link);
             engine->StopForClose();
         }
     });

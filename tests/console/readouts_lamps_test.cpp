@@ -3,6 +3,7 @@
 // outage and "Clear Data".
 #include "ConsoleTestSupport.h"
 
+#include "app/Waits.h"
 #include "console/MonitorController.h"
 #include "ui/Lamp.h"
 #include "ui/MonitorPlot.h"
@@ -10,8 +11,10 @@
 
 #include <QFrame>
 #include <QMenu>
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 using namespace consoletest;
 
@@ -108,9 +111,75 @@ TEST_F(ReadoutsAndLamps, PlotsAreThinnedByCurveTrackRateWhileReadoutsFollowEvery
         if (view->iPlotCurrent->pointCount(0) > before)
             lastPlottedMs = loadMs;
     }
-    EXPECT_EQ(view->iPlotCurrent->pointCount(0), 20);
+    // The first reading at once, then one a second for 20 s.
+    EXPECT_EQ(view->iPlotCurrent->pointCount(0), 21);
     for (int channel = 0; channel < 3; ++channel)
-        EXPECT_EQ(view->iPlotVRP->pointCount(channel), 20);
+        EXPECT_EQ(view->iPlotVRP->pointCount(channel), 21);
+}
+
+// With CurveTrackRate 5 s the curve starts with the first reading, not 5 s later: at
+// start, after Clear Data and after connecting, whenever the last sample was taken.
+TEST_F(ReadoutsAndLamps, FirstReadingIsPlottedAtOnceThenThinned)
+{
+    SystemPara.CurveTrackRate = 5;
+    ShowMode(ModeCC, 0);
+    // Readings on the curve (a reconnection also adds its outage gap).
+    auto points = [this] {
+        const QVector<QCPGraphData> data = view->iPlotCurrent->channelPoints(0);
+        return std::count_if(data.begin(), data.end(), [](const QCPGraphData& p) { return std::isfinite(p.value); });
+    };
+
+    LastPlotTick = TickCountMs();
+    FeedReading(10, 1);
+    EXPECT_EQ(points(), 1) << "at start";
+    FeedReading(10, 1.1);
+    FeedReading(10, 1.2);
+    EXPECT_EQ(points(), 1) << "thinned after the first";
+
+    controller->ResetMonitorPlotData();
+    LastPlotTick = TickCountMs();
+    FeedReading(10, 1.3);
+    EXPECT_EQ(points(), 1) << "after Clear Data";
+    FeedReading(10, 1.4);
+    EXPECT_EQ(points(), 1);
+
+    // Connecting: the first polled reading is a sample at once.
+    LastPlotTick = TickCountMs();
+    link->InitCommPara();
+    ASSERT_TRUE(CommOK && PollEnabled);
+    EXPECT_TRUE(DelayMsUntil([&] { return points() == 2; }, 1000)) << "after connecting";
+    DelayMs(200);
+    EXPECT_EQ(points(), 2);
+}
+
+// A load whose readings alternate between NaN and numbers: the readouts keep the last
+// valid reading, every run of invalid readings breaks the curves once, and the plots
+// stay one graph per channel.
+TEST_F(ReadoutsAndLamps, NonFiniteReadingsAreInvalidReadings)
+{
+    ShowMode(ModeCV, 0);
+    CommOK = true;
+    const int graphs = view->iPlotVRP->graphCount();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < 200; ++i) {
+        PlotSampleAtOnce = true;
+        if (i % 2 == 0) {
+            FeedReading(12 + i * 0.01, 1);
+        } else {
+            FeedReading(i % 4 == 1 ? nan : inf, 1);
+            EXPECT_DOUBLE_EQ(LoadStatus.Voltage, double(float(12 + (i - 1) * 0.01))) << i;
+        }
+        for (SevenSegmentDisplay* display : {view->iAnalogOperationModeCV, view->iAnalogOperationModeCW,
+                                             view->iAnalogOperationModeCR, view->iAnalogVCRPRealValue})
+            ASSERT_FALSE(display->text().contains(QLatin1String("nan"), Qt::CaseInsensitive)
+                         || display->text().contains(QLatin1String("inf"), Qt::CaseInsensitive))
+                << i << " " << display->text().toStdString();
+    }
+    EXPECT_EQ(view->iPlotVRP->graphCount(), graphs);
+    EXPECT_EQ(view->iPlotCurrent->pointCount(0), 200) << "100 readings and 100 gaps";
+    EXPECT_EQ(view->iPlotCurrent->channelSegmentCount(0), 100);
+    EXPECT_TRUE(CommOK);
 }
 
 TEST_F(ReadoutsAndLamps, PlotSampleGoesToEveryChannelAndTheChartWindow)

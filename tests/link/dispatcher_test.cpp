@@ -193,7 +193,7 @@ TEST_F(Dispatcher, ValidFramesOfTheWrongKindEndTheRequestButChangeNothing)
         {"write echo", RequestKind::Write, WithCrc({0x01, 0x05, 0x05, 0x00, 0xFF, 0x00})},
         {"registers too short for readings", RequestKind::Readings, FloatsReply({99.0})},
         {"registers too short for presets", RequestKind::Presets, FloatsReply({99.0, 99.0, 99.0})},
-        {"another slave address", RequestKind::Limits, WithCrc({0x07, 0x10, 0x0A, 0x00, 0x00, 0x01})},
+        {"write-registers echo", RequestKind::Limits, WithCrc({0x01, 0x10, 0x0A, 0x00, 0x00, 0x01})},
         {"unknown function", RequestKind::Readings, WithCrc({0x01, 0x04, 0x08, 1, 2, 3, 4, 5, 6, 7, 8})},
     };
     for (const Case& c : cases) {
@@ -209,6 +209,36 @@ TEST_F(Dispatcher, ValidFramesOfTheWrongKindEndTheRequestButChangeNothing)
         EXPECT_EQ(SystemPara.CC.MAX, ccMax) << c.what;
         EXPECT_EQ(readings.count(), 0) << c.what;
     }
+}
+
+TEST_F(Dispatcher, FramesOfAnotherSlaveOrWithACountThatDoesNotFitAreDroppedLikeNoise)
+{
+    const QByteArray foreign[] = {
+        WithCrc({0x07, 0x10, 0x0A, 0x00, 0x00, 0x01}),                            // slave 7's write echo
+        WithCrc({0x07, 0x03, 0x08, 0x41, 0x48, 0, 0, 0x3F, 0x80, 0, 0}),          // slave 7's reading
+        WithCrc({0x01, 0x03, 0x09, 0x41, 0x48, 0, 0, 0x3F, 0x80, 0, 0}),          // count says 9, 8 follow
+        WithCrc({0x01, 0x01, 0x01, 0x01, 0x00}),                                  // a coil byte too many
+        WithCrc({0x01, 0x05, 0x05, 0x00, 0xFF}),                                  // a short write echo
+    };
+    for (const QByteArray& frame : foreign) {
+        SCOPED_TRACE(frame.toHex().toStdString());
+        QSignalSpy readings(link.get(), &LoadLink::readingDecoded);
+        Answer(RequestKind::Readings, frame);
+        EXPECT_EQ(AwaitingReply, RequestKind::Readings) << "the request is still outstanding";
+        EXPECT_FALSE(ReplyReceived);
+        EXPECT_FALSE(CommOK);
+        EXPECT_TRUE(RxBuffer.isEmpty());
+        EXPECT_EQ(readings.count(), 0);
+        // The load's own reply that follows is taken.
+        link->CommLoadReceiveData(FloatsReply({24.0, 2.0}));
+        EXPECT_EQ(readings.count(), 1);
+        EXPECT_DOUBLE_EQ(LoadStatus.Voltage, 24.0);
+        CommOK = false;
+    }
+    // Another LoadAddress: address 1 is now the foreign one.
+    SystemPara.LoadAddress = 2;
+    Answer(RequestKind::Readings, FloatsReply({5.0, 1.0}));
+    EXPECT_FALSE(ReplyReceived);
 }
 
 TEST_F(Dispatcher, BadFramesWaitInTheBufferUntilTheTimeOutFreesTheLine)
@@ -292,6 +322,7 @@ TEST(PlotThinning, ReadingsEvery30MsGiveAPlotSampleEveryHalfSecond)
     ResetSharedState();
     SystemPara.CurveTrackRate = 0.5;
     LastPlotTick = 1000;
+    PlotSampleAtOnce = false;   // the last sample was taken at tick 1000
     const QByteArray reply = FloatsReply({10.0, 1.0});
     QList<quint32> sampleTicks;
     int readings = 0;
@@ -330,6 +361,7 @@ TEST_F(Dispatcher, PlotSamplesFollowReadingsOnlyWhenDue)
     QSignalSpy readings(link.get(), &LoadLink::readingDecoded);
     SystemPara.CurveTrackRate = 86400;   // a day: never due within this test
     LastPlotTick = TickCountMs();
+    PlotSampleAtOnce = false;            // a sample was just taken
     for (int i = 0; i < 3; ++i)
         Answer(RequestKind::Readings, FloatsReply({1.0, 1.0}));
     EXPECT_EQ(readings.count(), 3);

@@ -323,6 +323,7 @@ TEST_F(SimLink, ClosingDuringTheStartUpLeavesTheLoadUnderPanelControl)
         closed = true;
         AppClosing = true;
         PollEnabled = false;
+        LoadLink::ShutdownFrames own(*link);
         link->SendLoadSetRemoteState(false, 0);
     });
 

@@ -1,6 +1,8 @@
 // The main window as the operator meets it: start-up against the simulated load, the
 // status bar, the pages, the control lock, the language switch, configuration files,
 // help, and the shutdown as the load and the parameter file see it.
+#include "ShellTestSupport.h"
+
 #include "app/ConfigurationFile.h"
 #include "app/DataStru.h"
 #include "app/IniFile.h"
@@ -24,73 +26,10 @@
 
 namespace {
 
-struct Shown {
-    MessageKind kind;
-    QString text;
-};
-
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public ::testing::Test, protected shelltest::ShellFixture {
 protected:
-    void SetUp() override
-    {
-        ResetSharedState();
-        ResetConsoleFlags();
-        ASSERT_TRUE(folder.isValid());
-        SetMessageHandler([this](MessageKind kind, const QString&, const QString& text) {
-            shown.push_back({kind, text});
-            return MessageAnswer::Ok;
-        });
-    }
-    void TearDown() override
-    {
-        form.reset();
-        if (sim)
-            sim->stop();
-        SetMessageHandler({});
-        ResetSharedState();
-        ResetConsoleFlags();
-    }
-
-    QString iniPath() const { return folder.filePath(QStringLiteral("syscfg.ini")); }
-
-    void writeIni(const QString& text)
-    {
-        QFile f(iniPath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text.toUtf8());
-    }
-
-    // Starts the simulated load and a parameter file that points the program at it.
-    void startLoad(const QString& extraKeys = QString())
-    {
-        sim = std::make_unique<LoadSimulator>();
-        ASSERT_TRUE(sim->start());
-        writeIni(QStringLiteral("[SystemPara]\r\nCommPort=%1\r\nAutoDetectLanguage=0\r\nManualLanguage=1\r\n%2")
-                     .arg(sim->portPath(), extraKeys));
-    }
-
-    void createForm()
-    {
-        form = std::make_unique<TMainForm>(folder.path());
-        form->resize(1400, 900);
-    }
-
-    // Pumps events until the link is up, or gives up after a generous time.
-    bool waitForLink()
-    {
-        return DelayMsUntil([] { return CommOK && PollEnabled; }, 5000);
-    }
-
-    QString label(const char* name) const
-    {
-        auto* l = form->findChild<QLabel*>(QString::fromLatin1(name));
-        return l ? l->text() : QStringLiteral("<missing %1>").arg(QString::fromLatin1(name));
-    }
-
-    QTemporaryDir folder;
-    std::unique_ptr<LoadSimulator> sim;
-    std::unique_ptr<TMainForm> form;
-    std::vector<Shown> shown;
+    void SetUp() override { SetUpShell(); }
+    void TearDown() override { TearDownShell(); }
 };
 
 TEST_F(MainFormTest, ConnectsByItselfAndShowsTheLinkInTheStatusBar)
@@ -280,12 +219,9 @@ TEST_F(MainFormTest, ConfirmedSettingsSwitchTheLanguageAtOnceAndOnlyWhenItChange
 
 TEST_F(MainFormTest, ChangeOpenWhenClosingReachesTheLoadBeforePanelControl)
 {
-    startLoad();
-    createForm();
-    form->show();
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    ASSERT_TRUE(waitForLink());
+    showActiveAndConnected();
+    if (HasFatalFailure())
+        return;
     auto* knob = form->findChild<Knob*>(QStringLiteral("iKnobVCRP"));
     ASSERT_TRUE(knob);
     knob->setFocus();

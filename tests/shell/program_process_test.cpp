@@ -5,8 +5,10 @@
 #include "sim/LoadSimulator.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -18,27 +20,39 @@ QString BuiltProgram()
     return QDir(qEnvironmentVariable("TAUREX_BINARY_DIR")).filePath(QStringLiteral("taurex"));
 }
 
+// The program copied into a folder of its own (it runs as a portable folder); empty
+// when the copy failed.
+QString ProgramIn(const QTemporaryDir& folder)
+{
+    if (!folder.isValid() || !QFile::exists(BuiltProgram()))
+        return {};
+    const QString program = folder.filePath(QStringLiteral("taurex"));
+    return QFile::copy(BuiltProgram(), program) ? program : QString();
+}
+
+void StartOffscreen(QProcess& process, const QString& program)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.start(program, {});
+}
+
 class ProgramProcessTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(ProgramProcessTest, TerminationSignalClosesLikeTheWindow)
 {
     const int signal = GetParam();
-    ASSERT_TRUE(QFile::exists(BuiltProgram())) << "build the taurex target first";
     QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString program = folder.filePath(QStringLiteral("taurex"));
-    ASSERT_TRUE(QFile::copy(BuiltProgram(), program));
-
+    const QString program = ProgramIn(folder);
+    ASSERT_FALSE(program.isEmpty()) << "build the taurex target first";
     LoadSimulator sim;
     ASSERT_TRUE(sim.start());
     const QString ini = folder.filePath(QStringLiteral("syscfg.ini"));
     ASSERT_TRUE(IniFile(ini).WriteString(QStringLiteral("SystemPara"), QStringLiteral("CommPort"), sim.portPath()));
 
     QProcess taurex;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    taurex.setProcessEnvironment(env);
-    taurex.start(program, {});
+    StartOffscreen(taurex, program);
     ASSERT_TRUE(taurex.waitForStarted(5000));
 
     // Wait until the program polls the load (a reading request), i.e. it is connected.
@@ -67,5 +81,62 @@ TEST_P(ProgramProcessTest, TerminationSignalClosesLikeTheWindow)
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramProcessTest, ::testing::Values(SIGTERM, SIGINT),
                          [](const auto& info) { return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT"); });
+
+// True once the process catches SIGTERM (its handler is installed): the caught-signal
+// mask of /proc/<pid>/status has bit 15 set.
+bool CatchesSigterm(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    }
+    return false;
+}
+
+// SIGTERM while the program is still starting: a parameter file of about 6 MB (stray
+// sections) keeps the start-up busy for a while. The signal goes out as soon as the
+// program catches it, or after half a second at the latest; either way the start-up is
+// still reading the file. The program must close in order: exit status 0, the files of
+// the shutdown written, and the load never taken under PC control.
+TEST(ProgramStartUp, TerminationSignalDuringTheStartUpClosesInOrder)
+{
+    QTemporaryDir folder;
+    const QString program = ProgramIn(folder);
+    ASSERT_FALSE(program.isEmpty()) << "build the taurex target first";
+    LoadSimulator sim;
+    ASSERT_TRUE(sim.start());
+    const QString ini = folder.filePath(QStringLiteral("syscfg.ini"));
+    {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray bytes = "[SystemPara]\r\nCommPort=" + sim.portPath().toUtf8() + "\r\n";
+        for (int i = 0; bytes.size() < 6 * 1024 * 1024; ++i)
+            bytes += "[Stray" + QByteArray::number(i) + "]\r\nKey=1\r\n";
+        file.write(bytes);
+    }
+
+    QProcess taurex;
+    StartOffscreen(taurex, program);
+    ASSERT_TRUE(taurex.waitForStarted(5000));
+    QElapsedTimer clock;
+    clock.start();
+    while (!CatchesSigterm(taurex.processId()) && clock.elapsed() < 500)
+        QThread::msleep(1);
+    ::kill(static_cast<pid_t>(taurex.processId()), SIGTERM);
+
+    ASSERT_TRUE(taurex.waitForFinished(60000)) << "the program did not close";
+    EXPECT_EQ(taurex.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(taurex.exitCode(), 0);
+    const IniFile written(ini);
+    EXPECT_TRUE(written.HasKey(QStringLiteral("ProgramPara"), QStringLiteral("RunListModeIndex")));
+    EXPECT_TRUE(written.HasKey(QStringLiteral("TestPara"), QStringLiteral("TestStepTotalIndex")));
+    EXPECT_EQ(written.ReadWholeString(QStringLiteral("SystemPara"), QStringLiteral("CommPort"), QString()), sim.portPath());
+    for (const SimRequest& r : sim.requests())
+        EXPECT_FALSE(r.function == 0x05 && r.start == 0x0500 && r.values.value(0) == 0xFF00) << "taken into remote control";
+    EXPECT_FALSE(sim.state().remote);
+}
 
 } // namespace

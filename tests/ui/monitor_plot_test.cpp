@@ -4,6 +4,7 @@
 
 #include <QMenu>
 #include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,6 +79,27 @@ TEST_F(MonitorPlotTest, GapIsAnEmptyPointThatLeavesStatisticsAlone)
     EXPECT_TRUE(std::isnan(plot.channelPoints(0).at(1).value));
     EXPECT_EQ(plot.stats(0).count, 2);
     EXPECT_DOUBLE_EQ(plot.stats(0).mean, 5);
+}
+
+// A gap every other sample (a flaky load or cable): the channel stays one graph, so
+// memory and drawing follow the points kept, not the number of gaps.
+TEST_F(MonitorPlotTest, GapsDoNotMultiplyTheGraphs)
+{
+    const int graphsBefore = plot.graphCount();
+    for (int i = 0; i < 40000; ++i) {
+        if (i % 2)
+            plot.addGap(0, i * 0.02);
+        else
+            plot.addPoint(0, i * 0.02, i % 7);
+    }
+    EXPECT_EQ(plot.graphCount(), graphsBefore);
+    EXPECT_EQ(plot.pointCount(0), 40000);
+    EXPECT_EQ(plot.channelSegmentCount(0), 20000);
+    plot.zoomToFit();
+    EXPECT_TRUE(std::isfinite(plot.yAxis->range().lower) && std::isfinite(plot.yAxis->range().upper));
+    EXPECT_DOUBLE_EQ(plot.xAxis->range().upper, 39998 * 0.02) << "the last point is a gap";
+    plot.addPoint(0, 1000, std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::isnan(plot.channelPoints(0).last().value)) << "an infinite value is a gap";
 }
 
 TEST_F(MonitorPlotTest, TrackingShowsTheNewestHundredSecondsAndFitsY)

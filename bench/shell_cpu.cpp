@@ -1,0 +1,105 @@
+// CPU the program uses while connected and plotting: the real main window against the
+// simulated load with 115200-baud wire timing, polling at its own pace with the default
+// CurveTrackRate (0.02 s) for a minute (or the seconds given). Prints, for the first and
+// the last 10 seconds and every 10 s in between, the share of one core used by the
+// program's thread (everything the program does runs there) and by the whole process
+// (which also holds the simulated load's thread), and the requests served per second.
+//   bench_shell_cpu [seconds]
+#include "app/DataStru.h"
+#include "app/Messages.h"
+#include "app/Waits.h"
+#include "shell/MainForm_unit.h"
+#include "ui/MonitorPlot.h"
+#include "sim/LoadSimulator.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <clocale>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+double CpuSeconds(int who)
+{
+    rusage usage {};
+    getrusage(who, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+}
+
+struct Sample {
+    double wall = 0, thread = 0, process = 0;
+    int requests = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    const int seconds = argc > 1 ? std::max(20, std::atoi(argv[1])) : 60;
+
+    SimConfig config;
+    config.baud = 115200;
+    LoadSimulator sim(config);
+    QString error;
+    if (!sim.start(&error)) {
+        std::printf("the simulated load did not start: %s\n", qPrintable(error));
+        return 1;
+    }
+    QTemporaryDir folder;
+    {
+        QFile ini(folder.filePath(QStringLiteral("syscfg.ini")));
+        ini.open(QIODevice::WriteOnly);
+        ini.write(QStringLiteral("[SystemPara]\r\nCommPort=%1\r\nCommBaud=115200\r\nAutoDetectLanguage=0\r\nManualLanguage=1\r\n")
+                      .arg(sim.portPath())
+                      .toUtf8());
+    }
+    SetMessageHandler([](MessageKind, const QString&, const QString& text) {
+        std::printf("message: %s\n", qPrintable(text));
+        return MessageAnswer::Ok;
+    });
+
+    TMainForm form(folder.path());
+    form.resize(1400, 900);
+    form.show();
+    if (!DelayMsUntil([] { return CommOK && PollEnabled; }, 10000)) {
+        std::printf("the program did not connect\n");
+        return 1;
+    }
+    sim.setInputOn(true);
+
+    QElapsedTimer wall;
+    wall.start();
+    auto take = [&] {
+        return Sample{wall.elapsed() / 1000.0, CpuSeconds(RUSAGE_THREAD), CpuSeconds(RUSAGE_SELF), sim.requestCount()};
+    };
+    std::printf("connected at 115200 baud emulation, CurveTrackRate %.2f s, %d s measured\n", SystemPara.CurveTrackRate,
+                seconds);
+    Sample last = take();
+    auto report = [&](const char* label, const Sample& from, const Sample& to) {
+        const double span = to.wall - from.wall;
+        std::printf("%-22s %5.1f-%5.1f s: program thread %5.2f %% of a core, whole process %5.2f %%, %6.1f requests/s\n",
+                    label, from.wall, to.wall, 100.0 * (to.thread - from.thread) / span,
+                    100.0 * (to.process - from.process) / span, (to.requests - from.requests) / span);
+    };
+    for (int at = 10; at <= seconds; at += 10) {
+        DelayMsUntil([&] { return wall.elapsed() >= at * 1000; }, at * 1000 + 1000);
+        const Sample now = take();
+        report(at == 10 ? "start of the minute" : at + 10 > seconds ? "end of the minute" : "", last, now);
+        last = now;
+    }
+    if (auto* plot = form.findChild<MonitorPlot*>(QStringLiteral("iPlotCurrent")))
+        std::printf("points per channel in the current plot: %d\n", plot->pointCount(0));
+    // TAUREX_SCREENSHOT=<file.png>: the window as it looked at the end of the run.
+    if (const QString shot = qEnvironmentVariable("TAUREX_SCREENSHOT"); !shot.isEmpty())
+        form.grab().save(shot);
+    form.close();
+    return 0;
+}

@@ -1,0 +1,102 @@
+// The status bar after a language switch in the settings dialog: the link's fields
+// (comm, model, system) show the new language at once and keep it after the next
+// replies and the reconnection the dialog starts, whether the port can be opened or not.
+#include "ShellTestSupport.h"
+
+#include "console/settings/SysConfigApply.h"
+
+#include <QTest>
+
+using namespace shelltest;
+
+namespace {
+
+struct StatusWords {
+    QStringList comm;      // the texts the comm field may show
+    QString modelPrefix;
+    QStringList system;    // the texts the system field may show
+};
+
+const StatusWords kChinese = {{QStringLiteral("通信正常"), QStringLiteral("通信等待...")}, QStringLiteral("负载类型: "),
+                              {QString(), QStringLiteral("系统正常")}};
+const StatusWords kEnglish = {{QStringLiteral("Comm Successful"), QStringLiteral("Comm Waiting...")},
+                              QStringLiteral("Model: "), {QString(), QStringLiteral("Working Normally")}};
+
+struct SwitchCase {
+    const char* name;
+    quint8 from;
+    bool portReachable;
+};
+
+void PrintTo(const SwitchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StatusBarLanguage : public ::testing::TestWithParam<SwitchCase>, protected ShellFixture {
+protected:
+    void SetUp() override { SetUpShell(); }
+    void TearDown() override { TearDownShell(); }
+
+    void ExpectLanguage(const StatusWords& words, const char* when)
+    {
+        SCOPED_TRACE(when);
+        EXPECT_TRUE(words.comm.contains(label("LabelStatusBarComm"))) << label("LabelStatusBarComm").toStdString();
+        EXPECT_TRUE(label("LabelStatusBarModel").startsWith(words.modelPrefix)) << label("LabelStatusBarModel").toStdString();
+        EXPECT_TRUE(words.system.contains(label("LabelStatusBarSystem"))) << label("LabelStatusBarSystem").toStdString();
+    }
+};
+
+TEST_P(StatusBarLanguage, AllThreeFieldsSwitchAtOnceAndStaySwitched)
+{
+    const SwitchCase& c = GetParam();
+    startLoad(QString(), c.from == 0 ? 0 : 1);
+    createForm();
+    form->show();
+    ASSERT_TRUE(waitForLink());
+    QTest::qWait(100);
+    const StatusWords& before = c.from == 0 ? kChinese : kEnglish;
+    const StatusWords& after = c.from == 0 ? kEnglish : kChinese;
+    ExpectLanguage(before, "connected, before the switch");
+    ASSERT_NE(label("LabelStatusBarSystem"), QString());
+
+    SysConfigValues values = SysConfigValuesFromSystemPara();
+    values.AutoDetectLanguage = false;
+    values.ManualChinese = c.from != 0;
+    if (!c.portReachable)
+        values.CommPortText = folder.filePath(QStringLiteral("no-such-port"));
+    sim->clearLog();
+    ASSERT_TRUE(ApplySysConfig(values, *form));
+    ExpectLanguage(after, "at once");
+    EXPECT_NE(label("LabelStatusBarSystem"), QString()) << "the normal text is switched, not dropped";
+
+    // Replies go on until the reconnection; then the new port is tried.
+    QTest::qWait(80);
+    ExpectLanguage(after, "after more replies");
+    if (c.portReachable) {
+        ASSERT_TRUE(sim->waitFor([](const QList<SimRequest>& log) {
+            for (const SimRequest& r : log)
+                if (r.function == 0x03 && r.start == 0x0B04 && r.count == 3)
+                    return true;
+            return false;
+        }, 3000)) << "the link did not reconnect";
+        ASSERT_TRUE(waitForLink());
+    } else {
+        ASSERT_TRUE(DelayMsUntil([this] { return !shown.empty(); }, 3000)) << "the missing port is reported";
+    }
+    QTest::qWait(200);
+    ExpectLanguage(after, "after the reconnection");
+    EXPECT_EQ(label("LabelStatusBarComm"), after.comm.value(c.portReachable ? 0 : 1));
+}
+
+const SwitchCase kSwitches[] = {
+    {"ChineseToEnglishPortReachable", 0, true},
+    {"ChineseToEnglishPortMissing", 0, false},
+    {"EnglishToChinesePortReachable", 1, true},
+    {"EnglishToChinesePortMissing", 1, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(BothDirections, StatusBarLanguage, ::testing::ValuesIn(kSwitches),
+                         [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
+
+} // namespace
