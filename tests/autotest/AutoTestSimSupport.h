@@ -3,6 +3,7 @@
 // simulator through the real serial path, the console as the main window builds it, the
 // table model, and a result sink and main window stand-in that record what they get.
 
+#include "tests/support/FeatureTestState.h"
 #include "app/DataStru.h"
 #include "app/FeatureParaStru.h"
 #include "app/Messages.h"
@@ -81,13 +82,8 @@ class AutoTestStateFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetSharedState();
-        ResetConsoleFlags();
-        ResetFeatureParaState();
         ASSERT_TRUE(dir.isValid());
-        IniPath = dir.filePath(QStringLiteral("syscfg.ini"));
-        ResistanceUnit = QStringLiteral("Oh");
-        UILanguage = 1;
+        ResetFeatureTestState(dir);
         SetMessageHandler([this](MessageKind kind, const QString&, const QString& text) {
             shown.push_back({kind, text});
             return MessageAnswer::Ok;

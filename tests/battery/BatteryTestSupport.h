@@ -4,6 +4,7 @@
 // closing window sends back), a manual clock for the run and for the load's physics, the
 // result store in a temporary program folder, and message boxes recorded.
 
+#include "tests/support/FeatureTestState.h"
 #include "app/DataStru.h"
 #include "app/FeatureParaFiles.h"
 #include "app/Messages.h"
@@ -107,13 +108,8 @@ class BatteryFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetSharedState();
-        ResetConsoleFlags();
-        ResetFeatureParaState();
         ASSERT_TRUE(dir.isValid());
-        IniPath = dir.filePath(QStringLiteral("syscfg.ini"));
-        ResistanceUnit = QStringLiteral("Oh");
-        UILanguage = 1;
+        ResetFeatureTestState(dir);
         SetMessageHandler([this](MessageKind kind, const QString&, const QString& text) {
             messages << text;
             kinds << kind;

@@ -4,6 +4,7 @@
 // engine, and a host that records the window lock and drives a real progress gauge.
 // Message boxes are recorded; the parameter file lives in a temporary folder.
 
+#include "tests/support/FeatureTestState.h"
 #include "app/DataStru.h"
 #include "app/FeatureParaStru.h"
 #include "app/Messages.h"
@@ -61,13 +62,8 @@ class ProgramFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetSharedState();
-        ResetConsoleFlags();
-        ResetFeatureParaState();
         ASSERT_TRUE(dir.isValid());
-        IniPath = dir.filePath(QStringLiteral("syscfg.ini"));
-        ResistanceUnit = QStringLiteral("Oh");
-        UILanguage = 1;
+        ResetFeatureTestState(dir);
         SetMessageHandler([this](MessageKind, const QString&, const QString& text) {
             messages << text;
             return MessageAnswer::Ok;

@@ -3,6 +3,7 @@
 // path: link start-up, polling and the dispatcher run as in the program. The main window
 // is stood in for by a host that records the console lock and the progress gauge.
 
+#include "tests/support/FeatureTestState.h"
 #include "app/DataStru.h"
 #include "app/FeatureParaStru.h"
 #include "app/Messages.h"
@@ -85,13 +86,8 @@ class QuickPageFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetSharedState();
-        ResetConsoleFlags();
-        ResetFeatureParaState();
         ASSERT_TRUE(dir.isValid());
-        IniPath = dir.filePath(QStringLiteral("syscfg.ini"));
-        ResistanceUnit = QStringLiteral("Oh");
-        UILanguage = 1;
+        ResetFeatureTestState(dir);
         SysDecimal = PreSysDecimal = QStringLiteral(".");
         SetMessageHandler([this](MessageKind kind, const QString&, const QString& text) {
             shown << text;
