@@ -9,6 +9,7 @@
 // With TAUREX_SCREENSHOT_DIR set, also saves pictures of the finished curve with a cursor
 // (battery_en.png, battery_zh.png) into that folder.
 
+#include "bench/BenchMeasures.h"
 #include "app/DataStru.h"
 #include "app/FeatureParaFiles.h"
 #include "app/Messages.h"
@@ -36,17 +37,6 @@
 #include <vector>
 
 namespace {
-
-double ResidentMegabytes()
-{
-    FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (!statm)
-        return -1;
-    long size = 0, resident = 0;
-    const int read = std::fscanf(statm, "%ld %ld", &size, &resident);
-    std::fclose(statm);
-    return read == 2 ? double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : -1;
-}
 
 // The result store, timing each append.
 class TimedRowLog : public BatteryRowLog {
@@ -173,7 +163,7 @@ int main(int argc, char** argv)
 
     // The bench takes the readings itself, one pair per simulated second.
     PollEnabled = false;
-    const double rssBefore = ResidentMegabytes();
+    const double rssBefore = ResidentMiB();
     QElapsedTimer wall;
     wall.start();
     double lastCapacity = LoadStatus.Capacity, lastVoltage = LoadStatus.Voltage, lastCurrent = LoadStatus.Current;
@@ -211,7 +201,7 @@ int main(int argc, char** argv)
         plot->replot(QCustomPlot::rpImmediateRefresh);
         replots.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    const double rssEnd = ResidentMegabytes();
+    const double rssEnd = ResidentMiB();
     const QString dbPath = log.Path();
     const int rows = engine.RowsWritten();
     form.ButtonStopClick();

@@ -2,6 +2,7 @@
 // a 100 s window, with the legend statistics and all three cursors shown; and the memory
 // the process holds with both monitor plots and the chart full. Prints the figures.
 //   bench_charts_replot [repeats]
+#include "bench/BenchMeasures.h"
 #include "app/DataStru.h"
 #include "charts/ChartPlot.h"
 #include "charts/DisplayPlot_Unit.h"
@@ -22,16 +23,6 @@ namespace {
 
 constexpr int Points = ChartPlot::MaxPointsPerChannel;
 constexpr double SampleSeconds = 0.02;   // the fastest CurveTrackRate
-
-// Resident set of the process in MiB, from /proc/self/statm (second field, in pages).
-double RssMiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : -1;
-}
 
 // Mean milliseconds of `work` over `repeats` runs, after one run to warm up.
 double MeanMs(const std::function<void()>& work, int repeats)
@@ -64,7 +55,7 @@ int main(int argc, char** argv)
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     UILanguage = 1;
 
-    const double rssStart = RssMiB();
+    const double rssStart = ResidentMiB();
     // The two monitor plots as the console has them, and the chart window.
     MonitorPlot currentPlot;
     currentPlot.addChannel(QStringLiteral("Current"), Qt::cyan);
@@ -88,7 +79,7 @@ int main(int argc, char** argv)
             plot->addPoint(ch, x, ch == 0 ? c : ch == 1 ? v : ch == 2 ? r : p);
     }
     const double fillMs = double(fill.elapsed());
-    const double rssFull = RssMiB();
+    const double rssFull = ResidentMiB();
 
     // The chart as the operator sees it: all four curves, legend, the three cursors.
     DisplayPlotKind = 1;

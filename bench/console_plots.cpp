@@ -1,6 +1,7 @@
 // Replot time of the two monitor plots with full ring buffers (1 000 000 points on every
 // channel), and the memory the process holds with them full. Prints the figures.
 //   bench_console_plots [repeats]
+#include "bench/BenchMeasures.h"
 #include "app/DataStru.h"
 #include "console/ConsoleView.h"
 #include "ui/MonitorPlot.h"
@@ -14,18 +15,6 @@
 #include <utility>
 
 namespace {
-
-// Resident memory of this process in MiB (VmRSS of /proc/self/status).
-double ResidentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
 
 // Milliseconds per immediate replot, the mean of `repeats` replots.
 double ReplotMs(MonitorPlot* plot, int repeats)

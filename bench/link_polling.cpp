@@ -8,6 +8,7 @@
 // which runs the whole link; the simulated load serves from its own thread and is
 // counted separately under "process".
 
+#include "bench/BenchMeasures.h"
 #include "app/DataStru.h"
 #include "app/Messages.h"
 #include "app/Waits.h"
@@ -23,14 +24,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-double CpuSeconds(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 struct CpuWindow {
     QElapsedTimer wall;

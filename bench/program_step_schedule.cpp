@@ -7,6 +7,7 @@
 // worst, ms; ticks re-arm from the moment they ran, so lateness adds up over the run),
 // the step-to-step spacing, writes missing, and the CPU the process used meanwhile.
 //   bench_program_step_schedule [steps]
+#include "bench/BenchMeasures.h"
 #include "app/DataStru.h"
 #include "app/FeatureParaStru.h"
 #include "app/Messages.h"
@@ -37,14 +38,6 @@ public:
     void LockFormControls(bool, const QList<QWidget*>&) override {}
     void SetGaugeProgressPara(bool, double) override {}
 };
-
-double CpuMs(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return usage.ru_utime.tv_sec * 1000.0 + usage.ru_utime.tv_usec / 1000.0 + usage.ru_stime.tv_sec * 1000.0
-           + usage.ru_stime.tv_usec / 1000.0;
-}
 
 struct Figures {
     int writes = 0;
@@ -114,15 +107,15 @@ Figures RunAt(int baud, int steps)
     const double startMs = sim.requests().isEmpty() ? 0 : sim.requests().last().timeMs;
     PollEnabled = true;
 
-    const double cpuBefore = CpuMs(RUSAGE_SELF);
-    const double threadBefore = CpuMs(RUSAGE_THREAD);
+    const double cpuBefore = CpuSeconds(RUSAGE_SELF) * 1000.0;
+    const double threadBefore = CpuSeconds(RUSAGE_THREAD) * 1000.0;
     QElapsedTimer wall;
     wall.start();
     engine.ButtonProgramRunClick();
     DelayMsUntil([&] { return !engine.IsRunning(); }, steps * 1000 + 10000);
     f.wallMs = double(wall.elapsed());
-    f.processCpuMs = CpuMs(RUSAGE_SELF) - cpuBefore;
-    f.guiThreadCpuMs = CpuMs(RUSAGE_THREAD) - threadBefore;
+    f.processCpuMs = CpuSeconds(RUSAGE_SELF) * 1000.0 - cpuBefore;
+    f.guiThreadCpuMs = CpuSeconds(RUSAGE_THREAD) * 1000.0 - threadBefore;
 
     std::vector<double> writeMs;
     for (const SimRequest& r : sim.requests())

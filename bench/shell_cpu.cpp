@@ -5,6 +5,7 @@
 // program's thread (everything the program does runs there) and by the whole process
 // (which also holds the simulated load's thread), and the requests served per second.
 //   bench_shell_cpu [seconds]
+#include "bench/BenchMeasures.h"
 #include "app/DataStru.h"
 #include "app/Messages.h"
 #include "app/Waits.h"
@@ -22,13 +23,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-double CpuSeconds(int who)
-{
-    rusage usage {};
-    getrusage(who, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
-}
 
 struct Sample {
     double wall = 0, thread = 0, process = 0;

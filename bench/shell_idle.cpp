@@ -1,5 +1,6 @@
 // CPU time the idle program uses: the main window shown, no port to talk to, 10 seconds
 // of the event loop. Prints user and system CPU seconds and the share of one core.
+#include "bench/BenchMeasures.h"
 #include "app/DataStru.h"
 #include "app/Messages.h"
 #include "shell/MainForm_unit.h"
@@ -11,15 +12,6 @@
 #include <clocale>
 #include <cstdio>
 #include <sys/resource.h>
-
-namespace {
-double CpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
