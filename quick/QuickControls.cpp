@@ -1,5 +1,6 @@
 #include "quick/QuickControls.h"
 
+#include "ui/NumberField.h"
 #include <QContextMenuEvent>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -24,16 +25,9 @@ void SettingButton::contextMenuEvent(QContextMenuEvent* event)
         emit editRequested();
 }
 
-QDoubleSpinBox* MakeNumberField(const QString& name, int decimals, double minimum, double maximum, QWidget* parent)
+QDoubleSpinBox* MakeQuickNumberField(const QString& name, int decimals, double minimum, double maximum, QWidget* parent)
 {
-    auto* field = new QDoubleSpinBox(parent);
-    field->setObjectName(name);
-    QLocale locale = QLocale::system();
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    field->setLocale(locale);
-    field->setDecimals(decimals);
-    field->setRange(minimum, maximum);
-    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QDoubleSpinBox* field = MakeNumberField(name, decimals, minimum, maximum, parent);
     field->setKeyboardTracking(false);
     return field;
 }

@@ -21,8 +21,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 };
 
-// A number field with the operator's decimal separator (no digit grouping), right-aligned.
-QDoubleSpinBox* MakeNumberField(const QString& name, int decimals, double minimum, double maximum,
-                                QWidget* parent);
+// The program's number field (ui/NumberField.h) that reports a typed value only once the
+// typing is finished, not at every key.
+QDoubleSpinBox* MakeQuickNumberField(const QString& name, int decimals, double minimum, double maximum,
+                                     QWidget* parent);
 // A label with an object name.
 QLabel* MakeNamedLabel(const QString& name, QWidget* parent);

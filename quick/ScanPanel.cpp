@@ -48,7 +48,7 @@ ScanPanel::ScanPanel(QuickScanEngine& engine, QWidget* parent)
     auto addField = [&](QLabel*& label, QDoubleSpinBox*& field, QLabel*& unit, const char* name, int decimals,
                         double minimum, double maximum) {
         label = MakeNamedLabel(QStringLiteral("bsLabelVoltageScan") + QLatin1String(name), this);
-        field = MakeNumberField(QStringLiteral("iAnalogVoltageScan") + QLatin1String(name), decimals, minimum, maximum, this);
+        field = MakeQuickNumberField(QStringLiteral("iAnalogVoltageScan") + QLatin1String(name), decimals, minimum, maximum, this);
         field->setMinimumWidth(110);
         unit = MakeNamedLabel(QStringLiteral("LabelVoltageScan%1Unit").arg(QLatin1String(name)), this);
         unit->setMinimumWidth(24);

@@ -30,7 +30,7 @@ TSetDynamicForm::TSetDynamicForm(int editIndex, QWidget* parent)
     auto addRow = [&](QLabel*& label, QDoubleSpinBox*& field, const char* name, int decimals, double max,
                       const char* unit) {
         label = MakeNamedLabel(QStringLiteral("Label") + QLatin1String(name), this);
-        field = MakeNumberField(QStringLiteral("iAnalog") + QLatin1String(name), decimals, 0, max, this);
+        field = MakeQuickNumberField(QStringLiteral("iAnalog") + QLatin1String(name), decimals, 0, max, this);
         field->setMinimumWidth(150);
         label->setBuddy(field);
         auto* unitLabel = new QLabel(QString::fromLatin1(unit), this);

@@ -23,7 +23,7 @@ TSetHotKeyForm::TSetHotKeyForm(int mode, int editIndex, QWidget* parent)
     setWindowTitle(InLanguage("设置热键", "HotKey Setting"));
 
     LabelHot = MakeNamedLabel(QStringLiteral("LabelHot"), this);
-    iAnalogHot = MakeNumberField(QStringLiteral("iAnalogHot"), 4, 0, 1, this);
+    iAnalogHot = MakeQuickNumberField(QStringLiteral("iAnalogHot"), 4, 0, 1, this);
     iAnalogHot->setMinimumWidth(140);
     LabelHotUnit = MakeNamedLabel(QStringLiteral("LabelHotUnit"), this);
     LabelHot->setBuddy(iAnalogHot);

@@ -4,6 +4,7 @@
 #include "console/settings/DecimalRounding.h"
 #include "console/settings/SysConfigHost.h"
 #include "console/settings/SysConfigTexts.h"
+#include "ui/NumberField.h"
 
 #include <QEvent>
 #include <QButtonGroup>
@@ -90,16 +91,8 @@ QLabel* NamedLabel(const QString& name, const QString& text, QWidget* parent)
 QDoubleSpinBox* NumberField(const QString& name, int decimals, double minimum, double maximum, double step,
                             QWidget* parent)
 {
-    auto* field = new QDoubleSpinBox(parent);
-    field->setObjectName(name);
-    // The operator's own decimal separator, without digit grouping.
-    QLocale locale = QLocale::system();
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    field->setLocale(locale);
-    field->setDecimals(decimals);
-    field->setRange(minimum, maximum);
+    QDoubleSpinBox* field = MakeNumberField(name, decimals, minimum, maximum, parent);
     field->setSingleStep(step);
-    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return field;
 }
 
