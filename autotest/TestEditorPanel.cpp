@@ -101,48 +101,36 @@ TestEditorPanel::TestEditorPanel(TestTableModel& model, QWidget* parent)
     ButtonTestBatchClear = Named(new QPushButton(this), "ButtonTestBatchClear");
     for (QLabel* to : {LabelTestSetTo, LabelTestMAXTo, LabelTestMINTo})
         to->setAlignment(Qt::AlignCenter);
-    // Disabled set-value fields (SHORT, OFF) are painted silver.
-    setStyleSheet(QStringLiteral("QDoubleSpinBox:disabled { background: silver; }"));
+    // Disabled set-value fields (SHORT, OFF) are painted silver (by the palette: a style
+    // sheet here would keep the fields from taking the smaller font of a small window).
+    for (QDoubleSpinBox* field : {iAnalogTestSetFrom, iAnalogTestSetTo}) {
+        QPalette palette = field->palette();
+        palette.setColor(QPalette::Disabled, QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
+        field->setPalette(palette);
+    }
 
     AdvStringGridTest = new TestGridView(this);
     AdvStringGridTest->setTestModel(&model_);
     AdvStringGridTest->setMinimumHeight(200);
 
-    auto* controls = new QGridLayout;
-    controls->setContentsMargins(0, 0, 0, 0);
-    controls->setHorizontalSpacing(6);
-    controls->setVerticalSpacing(4);
-    controls->addWidget(LabelTestStepTotal, 0, 0);
-    controls->addWidget(bsComboBoxTestStepTotal, 0, 1);
-    controls->addWidget(LabelTestEditStepFrom, 1, 0);
-    controls->addWidget(bsComboBoxTestStepFrom, 1, 1);
-    controls->addWidget(LabelTestEditStepTo, 1, 2);
-    controls->addWidget(bsComboBoxTestStepTo, 1, 3);
-    controls->addWidget(CheckRadioBoxTestMode, 2, 0);
-    controls->addWidget(bsComboBoxTestStepMode, 2, 1);
-    controls->addWidget(CheckRadioBoxTestType, 2, 2);
-    controls->addWidget(bsComboBoxTestStepType, 2, 3);
-    int row = 3;
-    for (auto [check, from, to, last] : {std::tuple{CheckRadioBoxTestSet, iAnalogTestSetFrom, LabelTestSetTo, iAnalogTestSetTo},
-                                         std::tuple{CheckRadioBoxTestMAX, iAnalogTestMAXFrom, LabelTestMAXTo, iAnalogTestMAXTo},
-                                         std::tuple{CheckRadioBoxTestMIN, iAnalogTestMINFrom, LabelTestMINTo, iAnalogTestMINTo}}) {
-        controls->addWidget(check, row, 0);
-        controls->addWidget(from, row, 1);
-        controls->addWidget(to, row, 2);
-        controls->addWidget(last, row, 3);
-        ++row;
-    }
-    controls->addWidget(CheckRadioBoxTestDelay, row, 0);
-    controls->addWidget(iAnalogTestDelay, row, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(ButtonTestBatchSet);
-    buttons->addWidget(ButtonTestBatchClear);
-    controls->addLayout(buttons, row, 2, 1, 2);
-    controls->setRowStretch(row + 1, 1);
+    controls_ = new QGridLayout;
+    controls_->setContentsMargins(0, 0, 0, 0);
+    controls_->setHorizontalSpacing(6);
+    controls_->setVerticalSpacing(4);
+    rangeRow_ = new QHBoxLayout;
+    rangeRow_->setContentsMargins(0, 0, 0, 0);
+    // The captions of the check boxes keep their width; the number fields give way.
+    for (QCheckBox* box : {CheckRadioBoxTestMode, CheckRadioBoxTestType, CheckRadioBoxTestSet, CheckRadioBoxTestMAX,
+                           CheckRadioBoxTestMIN, CheckRadioBoxTestDelay})
+        box->setSizePolicy(QSizePolicy::Minimum, box->sizePolicy().verticalPolicy());
+    batchButtons_ = new QHBoxLayout;
+    batchButtons_->addWidget(ButtonTestBatchSet);
+    batchButtons_->addWidget(ButtonTestBatchClear);
+    PlaceFields(false);
 
     auto* layout = new QVBoxLayout(this);   // fields above the table: the panel is a narrow column
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addLayout(controls);
+    layout->addLayout(controls_);
     layout->addWidget(AdvStringGridTest, 1);
 
     connect(bsComboBoxTestStepTotal, &QComboBox::currentIndexChanged, this, &TestEditorPanel::bsComboBoxTestStepTotalChange);
@@ -172,6 +160,78 @@ TestEditorPanel::TestEditorPanel(TestTableModel& model, QWidget* parent)
         LoadHeader(*std::make_unique<TestParaStru>());
     }
     Retranslate();
+}
+
+TestEditorPanel::~TestEditorPanel()
+{
+    // The range row belongs to the grid only in the narrow arrangement.
+    if (!rangeRow_->parent())
+        delete rangeRow_;
+}
+
+void TestEditorPanel::PlaceFields(bool narrow)
+{
+    narrow_ = narrow;
+    QGridLayout* grid = controls_;
+    // Take everything out (the widgets stay where they are until placed again).
+    for (QLayout* layout : {static_cast<QLayout*>(grid), static_cast<QLayout*>(rangeRow_)})
+        while (QLayoutItem* item = layout->takeAt(0))
+            if (!item->layout())
+                delete item;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        grid->setRowStretch(row, 0);
+    grid->addWidget(LabelTestStepTotal, 0, 0);
+    grid->addWidget(bsComboBoxTestStepTotal, 0, 1);
+    // In a narrow panel the range row keeps its texts out of the value columns, and mode
+    // and measured item get a row each, so the columns of the value rows stay narrow.
+    if (narrow) {
+        rangeRow_->addWidget(LabelTestEditStepFrom);
+        rangeRow_->addWidget(bsComboBoxTestStepFrom, 1);
+        rangeRow_->addWidget(LabelTestEditStepTo);
+        rangeRow_->addWidget(bsComboBoxTestStepTo, 1);
+        grid->addLayout(rangeRow_, 1, 0, 1, 4);
+    } else {
+        grid->addWidget(LabelTestEditStepFrom, 1, 0);
+        grid->addWidget(bsComboBoxTestStepFrom, 1, 1);
+        grid->addWidget(LabelTestEditStepTo, 1, 2);
+        grid->addWidget(bsComboBoxTestStepTo, 1, 3);
+    }
+    grid->addWidget(CheckRadioBoxTestMode, 2, 0);
+    if (narrow) {
+        grid->addWidget(bsComboBoxTestStepMode, 2, 1, 1, 3);
+        grid->addWidget(CheckRadioBoxTestType, 3, 0);
+        grid->addWidget(bsComboBoxTestStepType, 3, 1, 1, 3);
+    } else {
+        grid->addWidget(bsComboBoxTestStepMode, 2, 1);
+        grid->addWidget(CheckRadioBoxTestType, 2, 2);
+        grid->addWidget(bsComboBoxTestStepType, 2, 3);
+    }
+    int row = narrow ? 4 : 3;
+    for (auto [check, from, to, last] : {std::tuple{CheckRadioBoxTestSet, iAnalogTestSetFrom, LabelTestSetTo, iAnalogTestSetTo},
+                                         std::tuple{CheckRadioBoxTestMAX, iAnalogTestMAXFrom, LabelTestMAXTo, iAnalogTestMAXTo},
+                                         std::tuple{CheckRadioBoxTestMIN, iAnalogTestMINFrom, LabelTestMINTo, iAnalogTestMINTo}}) {
+        grid->addWidget(check, row, 0);
+        grid->addWidget(from, row, 1);
+        grid->addWidget(to, row, 2);
+        grid->addWidget(last, row, 3);
+        ++row;
+    }
+    grid->addWidget(CheckRadioBoxTestDelay, row, 0);
+    grid->addWidget(iAnalogTestDelay, row, 1);
+    // In a narrow panel Set and Clear share the width of the value column beside the
+    // delay, whatever the style's smallest button.
+    for (QPushButton* button : {ButtonTestBatchSet, ButtonTestBatchClear})
+        button->setSizePolicy(narrow ? QSizePolicy::Ignored : QSizePolicy::Minimum, button->sizePolicy().verticalPolicy());
+    grid->addLayout(batchButtons_, row, 2, 1, 2);
+    grid->setRowStretch(row + 1, 1);
+}
+
+void TestEditorPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool narrow = width() < NarrowWidth;
+    if (narrow != narrow_)
+        PlaceFields(narrow);
 }
 
 void TestEditorPanel::RefillRangeLists(int steps)

@@ -8,6 +8,8 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class TestGridView;
@@ -19,6 +21,7 @@ class TestEditorPanel : public QWidget {
     Q_OBJECT
 public:
     TestEditorPanel(TestTableModel& model, QWidget* parent = nullptr);
+    ~TestEditorPanel() override;
 
     // Sets the controls and the table from the record, in the order the section is read.
     void LoadFromPara(const TestParaStru& para);
@@ -73,12 +76,21 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Below this width (pixels) the mode and item lists take a row each.
+    static constexpr int NarrowWidth = 330;
+    // Puts the fields into the grid, in the narrow or the wide arrangement.
+    void PlaceFields(bool narrow);
     // The header values after the step count: range, batch values, check boxes.
     void LoadHeader(const TestParaStru& para);
     // Refills the range lists with 1 … N and selects the first and the last.
     void RefillRangeLists(int steps);
 
     TestTableModel& model_;
+    QGridLayout* controls_ = nullptr;
+    QHBoxLayout* batchButtons_ = nullptr;
+    QHBoxLayout* rangeRow_ = nullptr;   // the range captions and lists in a narrow panel
+    bool narrow_ = false;
 };

@@ -1,6 +1,7 @@
 #include "autotest/TestGridView.h"
 
 #include "autotest/TestTableModel.h"
+#include "ui/TableColumnsFit.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -155,16 +156,23 @@ void TestGridView::contextMenuEvent(QContextMenuEvent* event)
     menu_->popup(event->globalPos());
 }
 
+void TestGridView::FitColumns()
+{
+    static const QList<int> English{30, 63, 60, 65, 73, 60, 60, 60, 60};
+    static const QList<int> Chinese{30, 60, 60, 60, 60, 60, 60, 60, 60};
+    FitColumnsToView(this, language_ == 0 ? Chinese : English);
+}
+
+void TestGridView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    FitColumns();
+}
+
 void TestGridView::Retranslate(quint8 language)
 {
-    static constexpr int English[9] = {30, 63, 60, 65, 73, 60, 60, 60, 60};
-    static constexpr int Chinese[9] = {30, 60, 60, 60, 60, 60, 60, 60, 60};
-    const QFontMetrics metrics(horizontalHeader()->font());
-    for (int column = 0; column < 9; ++column) {
-        const QString title = model_ ? model_->headerData(column, Qt::Horizontal).toString() : QString();
-        const int needed = metrics.horizontalAdvance(title) + 14;
-        setColumnWidth(column, std::max(language == 0 ? Chinese[column] : English[column], needed));
-    }
+    language_ = language;
+    FitColumns();
     add_->setText(tr("Add A Row(&X)"));
     insert_->setText(tr("Insert A Row(&Y)"));
     delete_->setText(tr("Delete A Row(&Z)"));

@@ -35,16 +35,19 @@ public:
     void SelectStep(int step, int topStep);
 
     // Column titles, widths and menu texts of the current language: the widths of the
-    // language, widened where a title needs more room in the font on show.
+    // language, widened where a title needs more room in the font on show, narrowed
+    // (not below the titles) where the view is too narrow for them.
     void Retranslate(quint8 language);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ChooserPicked(int index);
+    void FitColumns();
 
     TestTableModel* model_ = nullptr;
     QComboBox* chooser_;
@@ -55,4 +58,5 @@ private:
     QAction* deleteAll_;
     int chooserStep_ = 0;
     int chooserColumn_ = 0;
+    quint8 language_ = 1;
 };

@@ -42,8 +42,16 @@ TestRunPanel::TestRunPanel(QWidget* parent)
     ButtonTestStop = Button("ButtonTestStop", this);
     PanelButtonTestStop = ButtonPanel("PanelButtonTestStop", ButtonTestStop, this);
     PanelButtonTestStop->hide();
-    ButtonTestRun->setStyleSheet(QStringLiteral("QPushButton{font-weight:bold;}"));
-    ButtonTestStop->setStyleSheet(QStringLiteral("QPushButton{font-weight:bold;color:#b00000;}"));
+    // Bold by the font and red by the palette (style sheets would keep the buttons from
+    // taking the smaller font of a small window).
+    QFont bold;
+    bold.setBold(true);
+    ButtonTestRun->setFont(bold);
+    ButtonTestStop->setFont(bold);
+    QPalette red = ButtonTestStop->palette();
+    red.setColor(QPalette::Active, QPalette::ButtonText, QColor(0xB0, 0x00, 0x00));
+    red.setColor(QPalette::Inactive, QPalette::ButtonText, QColor(0xB0, 0x00, 0x00));
+    ButtonTestStop->setPalette(red);
     ButtonTestStep = Button("ButtonTestStep", this);
     ButtonTestClearRealValue = Button("ButtonTestClearRealValue", this);
     ButtonTestReportManage = Button("ButtonTestReportManage", this);

@@ -8,10 +8,12 @@
 #include "program/ProgramPreviewPlot.h"
 #include "program/ProgramRunEngine.h"
 #include "program/ProgramTableModel.h"
+#include "ui/TableColumnsFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,6 +28,8 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -57,7 +61,7 @@ QDoubleSpinBox* ValueField(QWidget* parent, const char* name)
     field->setDecimals(3);
     field->setAccessibleName(QString::fromLatin1(name));
     field->setKeyboardTracking(false);
-    field->setMinimumWidth(110);
+    field->setMinimumWidth(84);
     field->setAlignment(Qt::AlignRight);
     return field;
 }
@@ -65,6 +69,13 @@ QDoubleSpinBox* ValueField(QWidget* parent, const char* name)
 const char* const GridMenuSuffixes[] = {"Add", "Insert", "Delete", "DeleteAll"};
 
 } // namespace
+
+ProgramPage::~ProgramPage()
+{
+    // The range row belongs to the grid only in the narrow arrangement.
+    if (rangeRow_ && !rangeRow_->parent())
+        delete rangeRow_;
+}
 
 ProgramPage::ProgramPage(ProgramEditor& editor, ProgramRunEngine& engine, QFrame* setPanel, QFrame* runPanel,
                          QFrame* runOptionPanel, QFrame* previewPanel, QObject* parent)
@@ -109,6 +120,7 @@ void ProgramPage::BuildEditor(QFrame* panel)
     AdvStringGridProgram->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     AdvStringGridProgram->horizontalHeader()->setStretchLastSection(true);
     AdvStringGridProgram->setMinimumWidth(290);
+    AdvStringGridProgram->viewport()->installEventFilter(this);
     AdvStringGridProgram->setContextMenuPolicy(Qt::CustomContextMenu);
     PopupMenuAdvStringGridProgram = Named(new QMenu(AdvStringGridProgram), "PopupMenuAdvStringGridProgram");
     for (const char* suffix : GridMenuSuffixes) {
@@ -159,28 +171,22 @@ void ProgramPage::BuildEditor(QFrame* panel)
     ButtonProgramBatchSet = Named(new QPushButton(panel), "ButtonProgramBatchSet");
     ButtonProgramBatchClear = Named(new QPushButton(panel), "ButtonProgramBatchClear");
 
-    form->addWidget(LabelProgramStepTotal, 0, 0);
-    form->addWidget(bsComboBoxProgramStepTotal, 0, 1);
-    form->addWidget(ButtonProgramGraph, 0, 3);
-    form->addWidget(LabelProgramEditStepFrom, 1, 0);
-    form->addWidget(bsComboBoxProgramStepFrom, 1, 1);
-    form->addWidget(LabelProgramEditStepTo, 1, 2, Qt::AlignRight);
-    form->addWidget(bsComboBoxProgramStepTo, 1, 3);
-    form->addWidget(CheckRadioBoxProgramSet, 2, 0);
-    form->addWidget(iAnalogProgramSetFrom, 2, 1);
-    form->addWidget(LabelProgramSetTo, 2, 2, Qt::AlignCenter);
-    form->addWidget(iAnalogProgramSetTo, 2, 3);
-    form->addWidget(CheckRadioBoxProgramDelay, 3, 0);
-    form->addWidget(iAnalogProgramDelay, 3, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ButtonProgramBatchSet);
-    buttons->addWidget(ButtonProgramBatchClear);
-    form->addLayout(buttons, 4, 0, 1, 4);
-    form->setRowStretch(5, 1);
+    editorGrid_ = form;
+    rangeRow_ = new QHBoxLayout;
+    rangeRow_->setContentsMargins(0, 0, 0, 0);
+    batchButtons_ = new QHBoxLayout;
+    batchButtons_->addStretch(1);
+    batchButtons_->addWidget(ButtonProgramBatchSet);
+    batchButtons_->addWidget(ButtonProgramBatchClear);
+    // The captions of the check boxes keep their width; the number fields give way.
+    for (QCheckBox* box : {CheckRadioBoxProgramSet, CheckRadioBoxProgramDelay})
+        box->setSizePolicy(QSizePolicy::Minimum, box->sizePolicy().verticalPolicy());
+    PlaceEditorFields(false);
     form->setColumnStretch(1, 1);
     form->setColumnStretch(3, 1);
     row->addLayout(form, 4);
+
+    panel->installEventFilter(this);
 
     connect(bsComboBoxProgramStepTotal, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!refreshing_ && index >= 0)
@@ -230,6 +236,50 @@ void ProgramPage::BuildEditor(QFrame* panel)
     connect(ButtonProgramGraph, &QPushButton::clicked, this, &ProgramPage::ButtonProgramGraphClick);
 }
 
+void ProgramPage::ShrinkableButtons(std::initializer_list<QPushButton*> buttons, bool shrinkable)
+{
+    for (QPushButton* button : buttons)
+        button->setSizePolicy(shrinkable ? QSizePolicy::Ignored : QSizePolicy::Minimum, button->sizePolicy().verticalPolicy());
+}
+
+void ProgramPage::PlaceEditorFields(bool narrow)
+{
+    narrowEditor_ = narrow;
+    QGridLayout* form = editorGrid_;
+    // Take everything out (the widgets stay where they are until placed again).
+    for (QLayout* layout : {static_cast<QLayout*>(form), static_cast<QLayout*>(rangeRow_)})
+        while (QLayoutItem* item = layout->takeAt(0))
+            if (!item->layout())
+                delete item;
+    form->addWidget(LabelProgramStepTotal, 0, 0);
+    form->addWidget(bsComboBoxProgramStepTotal, 0, 1);
+    form->addWidget(ButtonProgramGraph, 0, 3);
+    // In a narrow panel the Graph button takes the width of its column, whatever the
+    // style's smallest button.
+    ShrinkableButtons({ButtonProgramGraph}, narrow);
+    // In a narrow panel the range row keeps its texts out of the value columns.
+    if (narrow) {
+        rangeRow_->addWidget(LabelProgramEditStepFrom);
+        rangeRow_->addWidget(bsComboBoxProgramStepFrom, 1);
+        rangeRow_->addWidget(LabelProgramEditStepTo);
+        rangeRow_->addWidget(bsComboBoxProgramStepTo, 1);
+        form->addLayout(rangeRow_, 1, 0, 1, 4);
+    } else {
+        form->addWidget(LabelProgramEditStepFrom, 1, 0);
+        form->addWidget(bsComboBoxProgramStepFrom, 1, 1);
+        form->addWidget(LabelProgramEditStepTo, 1, 2, Qt::AlignRight);
+        form->addWidget(bsComboBoxProgramStepTo, 1, 3);
+    }
+    form->addWidget(CheckRadioBoxProgramSet, 2, 0);
+    form->addWidget(iAnalogProgramSetFrom, 2, 1);
+    form->addWidget(LabelProgramSetTo, 2, 2, Qt::AlignCenter);
+    form->addWidget(iAnalogProgramSetTo, 2, 3);
+    form->addWidget(CheckRadioBoxProgramDelay, 3, 0);
+    form->addWidget(iAnalogProgramDelay, 3, 1);
+    form->addLayout(batchButtons_, 4, 0, 1, 4);
+    form->setRowStretch(5, 1);
+}
+
 void ProgramPage::BuildRunPanel(QFrame* panel, QFrame* optionPanel)
 {
     auto* column = new QVBoxLayout(panel);
@@ -274,12 +324,14 @@ void ProgramPage::BuildPreview(QFrame* panel)
     ButtonProgramGraphRefresh = Named(new QPushButton(panel), "ButtonProgramGraphRefresh");
     ButtonProgramGraphPrint = Named(new QPushButton(panel), "ButtonProgramGraphPrint");
     ButtonProgramGraphClose = Named(new QPushButton(panel), "ButtonProgramGraphClose");
+    previewTitleRow_ = top;
     top->addWidget(LabelProgramPreview);
     top->addStretch(1);
     top->addWidget(ButtonProgramGraphRefresh);
     top->addWidget(ButtonProgramGraphPrint);
     top->addWidget(ButtonProgramGraphClose);
     column->addLayout(top);
+    panel->installEventFilter(this);
     iPlotProgramPreview = new ProgramPreviewPlot(panel);
     iPlotProgramPreview->setMinimumSize(320, 200);
     column->addWidget(iPlotProgramPreview, 1);
@@ -302,9 +354,7 @@ void ProgramPage::BindModel(ProgramTableModel* model)
         QItemSelectionModel* previous = AdvStringGridProgram->selectionModel();
         AdvStringGridProgram->setModel(model);
         delete previous;
-        AdvStringGridProgram->setColumnWidth(0, 50);
-        AdvStringGridProgram->setColumnWidth(1, 100);
-        AdvStringGridProgram->setColumnWidth(2, 100);
+        FitGridColumns();
         connect(AdvStringGridProgram->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 [this](const QModelIndex& current) {
                     if (current.isValid() && current.row() + 1 != editor_.CurrentRow())
@@ -312,6 +362,31 @@ void ProgramPage::BindModel(ProgramTableModel* model)
                 });
     }
     ShowCurrentRow(editor_.CurrentRow(), false);
+}
+
+void ProgramPage::FitGridColumns()
+{
+    FitColumnsToView(AdvStringGridProgram, {50, 100, 100});
+}
+
+bool ProgramPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == AdvStringGridProgram->viewport() && event->type() == QEvent::Resize)
+        FitGridColumns();
+    if (watched == PanelProgramPreview && event->type() == QEvent::Resize) {
+        // In a narrow panel the three buttons share the width the title leaves.
+        const bool narrow = PanelProgramPreview->width() < NarrowEditorWidth;
+        ShrinkableButtons({ButtonProgramGraphRefresh, ButtonProgramGraphPrint, ButtonProgramGraphClose}, narrow);
+        previewTitleRow_->setStretch(1, narrow ? 0 : 1);
+        for (int button = 2; button < previewTitleRow_->count(); ++button)
+            previewTitleRow_->setStretch(button, narrow ? 1 : 0);
+    }
+    if (watched == AdvStringGridProgram->parentWidget() && event->type() == QEvent::Resize) {
+        const bool narrow = AdvStringGridProgram->parentWidget()->width() < NarrowEditorWidth;
+        if (narrow != narrowEditor_)
+            PlaceEditorFields(narrow);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void ProgramPage::ShowCurrentRow(int step, bool scrollToTop)
@@ -395,6 +470,7 @@ void ProgramPage::ChangeLanguage(quint8 language)
     iPlotProgramPreview->Retranslate();
     // Headers, unit texts and the preview title carry the language and ResistanceUnit.
     editor_.RetranslateHeaders();
+    FitGridColumns();
     RefreshFields();
 }
 

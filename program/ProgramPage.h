@@ -5,6 +5,7 @@
 // run engine, which hold the logic.
 
 #include <QObject>
+#include <QPointer>
 
 class ProgramEditor;
 class ProgramPreviewPlot;
@@ -15,6 +16,8 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QFrame;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -26,6 +29,7 @@ class ProgramPage : public QObject {
 public:
     // The panels: the editor, the run panel, the run-option panel inside it and the
     // preview panel (hidden until Graph is pressed).
+    ~ProgramPage() override;
     ProgramPage(ProgramEditor& editor, ProgramRunEngine& engine, QFrame* setPanel, QFrame* runPanel,
                 QFrame* runOptionPanel, QFrame* previewPanel, QObject* parent = nullptr);
 
@@ -70,8 +74,20 @@ public:
     QPushButton* ButtonProgramGraphClose = nullptr;
     ProgramPreviewPlot* iPlotProgramPreview = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildEditor(QFrame* panel);
+    // The grid's columns at their built widths, or narrower (not below their titles)
+    // where the grid is too narrow to show them all.
+    void FitGridColumns();
+    // Puts the batch fields into their grid, in the narrow or the wide arrangement.
+    void PlaceEditorFields(bool narrow);
+    // Buttons that may get narrower than the style's smallest button (in narrow panels).
+    static void ShrinkableButtons(std::initializer_list<QPushButton*> buttons, bool shrinkable);
+    // Below this width (pixels) of the set-up panel the range row is a row of its own.
+    static constexpr int NarrowEditorWidth = 330;
     void BuildRunPanel(QFrame* panel, QFrame* optionPanel);
     void BuildPreview(QFrame* panel);
     void BindModel(ProgramTableModel* model);
@@ -84,4 +100,12 @@ private:
     ProgramEditor& editor_;
     ProgramRunEngine& engine_;
     bool refreshing_ = false;
+    QGridLayout* editorGrid_ = nullptr;
+    // The range captions and lists in a narrow panel (the panel's layout deletes it while
+    // it belongs to the grid, possibly before this page goes).
+    QPointer<QHBoxLayout> rangeRow_;
+    QHBoxLayout* batchButtons_ = nullptr;
+    bool narrowEditor_ = false;
+    // The preview's title, a stretch and its three buttons.
+    QHBoxLayout* previewTitleRow_ = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "shell/MainForm_unit.h"
+#include "shell/PanelContentsFit.h"
 #include "shell/MainWindowLayout.h"
 #include "shell/ResultsWiring.h"
 
@@ -370,6 +371,7 @@ void TMainForm::ChangeLanguage(quint8 language)
     autoTest_->ChangeLanguage(language);
     programPage_->ChangeLanguage(language);
     quick_->ChangeLanguage(language);
+    RefitPanelContents(centralWidget());
     setUpdatesEnabled(true);
     AppliedLanguage = language;
     if (DisplayPlotForm)

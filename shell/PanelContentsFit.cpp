@@ -7,6 +7,8 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QCoreApplication>
 #include <QBoxLayout>
 #include <QEvent>
@@ -196,6 +198,32 @@ void FitSwitchCaptions(QWidget* central)
     }
 }
 
+// A number field too narrow for its value gives up its arrow buttons; the keys and the
+// mouse wheel still step it.
+void FitNumberFields(QWidget* central)
+{
+    for (QAbstractSpinBox* field : central->findChildren<QAbstractSpinBox*>()) {
+        QLineEdit* edit = field->findChild<QLineEdit*>();
+        if (edit && field->isVisibleTo(central) && field->buttonSymbols() != QAbstractSpinBox::NoButtons
+            && edit->fontMetrics().horizontalAdvance(field->text()) > edit->width() - 2) {
+            field->setButtonSymbols(QAbstractSpinBox::NoButtons);
+            field->setProperty("fittedButtons", true);
+        }
+    }
+}
+
+// Gives a caption back the font it was built with: the size of its panel, bold if it
+// was built bold.
+void RestoreBuiltFont(QWidget* w)
+{
+    if (!w->property("builtBold").isValid())
+        w->setProperty("builtBold", w->font().bold());
+    QFont font;
+    if (w->property("builtBold").toBool())
+        font.setBold(true);
+    w->setFont(font);
+}
+
 // Captions that still do not fit their width get a font of their own that fits.
 void FitCaptions(QWidget* central)
 {
@@ -223,11 +251,11 @@ void FitCaptions(QWidget* central)
         return QFontInfo(w->parentWidget() ? w->parentWidget()->font() : QApplication::font()).pixelSize();
     };
     const auto fit = [&](QWidget* w, const QString& text, int width) {
-        w->setFont(QFont());
+        RestoreBuiltFont(w);
         const int normal = inherited(w);
         const int pixels = FittingPixels(w->font(), text, width, normal);
         if (pixels < normal) {
-            QFont f;
+            QFont f = w->font();
             f.setPixelSize(pixels);
             w->setFont(f);
             w->setProperty("fittedFont", true);
@@ -276,6 +304,10 @@ void FitCaptions(QWidget* central)
             const int indicator = radio->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, radio)
                                   + radio->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, radio);
             fit(radio, radio->text(), radio->width() - indicator - 2);
+        } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+            const int indicator = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box)
+                                  + box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+            fit(box, box->text(), box->width() - indicator - 2);
         } else if (auto* button = qobject_cast<QPushButton*>(w)) {
             if (button->property("keypad").toBool() || button->text().isEmpty())
                 continue;
@@ -297,13 +329,51 @@ public:
         , central_(central)
     {
         central->installEventFilter(this);
+        // A page shown later gets its captions fitted then: hidden ones were left as built.
+        for (QWidget* panel : central->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            panel->installEventFilter(this);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == central_ && event->type() == QEvent::Resize)
             refit();
+        else if (watched != central_ && event->type() == QEvent::Show)
+            scheduleFit();
         return false;
+    }
+
+    // Fits the captions again once the events waiting now have been handled.
+    void scheduleFit()
+    {
+        if (fitPending_)
+            return;
+        fitPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            fitPending_ = false;
+            // Captions shrunk for a smaller window start again from the normal font.
+            for (QWidget* w : central_->findChildren<QWidget*>()) {
+                if (w->property("fittedFont").toBool()) {
+                    RestoreBuiltFont(w);
+                    w->setProperty("fittedFont", false);
+                }
+                if (w->property("fittedButtons").toBool()) {
+                    static_cast<QAbstractSpinBox*>(w)->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+                    w->setProperty("fittedButtons", false);
+                }
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            // Smaller captions change the widths the layouts hand out; a second round
+            // fits them to the widths they end up with.
+            // The fields first: the room they give back goes to the captions.
+            FitNumberFields(central_);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            for (int round = 0; round < 2; ++round) {
+                FitNumberFields(central_);
+                FitCaptions(central_);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            }
+        });
     }
 
 private:
@@ -325,25 +395,7 @@ private:
                 row->setDirection(scale < 1.0 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
         }
         // The captions' widths are known once the layouts have placed them.
-        if (!fitPending_) {
-            fitPending_ = true;
-            QTimer::singleShot(0, this, [this] {
-                fitPending_ = false;
-                // Smaller captions change the widths the layouts hand out; a second
-                // round fits them to the widths they end up with.
-                // Captions shrunk for a smaller window start again from the normal font.
-                for (QWidget* w : central_->findChildren<QWidget*>())
-                    if (w->property("fittedFont").toBool()) {
-                        w->setFont(QFont());
-                        w->setProperty("fittedFont", false);
-                    }
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-                for (int round = 0; round < 2; ++round) {
-                    FitCaptions(central_);
-                    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-                }
-            });
-        }
+        scheduleFit();
     }
 
     QWidget* central_;
@@ -361,4 +413,10 @@ double PanelContentScale(int clientHeight)
 void InstallPanelContentsFit(QWidget* central)
 {
     new PanelContentsFitter(central);
+}
+
+void RefitPanelContents(QWidget* central)
+{
+    if (auto* fitter = central->findChild<PanelContentsFitter*>(QString(), Qt::FindDirectChildrenOnly))
+        fitter->scheduleFit();
 }

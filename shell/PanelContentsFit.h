@@ -9,6 +9,8 @@ class QWidget;
 
 // Watches the client area and fits the panel contents whenever its size changes.
 void InstallPanelContentsFit(QWidget* central);
+// Fits the captions again after their texts changed (a language switch).
+void RefitPanelContents(QWidget* central);
 
 // The share of the normal sizes the contents get at this client height (1 when high enough).
 double PanelContentScale(int clientHeight);

@@ -15,6 +15,11 @@
 #include "ui/MonitorPlot.h"
 
 #include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QStyleOptionComboBox>
+#include <QTableView>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -170,6 +175,34 @@ QList<Cramped> CrampedTexts(QWidget* central)
             const int indicator = radio->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, radio)
                                   + radio->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, radio);
             check(radio, radio->text(), radio->width() - indicator);
+        } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+            const int indicator = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box)
+                                  + box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+            check(box, box->text(), box->width() - indicator);
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+            for (int i = 0; i < combo->count(); ++i)
+                check(combo, combo->itemText(i), field.width());
+        } else if (auto* table = qobject_cast<QTableView*>(w)) {
+            // A table: every column's title within its column, the columns within the
+            // view where their titles would fit it (else it scrolls), and room for a few rows.
+            QHeaderView* header = table->horizontalHeader();
+            int titles = 0;
+            for (int c = 0; c < header->count(); ++c) {
+                const QString title = table->model()->headerData(c, Qt::Horizontal).toString();
+                const int needed = header->fontMetrics().horizontalAdvance(title) + 8;
+                titles += needed;
+                if (needed > header->sectionSize(c))
+                    found.append({table->objectName() + QStringLiteral(" column \"") + title + QLatin1Char('"'), needed,
+                                  header->sectionSize(c)});
+            }
+            if (titles <= table->viewport()->width() && header->length() > table->viewport()->width())
+                found.append({table->objectName() + QStringLiteral(" columns"), header->length(), table->viewport()->width()});
+            const int rows = 3 * table->verticalHeader()->defaultSectionSize();
+            if (rows > table->viewport()->height())
+                found.append({table->objectName() + QStringLiteral(" rows"), rows, table->viewport()->height()});
         } else if (auto* button = qobject_cast<QPushButton*>(w)) {
             if (!button->text().isEmpty())
                 check(button, button->text(), button->width() - 4);
@@ -194,41 +227,64 @@ QList<Cramped> CrampedTexts(QWidget* central)
     return found;
 }
 
-// At the minimum size and on a laptop screen, in both languages, every caption, key and
-// field of the panels shows its whole text, and the keypad's keys do not overlap.
+// At the minimum size and on a laptop screen, in both languages and on every page of the
+// page tabs, every caption, key and field of the panels shows its whole text, and the
+// keypad's keys do not overlap.
 TEST_F(WindowLayoutTest, PanelContentsAreReadableAtSmallSizes)
 {
     createForm();
     const QString shots = qEnvironmentVariable("TAUREX_SCREENSHOT_DIR");
-    for (quint8 language : {quint8(1), quint8(0)}) {
-        UILanguage = language;
-        form->ChangeLanguage(language);
-        for (const QSize size : {MainWindowMinimumSize, QSize(1366, 740)}) {
-            const QString tag = QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height())
-                                    .arg(language == 0 ? QStringLiteral("zh") : QStringLiteral("en"));
-            SCOPED_TRACE(tag.toStdString());
-            form->resize(size);
-            for (int i = 0; i < 3; ++i)
-                QApplication::processEvents();
-            for (const Cramped& c : CrampedTexts(form->centralWidget()))
-                ADD_FAILURE() << c.what.toStdString() << " needs " << c.needed << " has " << c.room;
+    struct Page {
+        int index;
+        const char* shot;   // file name stem of its screenshot
+        const char* extra;  // a panel the page opens over the console, shown too
+    };
+    const Page pages[] = {
+        {0, "main_min", nullptr},
+        {0, "main_min_iv", "PanelVoltageScanIV"},
+        {1, "main_min_program", nullptr},
+        {1, "main_min_program_graph", "PanelProgramPreview"},
+        {2, "main_min_autotest", nullptr},
+    };
+    for (const Page& page : pages) {
+        form->SetPageControlShow(page.index);
+        QWidget* extra = page.extra ? find(page.extra) : nullptr;
+        if (extra) {
+            extra->show();
+            extra->raise();
+        }
+        for (quint8 language : {quint8(1), quint8(0)}) {
+            UILanguage = language;
+            form->ChangeLanguage(language);
+            for (const QSize size : {MainWindowMinimumSize, QSize(1366, 740)}) {
+                const QString tag = QStringLiteral("%1 %2x%3 %4").arg(QLatin1String(page.shot)).arg(size.width())
+                                        .arg(size.height()).arg(language == 0 ? QStringLiteral("zh") : QStringLiteral("en"));
+                SCOPED_TRACE(tag.toStdString());
+                form->resize(size);
+                for (int i = 0; i < 3; ++i)
+                    QApplication::processEvents();
+                for (const Cramped& c : CrampedTexts(form->centralWidget()))
+                    ADD_FAILURE() << c.what.toStdString() << " needs " << c.needed << " has " << c.room;
 
-            QList<QWidget*> keys;
-            for (int i = 1; i <= 12; ++i)
-                keys.append(find(QStringLiteral("ButtonCustomSetValue%1").arg(i).toLatin1().constData()));
-            keys.append(find("ButtonCustomSetValueAffirm"));
-            for (int i = 0; i < keys.size(); ++i)
-                for (int j = i + 1; j < keys.size(); ++j)
-                    EXPECT_FALSE(keys[i]->geometry().intersects(keys[j]->geometry()))
-                        << keys[i]->objectName().toStdString() << " overlaps " << keys[j]->objectName().toStdString();
+                QList<QWidget*> keys;
+                for (int i = 1; i <= 12; ++i)
+                    keys.append(find(QStringLiteral("ButtonCustomSetValue%1").arg(i).toLatin1().constData()));
+                keys.append(find("ButtonCustomSetValueAffirm"));
+                for (int i = 0; i < keys.size(); ++i)
+                    for (int j = i + 1; j < keys.size(); ++j)
+                        EXPECT_FALSE(keys[i]->geometry().intersects(keys[j]->geometry()))
+                            << keys[i]->objectName().toStdString() << " overlaps " << keys[j]->objectName().toStdString();
 
-            if (!shots.isEmpty() && (size == MainWindowMinimumSize || language == 1)) {
-                const QString file = size == MainWindowMinimumSize
-                    ? (language == 0 ? QStringLiteral("main_min_zh.png") : QStringLiteral("main_min_en.png"))
-                    : QStringLiteral("main_1366_en.png");
-                EXPECT_TRUE(form->grab().save(QDir(shots).filePath(file)));
+                if (!shots.isEmpty() && (size == MainWindowMinimumSize || (language == 1 && page.index == 0 && !extra))) {
+                    const QString file = size == MainWindowMinimumSize
+                        ? QStringLiteral("%1_%2.png").arg(QLatin1String(page.shot), language == 0 ? QStringLiteral("zh") : QStringLiteral("en"))
+                        : QStringLiteral("main_1366_en.png");
+                    EXPECT_TRUE(form->grab().save(QDir(shots).filePath(file)));
+                }
             }
         }
+        if (extra)
+            extra->hide();
     }
 }
 

@@ -1,0 +1,55 @@
+#include "ui/TableColumnsFit.h"
+
+#include <QHeaderView>
+#include <QTableView>
+#include <algorithm>
+
+void FitColumnsToView(QTableView* view, const QList<int>& designedWidths)
+{
+    QAbstractItemModel* model = view->model();
+    if (!model)
+        return;
+    const int columns = std::min(int(designedWidths.size()), model->columnCount());
+    // The narrowest each column may get: its title with the header's margins.
+    const QFontMetrics metrics(view->horizontalHeader()->font());
+    QList<int> floors;
+    int designed = 0;
+    int floorsTotal = 0;
+    for (int column = 0; column < columns; ++column) {
+        floors.append(metrics.horizontalAdvance(model->headerData(column, Qt::Horizontal).toString()) + 10);
+        designed += designedWidths[column];
+        floorsTotal += floors.last();
+    }
+    const int room = view->viewport()->width();
+    QList<int> widths = designedWidths.mid(0, columns);
+    if (designed > room && floorsTotal <= room) {
+        // Shrink in proportion; a column that would get narrower than its title keeps
+        // its title's width and the others share what is left.
+        QList<bool> atFloor(columns, false);
+        for (bool changed = true; changed;) {
+            changed = false;
+            int left = room;
+            int sharing = 0;
+            for (int column = 0; column < columns; ++column) {
+                if (atFloor[column])
+                    left -= floors[column];
+                else
+                    sharing += designedWidths[column];
+            }
+            for (int column = 0; column < columns; ++column) {
+                if (atFloor[column])
+                    continue;
+                widths[column] = designedWidths[column] * left / std::max(1, sharing);
+                if (widths[column] < floors[column]) {
+                    atFloor[column] = true;
+                    changed = true;
+                }
+            }
+        }
+        for (int column = 0; column < columns; ++column)
+            if (atFloor[column])
+                widths[column] = floors[column];
+    }
+    for (int column = 0; column < columns; ++column)
+        view->setColumnWidth(column, std::max(floors[column], widths[column]));
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Column widths of a table that may be shown narrower than it was designed for: the
+// columns keep their designed widths while the view has room for them, and share the
+// view's width in the same proportions where it has not, never narrower than their titles
+// (a view too narrow even for the titles scrolls).
+
+#include <QList>
+
+class QTableView;
+
+void FitColumnsToView(QTableView* view, const QList<int>& designedWidths);
