@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <algorithm>
 
 namespace {
 
@@ -43,6 +44,8 @@ const QRectF PlotPlace(0.02, 0.08, 0.96, 0.84);
 const QRectF CancelPlace(0.88, 0.945, 0.1, 0.04);
 const QRectF StripPlace(0.02, 0.01, 0.96, 0.06);
 constexpr int CheckBoxWidth = 160;
+// Pixels kept free between the check boxes and the edges of the data area.
+constexpr int CheckBoxGap = 3;
 const double CheckBoxTops[3] = {0.81, 0.84, 0.87};
 
 } // namespace
@@ -85,6 +88,8 @@ TDisplayPlotForm::TDisplayPlotForm(QWidget* parent)
         connect(box, &QCheckBox::toggled, this, [this, i](bool ticked) { CurveCheckBoxClick(i + 1, ticked); });
         *boxes[i] = box;
     }
+    // The check boxes follow the data area whenever the plot lays itself out.
+    connect(iPlotPower, &QCustomPlot::afterLayout, this, &TDisplayPlotForm::PlaceCheckBoxes);
     setTabOrder(ToolStrip, iPlotPower);
     setTabOrder(iPlotPower, CheckRadioBoxCurveVoltage);
     setTabOrder(CheckRadioBoxCurveVoltage, CheckRadioBoxCurveResistance);
@@ -226,16 +231,43 @@ void TDisplayPlotForm::CurveCheckBoxClick(int channel, bool ticked)
 
 void TDisplayPlotForm::PlaceCheckBoxes()
 {
-    // 160 pixels wide, their left edge 160 + 25 pixels left of the plot's right edge.
+    // 160 pixels wide, their left edge 160 + 25 pixels left of the plot's right edge, at
+    // 0.81, 0.84 and 0.87 of the height. They stay inside the data area: where the window
+    // is low the boxes keep at least their own height apart, and the lowest one stays
+    // above the time axis and its tick labels (the whole column moves up as needed).
     const QRect plot = ProportionalLayout::PlaceIn(PlotPlace, size());
     const int h = height();
     QCheckBox* boxes[3] = {CheckRadioBoxCurveVoltage, CheckRadioBoxCurveResistance, CheckRadioBoxCurvePower};
+    const int boxHeight = CheckRadioBoxCurveVoltage->sizeHint().height();
+    int tops[3];
     for (int i = 0; i < 3; ++i) {
-        boxes[i]->setGeometry(plot.x() + plot.width() - CheckBoxWidth - 25, ProportionalLayout::RoundEven(CheckBoxTops[i] * h),
-                              CheckBoxWidth, boxes[i]->sizeHint().height());
+        tops[i] = ProportionalLayout::RoundEven(CheckBoxTops[i] * h);
+        if (i > 0)
+            tops[i] = std::max(tops[i], tops[i - 1] + boxHeight + 1);
+    }
+    const QRect data = DataAreaInWindow();
+    int left = plot.x() + plot.width() - CheckBoxWidth - 25;
+    if (data.isValid()) {
+        const int overhang = tops[2] + boxHeight - (data.bottom() - CheckBoxGap);
+        if (overhang > 0)
+            for (int& top : tops)
+                top -= overhang;
+        left = std::min(left, data.right() - CheckBoxGap - CheckBoxWidth);
+    }
+    for (int i = 0; i < 3; ++i) {
+        boxes[i]->setGeometry(left, tops[i], CheckBoxWidth, boxHeight);
         boxes[i]->raise();
     }
     ButtonCancel->setGeometry(-2, -2, PanelCancel->width() + 4, PanelCancel->height() + 4);
+}
+
+QRect TDisplayPlotForm::DataAreaInWindow() const
+{
+    // The data area as the plot last laid itself out, in the window's coordinates.
+    const QRect area = iPlotPower->axisRect()->rect();
+    if (area.isEmpty())
+        return {};
+    return area.translated(iPlotPower->pos());
 }
 
 void TDisplayPlotForm::resizeEvent(QResizeEvent* event)

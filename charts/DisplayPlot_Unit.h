@@ -47,6 +47,9 @@ public:
     PlotToolStrip* ToolStrip = nullptr;
     // The channel cursor `index` (0..2) is attached to.
     int CursorChannel(int index) const;
+    // The plot's data area (inside its axes and tick labels) in this window's
+    // coordinates; empty until the plot has laid itself out.
+    QRect DataAreaInWindow() const;
 
     // The tool strip's Clear: ResetMonitorPlotData of the main window.
     void ClearAllData();

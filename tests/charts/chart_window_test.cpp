@@ -306,6 +306,44 @@ TEST_F(ChartWindowTest, TextsInBothLanguages)
     }
 }
 
+// The curve check boxes stand in the data area at the opening size and at the smallest,
+// in both languages: apart from each other, above the time axis and its tick labels and
+// right of the value axes, with room for their captions.
+TEST_F(ChartWindowTest, CurveCheckBoxesStayInTheDataAreaClearOfTheAxisTexts)
+{
+    feed(200);
+    for (const QSize size : {QSize(1000, 700), QSize(640, 440)}) {
+        for (quint8 language : {quint8(1), quint8(0)}) {
+            SCOPED_TRACE(QStringLiteral("%1x%2 language %3").arg(size.width()).arg(size.height()).arg(language).toStdString());
+            UILanguage = language;
+            form->resize(size);
+            open(1);
+            plot->redrawNow();
+            QApplication::processEvents();
+            ASSERT_EQ(form->size(), size);
+            const QRect data = form->DataAreaInWindow();
+            ASSERT_TRUE(data.isValid());
+            // The time axis' tick labels lie below the data area, the value axes' left of it.
+            const QRect tickLabels(plot->x(), data.bottom() + 1, plot->width(), plot->y() + plot->height() - data.bottom() - 1);
+            const QRect valueAxes(plot->x(), plot->y(), data.left() - plot->x(), plot->height());
+            QRect previous;
+            for (QCheckBox* box : {form->CheckRadioBoxCurveVoltage, form->CheckRadioBoxCurveResistance,
+                                   form->CheckRadioBoxCurvePower}) {
+                SCOPED_TRACE(box->objectName().toStdString());
+                const QRect r = box->geometry();
+                EXPECT_TRUE(data.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+                EXPECT_FALSE(r.intersects(tickLabels));
+                EXPECT_FALSE(r.intersects(valueAxes));
+                EXPECT_FALSE(r.intersects(previous));
+                EXPECT_GE(r.width(), box->sizeHint().width());
+                EXPECT_GE(r.height(), box->sizeHint().height());
+                previous = r;
+            }
+            form->hide();
+        }
+    }
+}
+
 TEST_F(ChartWindowTest, ScreenshotsWithCursors)
 {
     const QString folder = qEnvironmentVariable("TAUREX_SCREENSHOT_DIR");
@@ -321,7 +359,9 @@ TEST_F(ChartWindowTest, ScreenshotsWithCursors)
     }
     form->resize(1000, 700);
     for (quint8 language : {quint8(1), quint8(0)}) {
+        // The language and its resistance unit, as the main window switches them.
         UILanguage = language;
+        ResistanceUnit = language == 0 ? QStringLiteral("Ω") : QStringLiteral("Oh");
         open(1);
         for (PlotToolStrip::Tool tool : {PlotToolStrip::CursorY, PlotToolStrip::CursorX, PlotToolStrip::CursorXY})
             if (!form->ToolStrip->cursor(tool - PlotToolStrip::CursorY)->isShown())
