@@ -120,7 +120,8 @@ void ProgramPage::BuildEditor(QFrame* panel)
     AdvStringGridProgram->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     AdvStringGridProgram->horizontalHeader()->setStretchLastSection(true);
     AdvStringGridProgram->setMinimumWidth(290);
-    AdvStringGridProgram->viewport()->installEventFilter(this);
+    gridViewport_ = AdvStringGridProgram->viewport();
+    gridViewport_->installEventFilter(this);
     AdvStringGridProgram->setContextMenuPolicy(Qt::CustomContextMenu);
     PopupMenuAdvStringGridProgram = Named(new QMenu(AdvStringGridProgram), "PopupMenuAdvStringGridProgram");
     for (const char* suffix : GridMenuSuffixes) {
@@ -186,6 +187,7 @@ void ProgramPage::BuildEditor(QFrame* panel)
     form->setColumnStretch(3, 1);
     row->addLayout(form, 4);
 
+    setPanel_ = panel;
     panel->installEventFilter(this);
 
     connect(bsComboBoxProgramStepTotal, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -371,9 +373,13 @@ void ProgramPage::FitGridColumns()
 
 bool ProgramPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == AdvStringGridProgram->viewport() && event->type() == QEvent::Resize)
+    // Only sizes matter here; the watched panels send other events while they are taken
+    // down, when their contents may be gone already.
+    if (event->type() != QEvent::Resize)
+        return QObject::eventFilter(watched, event);
+    if (watched == gridViewport_)
         FitGridColumns();
-    if (watched == PanelProgramPreview && event->type() == QEvent::Resize) {
+    if (watched == PanelProgramPreview) {
         // In a narrow panel the three buttons share the width the title leaves.
         const bool narrow = PanelProgramPreview->width() < NarrowEditorWidth;
         ShrinkableButtons({ButtonProgramGraphRefresh, ButtonProgramGraphPrint, ButtonProgramGraphClose}, narrow);
@@ -381,8 +387,8 @@ bool ProgramPage::eventFilter(QObject* watched, QEvent* event)
         for (int button = 2; button < previewTitleRow_->count(); ++button)
             previewTitleRow_->setStretch(button, narrow ? 1 : 0);
     }
-    if (watched == AdvStringGridProgram->parentWidget() && event->type() == QEvent::Resize) {
-        const bool narrow = AdvStringGridProgram->parentWidget()->width() < NarrowEditorWidth;
+    if (watched == setPanel_) {
+        const bool narrow = setPanel_->width() < NarrowEditorWidth;
         if (narrow != narrowEditor_)
             PlaceEditorFields(narrow);
     }

@@ -106,6 +106,9 @@ private:
     QPointer<QHBoxLayout> rangeRow_;
     QHBoxLayout* batchButtons_ = nullptr;
     bool narrowEditor_ = false;
+    // Watched for their sizes.
+    QWidget* setPanel_ = nullptr;
+    QWidget* gridViewport_ = nullptr;
     // The preview's title, a stretch and its three buttons.
     QHBoxLayout* previewTitleRow_ = nullptr;
 };

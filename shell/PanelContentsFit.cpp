@@ -2,6 +2,7 @@
 
 #include "console/ConsoleView.h"
 #include "console/ModeButton.h"
+#include "ui/Knob.h"
 #include "ui/SevenSegmentDisplay.h"
 #include "ui/SwitchImage.h"
 
@@ -160,7 +161,9 @@ void FitSwitchCaptions(QWidget* central)
         if (!text.contains(QLatin1Char(' ')) && !text.contains(QLatin1Char('-')))
             return false;
         const QRect lines = fm.boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap | Qt::AlignCenter, text);
-        return lines.width() <= width && lines.height() <= 2 * fm.lineSpacing();
+        // Two lines as the label lays them out (a line may take more than the font's spacing).
+        const int line = fm.boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap, QStringLiteral("X")).height();
+        return lines.width() <= width && lines.height() <= 2 * line;
     };
     QFont bold = switches.first()->font();
     bold.setBold(true);
@@ -210,6 +213,15 @@ void FitNumberFields(QWidget* central)
             field->setProperty("fittedButtons", true);
         }
     }
+}
+
+// The knob's share of the set-value panel: as built at the normal sizes, at most
+// KnobShareWhenLow of the panel's width in a low window.
+void ShareSetValuePanel(QWidget* panel, double scale)
+{
+    constexpr double KnobShareWhenLow = 0.4;
+    if (auto* knob = panel->findChild<Knob*>())
+        knob->setMaximumWidth(scale < 1.0 ? int(std::lround(KnobShareWhenLow * panel->width())) : QWIDGETSIZE_MAX);
 }
 
 // Gives a caption back the font it was built with: the size of its panel, bold if it
@@ -324,11 +336,19 @@ void FitCaptions(QWidget* central)
 
 class PanelContentsFitter : public QObject {
 public:
+    static constexpr const char* ObjectName = "PanelContentsFitter";
+
     explicit PanelContentsFitter(QWidget* central)
         : QObject(central)
         , central_(central)
     {
+        // Found by its name (the class has no meta-object of its own).
+        setObjectName(QLatin1String(ObjectName));
         central->installEventFilter(this);
+        // In a low window the knob leaves the set and actual value displays beside it the
+        // larger share of their panel, so their digits stay large.
+        if ((setValuePanel_ = central->findChild<QWidget*>(QStringLiteral("PanelSetValueMain"))))
+            setValuePanel_->installEventFilter(this);
         // A page shown later gets its captions fitted then: hidden ones were left as built.
         for (QWidget* panel : central->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             panel->installEventFilter(this);
@@ -338,6 +358,8 @@ public:
     {
         if (watched == central_ && event->type() == QEvent::Resize)
             refit();
+        else if (watched == setValuePanel_ && event->type() == QEvent::Resize)
+            ShareSetValuePanel(setValuePanel_, PanelContentScale(central_->height()));
         else if (watched != central_ && event->type() == QEvent::Show)
             scheduleFit();
         return false;
@@ -390,6 +412,8 @@ private:
             ScaleMinimumSizes(central_, scale);
             if (auto* console = central_->findChild<ConsoleView*>())
                 ScaleConsoleStyle(console, scale);
+            if (setValuePanel_)
+                ShareSetValuePanel(setValuePanel_, scale);
             // The trigger choice and its buttons share a row only where the page is wide.
             if (auto* row = central_->findChild<QBoxLayout*>(QStringLiteral("DynamicOptionRow")))
                 row->setDirection(scale < 1.0 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
@@ -399,6 +423,7 @@ private:
     }
 
     QWidget* central_;
+    QWidget* setValuePanel_ = nullptr;
     double appliedScale_ = -1.0;
     bool fitPending_ = false;
 };
@@ -417,6 +442,7 @@ void InstallPanelContentsFit(QWidget* central)
 
 void RefitPanelContents(QWidget* central)
 {
-    if (auto* fitter = central->findChild<PanelContentsFitter*>(QString(), Qt::FindDirectChildrenOnly))
-        fitter->scheduleFit();
+    if (QObject* fitter = central->findChild<QObject*>(QLatin1String(PanelContentsFitter::ObjectName),
+                                                       Qt::FindDirectChildrenOnly))
+        static_cast<PanelContentsFitter*>(fitter)->scheduleFit();
 }
