@@ -18,6 +18,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLCDNumber>
+#include <QRegularExpression>
 #include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QDir>
@@ -227,6 +229,16 @@ QList<Cramped> CrampedTexts(QWidget* central)
     return found;
 }
 
+// The height of the digits a seven-segment display draws: its segments are as long as
+// its width allows for all its digit places and its height for one digit.
+int SevenSegmentDigitHeight(const QLCDNumber* display)
+{
+    const int space = display->smallDecimalPoint() ? 2 : 1;
+    const int byWidth = display->width() * 5 / (display->digitCount() * (5 + space) + space);
+    const int byHeight = display->height() * 5 / 12;
+    return 2 * std::min(byWidth, byHeight);
+}
+
 // At the minimum size and on a laptop screen, in both languages and on every page of the
 // page tabs, every caption, key and field of the panels shows its whole text, and the
 // keypad's keys do not overlap.
@@ -265,6 +277,13 @@ TEST_F(WindowLayoutTest, PanelContentsAreReadableAtSmallSizes)
                     QApplication::processEvents();
                 for (const Cramped& c : CrampedTexts(form->centralWidget()))
                     ADD_FAILURE() << c.what.toStdString() << " needs " << c.needed << " has " << c.room;
+
+                // The switches' captions stay at 9 pixels or more; the set and actual
+                // value displays keep digits of a readable height.
+                for (QLabel* caption : form->centralWidget()->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^Label.*State(ON|OFF)$"))))
+                    EXPECT_GE(QFontInfo(caption->font()).pixelSize(), 9) << caption->objectName().toStdString();
+                for (const char* name : {"iAnalogVCRPSetValue", "iAnalogVCRPRealValue"})
+                    EXPECT_GE(SevenSegmentDigitHeight(qobject_cast<QLCDNumber*>(find(name))), 16) << name;
 
                 QList<QWidget*> keys;
                 for (int i = 1; i <= 12; ++i)
