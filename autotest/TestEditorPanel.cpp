@@ -119,6 +119,7 @@ TestEditorPanel::TestEditorPanel(TestTableModel& model, QWidget* parent)
     controls_->setVerticalSpacing(4);
     rangeRow_ = new QHBoxLayout;
     rangeRow_->setContentsMargins(0, 0, 0, 0);
+    rangeRow_->setSpacing(6);
     // The captions of the check boxes keep their width; the number fields give way.
     for (QCheckBox* box : {CheckRadioBoxTestMode, CheckRadioBoxTestType, CheckRadioBoxTestSet, CheckRadioBoxTestMAX,
                            CheckRadioBoxTestMIN, CheckRadioBoxTestDelay})

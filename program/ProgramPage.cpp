@@ -175,6 +175,7 @@ void ProgramPage::BuildEditor(QFrame* panel)
     editorGrid_ = form;
     rangeRow_ = new QHBoxLayout;
     rangeRow_->setContentsMargins(0, 0, 0, 0);
+    rangeRow_->setSpacing(6);
     batchButtons_ = new QHBoxLayout;
     batchButtons_->addStretch(1);
     batchButtons_->addWidget(ButtonProgramBatchSet);

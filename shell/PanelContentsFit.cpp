@@ -114,7 +114,9 @@ void ScaleConsoleStyle(ConsoleView* console, double scale)
               .arg(Scaled(40, scale));
     if (scale < 1.0)
         sheet += QStringLiteral("QLabel[caption=\"true\"]{font-size:%1px;}"
-                                "QLabel[unit=\"true\"]{font-size:%2px;min-width:%3px;}")
+                                "QLabel[unit=\"true\"]{font-size:%2px;min-width:%3px;}"
+                                // The I-V panel over the lower plot leaves the curve more room.
+                                "QFrame#PanelVoltageScanIV QPushButton,QFrame#PanelVoltageScanIV QLabel{font-size:%1px;}")
                      .arg(ScaledFontPixels(13, scale))
                      .arg(ScaledFontPixels(16, scale))
                      .arg(Scaled(28, scale));

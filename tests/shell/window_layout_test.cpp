@@ -1,8 +1,11 @@
 // The main window's size and placement: the first geometry on screens of several sizes,
 // the minimum size, the panels' shares of the window at the minimum and at full HD, and
-// the port a first start uses. With TAUREX_SCREENSHOT_DIR set, the window is also saved
-// there at its minimum size (main_min_en.png, main_min_zh.png), at 1366 x 740
-// (main_1366_en.png) and at 1600 x 950 in both languages.
+// the port a first start uses, and what the panels show at small sizes on every page.
+// With TAUREX_SCREENSHOT_DIR set, the window is also saved there at its minimum size with
+// each page in both languages (main_min_en.png, main_min_iv_en.png,
+// main_min_program_en.png, main_min_program_graph_en.png, main_min_autotest_en.png and
+// the same with _zh), at 1366 x 740 (main_1366_en.png) and at 1600 x 950 in both
+// languages (main_en.png, main_zh.png).
 #include "app/DataStru.h"
 #include "app/Messages.h"
 #include "app/SystemParaFile.h"
