@@ -1,7 +1,7 @@
 // Replot time of the chart window with 4 x 1 000 000 points, over the full range and over
 // a 100 s window, with the legend statistics and all three cursors shown; and the memory
 // the process holds with both monitor plots and the chart full. Prints the figures.
-//   bench_charts_replot [repeats]
+//   bench_charts_replot [repeats] [picture.png]   (the picture: the full-range frame)
 #include "bench/BenchMeasures.h"
 #include "app/DataStru.h"
 #include "charts/ChartPlot.h"
@@ -104,6 +104,8 @@ int main(int argc, char** argv)
     for (int ch = 0; ch < ChartPlot::ChannelCount; ++ch)
         plot->valueAxis(ch)->rescale();
     const double fullMs = MeanMs(frame, repeats);
+    if (argc > 2)
+        chart.grab().save(QString::fromLocal8Bit(argv[2]));
     // A new sample on every channel while the full range shows (statistics, ring, redraw).
     int next = Points;
     plot->setElapsedSource([&next] { return next * SampleSeconds; });

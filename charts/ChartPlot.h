@@ -10,14 +10,15 @@
 // existing ones in their own order. Samples arrive at any rate; the plot redraws at its
 // own pace, and only while it is shown.
 
-#include <qcustomplot.h>
+#include "charts/DenseGraph.h"
+#include "ui/OpaquePlot.h"
 
 #include <QTimer>
 #include <array>
 #include <deque>
 #include <functional>
 
-class ChartPlot : public QCustomPlot {
+class ChartPlot : public OpaquePlot {
     Q_OBJECT
 public:
     static constexpr int MaxPointsPerChannel = 1'000'000;
@@ -109,14 +110,14 @@ private:
     struct Channel {
         QString title;
         QColor color;
-        std::deque<QCPGraph*> segments;   // in drawing order
+        std::deque<DenseGraph*> segments;   // in drawing order
         bool startSegment = false;        // the next finite point opens a new segment
         bool visible = true;
         int points = 0;
         ChannelStats stats;
         double sum = 0;
     };
-    QCPGraph* appendSegment(int channel);
+    DenseGraph* appendSegment(int channel);
     void trimToCapacity(Channel& channel);
     void scheduleRedraw();
     void applyTrackedRanges();

@@ -50,22 +50,6 @@ protected:
     }
 };
 
-// The plot's one paint buffer, filled with the plot's opaque background instead of
-// transparency on every frame: the finished frame is then copied onto the widget rather
-// than blended over a background painted first.
-class OpaquePaintBuffer : public QCPPaintBufferPixmap {
-public:
-    OpaquePaintBuffer(const QSize& size, double devicePixelRatio, const QColor& background)
-        : QCPPaintBufferPixmap(size, devicePixelRatio), background_(background)
-    {
-        clear(background_);
-    }
-    void clear(const QColor&) override { mBuffer.fill(background_); }
-
-private:
-    QColor background_;
-};
-
 qint64 MonotonicMs()
 {
     static QElapsedTimer clock = [] {
@@ -90,28 +74,16 @@ void StyleAxis(QCPAxis* axis)
 } // namespace
 
 MonitorPlot::MonitorPlot(QWidget* parent)
-    : QCustomPlot(parent)
+    : OpaquePlot(InstrumentPalette::PanelBackground(), parent)
     , clockMs_(MonotonicMs)
 {
     originMs_ = clockMs_();
-    setBackground(InstrumentPalette::PanelBackground());
     axisRect()->setBackground(Qt::black);
     StyleAxis(xAxis);
     StyleAxis(yAxis);
     xAxis->setRange(0, TrackSpan);
     setAntialiasedElements(QCP::aeNone);
     setNoAntialiasingOnDrag(true);
-    // Every frame clears each paint buffer and blends it onto the widget. The overlay
-    // layer (selection rectangle only) gets a buffer of its own by default, which doubles
-    // that cost for nothing while the curves scroll: draw it with the rest.
-    if (QCPLayer* overlay = layer(QStringLiteral("overlay")))
-        overlay->setMode(QCPLayer::lmLogical);
-    // The plot paints its whole area (its background is opaque): the window need not
-    // paint what lies beneath it first on every frame.
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    mPaintBuffers.clear();
-    mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(
-        new OpaquePaintBuffer(viewport().size(), bufferDevicePixelRatio(), InstrumentPalette::PanelBackground())));
 
     plotLayout()->insertRow(0);
     title_ = new QCPTextElement(this, QString(), QFont(font().family(), font().pointSize() + 1, QFont::Bold));
@@ -324,21 +296,6 @@ void MonitorPlot::setDisplayPlotHandler(std::function<void()> handler)
         menu_->removeAction(separator);
         menu_->removeAction(display);
     }
-}
-
-void MonitorPlot::paintEvent(QPaintEvent* event)
-{
-    // The opaque buffer holds the background already; only further (transparent)
-    // buffers, if a layer ever asks for one, are blended over it.
-    if (mPaintBuffers.isEmpty() || !dynamic_cast<OpaquePaintBuffer*>(mPaintBuffers.first().data())) {
-        QCustomPlot::paintEvent(event);
-        return;
-    }
-    QCPPainter painter(this);
-    if (!painter.isActive())
-        return;
-    for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : mPaintBuffers)
-        buffer->draw(&painter);
 }
 
 void MonitorPlot::contextMenuEvent(QContextMenuEvent* event)

@@ -10,13 +10,13 @@
 // there are. Samples are collected at any rate; the plot redraws at its own pace (a
 // short timer coalesces them).
 
-#include <qcustomplot.h>
+#include "ui/OpaquePlot.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
 #include <functional>
 
-class MonitorPlot : public QCustomPlot {
+class MonitorPlot : public OpaquePlot {
     Q_OBJECT
 public:
     static constexpr int MaxPointsPerChannel = 1'000'000;
@@ -110,7 +110,6 @@ signals:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     struct Channel {
