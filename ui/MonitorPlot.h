@@ -4,12 +4,13 @@
 // oldest beyond that. While tracking, the X axis shows the newest TrackSpan seconds and
 // the Y axis follows the data's minimum and maximum; zooming or dragging stops tracking
 // until "Resume Tracking". A gap point (NaN) breaks a curve. Each channel is one graph
-// holding its points and gaps; it thins dense data per pixel column (which keeps a
-// million points fast) run by run between the gaps, so that a break stays visible on a
-// dense curve while memory and drawing time follow the points kept, however many gaps
-// there are. Samples are collected at any rate; the plot redraws at its own pace (a
-// short timer coalesces them).
+// holding its points and gaps (DenseGraph); dense data is drawn per pixel column from a
+// summary of its values, which keeps a million points fast, and a break stays visible
+// on a dense curve, while memory and drawing time follow the points kept however many
+// gaps there are. Samples are collected at any rate; the plot redraws at its own pace
+// (a short timer coalesces them).
 
+#include "ui/DenseGraph.h"
 #include "ui/OpaquePlot.h"
 
 #include <QElapsedTimer>
@@ -113,7 +114,7 @@ protected:
 
 private:
     struct Channel {
-        QCPGraph* graph = nullptr;   // points and gaps, oldest first
+        DenseGraph* graph = nullptr;   // points and gaps, oldest first
         int points = 0;
         ChannelStats stats;
         double sum = 0;

@@ -1,6 +1,6 @@
-#include "charts/DenseGraph.h"
+#include "ui/DenseGraph.h"
 
-#include "charts/PixelColumns.h"
+#include "ui/PixelColumns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -218,14 +218,18 @@ void DenseGraph::getOptimizedLineData(QVector<QCPGraphData>* lineData, const QCP
     for (const PixelColumn& column : columns) {
         const QCPGraphData& first = points[column.first];
         const QCPGraphData& last = points[column.last];
+        if (column.anyEmpty) {
+            // Where the line breaks inside a column, its points go as they are.
+            for (int i = column.first; i <= column.last; ++i)
+                lineData->append(points[i]);
+            continue;
+        }
         lineData->append(first);
         if (column.first == column.last)
             continue;
-        if (column.anyFinite) {
-            const double span = last.key - first.key;
-            lineData->append(QCPGraphData(first.key + span * 0.25, column.min));
-            lineData->append(QCPGraphData(first.key + span * 0.75, column.max));
-        }
+        const double span = last.key - first.key;
+        lineData->append(QCPGraphData(first.key + span * 0.25, column.min));
+        lineData->append(QCPGraphData(first.key + span * 0.75, column.max));
         lineData->append(last);
     }
 }

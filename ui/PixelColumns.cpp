@@ -1,4 +1,4 @@
-#include "charts/PixelColumns.h"
+#include "ui/PixelColumns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +10,23 @@ constexpr double FarPixel = 1e15;
 std::int64_t ColumnOf(double pixel)
 {
     return std::int64_t(std::floor(std::clamp(pixel, -FarPixel, FarPixel)));
+}
+
+// Minimum and maximum of the points [from, to) that have a finite neighbour (the held
+// points before `from` and after `to` count as neighbours); false when there are none.
+bool MinMaxOnLines(const QCPGraphData* points, int held, int from, int to, double* min, double* max)
+{
+    const auto finite = [&](int i) { return i >= 0 && i < held && std::isfinite(points[i].value); };
+    bool any = false;
+    for (int i = from; i < to; ++i) {
+        if (!finite(i) || (!finite(i - 1) && !finite(i + 1)))
+            continue;
+        const double value = points[i].value;
+        *min = any ? std::min(*min, value) : value;
+        *max = any ? std::max(*max, value) : value;
+        any = true;
+    }
+    return any;
 }
 } // namespace
 
@@ -33,7 +50,9 @@ std::vector<PixelColumn> SplitIntoPixelColumns(const QCPGraphData* points, int f
             end = index + 1;
         column.first = index;
         column.last = end - 1;
-        column.anyFinite = summary.minMax(values, Stride, index, end, &column.min, &column.max);
+        column.anyFinite = summary.minMax(values, Stride, index, end, &column.min, &column.max, &column.anyEmpty);
+        if (column.anyEmpty)   // look closer: a point between empty points lies on no line
+            column.anyFinite = MinMaxOnLines(points, summary.count(), index, end, &column.min, &column.max);
         columns.push_back(column);
         index = end;
     }

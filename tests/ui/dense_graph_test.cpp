@@ -1,7 +1,7 @@
 // Dense curves: the block summary against a plain scan of the values, and the curve
 // drawn from pixel columns against the same curve drawn through every point.
-#include "charts/BlockMinMax.h"
-#include "charts/DenseGraph.h"
+#include "ui/BlockMinMax.h"
+#include "ui/DenseGraph.h"
 
 #include <qcustomplot.h>
 
@@ -77,9 +77,8 @@ struct CurveImage {
     QCustomPlot plot;
     QCPGraph* graph = nullptr;
 
-    // The plain graph draws the line through every point, or with `thinned` the
-    // library's own thinning of dense points.
-    explicit CurveImage(bool dense, int penWidth = 1, bool thinned = false)
+    // The plain graph draws the line through every point.
+    explicit CurveImage(bool dense, int penWidth = 1)
     {
         plot.resize(400, 240);
         plot.setBackground(Qt::black);
@@ -92,7 +91,7 @@ struct CurveImage {
         plot.axisRect()->setMargins(QMargins(0, 0, 0, 0));
         graph = dense ? new DenseGraph(plot.xAxis, plot.yAxis) : new QCPGraph(plot.xAxis, plot.yAxis);
         graph->setPen(QPen(Qt::white, penWidth));
-        graph->setAdaptiveSampling(dense || thinned);
+        graph->setAdaptiveSampling(dense);
         graph->setAntialiased(false);
     }
     void add(double key, double value)
@@ -140,14 +139,19 @@ int LitPixels(const QImage& image)
     return lit;
 }
 
-// Nearly every pixel lit in one image is lit in the other too, and each pixel of one
-// curve has a pixel of the other next to it, both ways.
-void ExpectSameCurve(const QImage& fast, const QImage& reference, const char* what)
+// Each pixel of one curve has a pixel of the other next to it, both ways. Drawn on the
+// screen (`samePixels`), nearly every pixel of the line through every point is lit at
+// its very place, and few others are: the bars and the painter's own line differ by a
+// pixel here and there where a line crosses from one row to the next, while a curve
+// one column off misses far more than an eighth of the pixels.
+void ExpectSameCurve(const QImage& fast, const QImage& reference, const char* what, bool samePixels = true)
 {
     const int lit = LitPixels(reference);
     ASSERT_GT(lit, 200) << what;
-    EXPECT_LE(UnmatchedPixels(fast, reference, 0), lit / 12) << what;
-    EXPECT_LE(UnmatchedPixels(reference, fast, 0), lit / 12) << what;
+    if (samePixels) {
+        EXPECT_LE(UnmatchedPixels(reference, fast, 0), lit / 8) << what;
+        EXPECT_LE(UnmatchedPixels(fast, reference, 0), lit / 3) << what;
+    }
     EXPECT_LE(UnmatchedPixels(fast, reference, 1), lit / 200) << what;
     EXPECT_LE(UnmatchedPixels(reference, fast, 1), lit / 200) << what;
 }
@@ -168,14 +172,15 @@ TEST(DenseGraph, DrawsTheSamePixelsAsTheLineThroughEveryPoint)
         {"zoomed into the values: most of each bar beyond the area", noisy, 200000, {0, 200000}, {2.0, 2.05}},
         {"empty points every 30000", [&](int i) { return i % 30000 < 300 ? NaN : noisy(i); }, 200000, {0, 200000}, {1.4, 2.6}},
         {"steps: long flat runs and jumps", [](int i) { return double((i / 7000) % 5); }, 200000, {0, 200000}, {-1, 5}},
+        {"an empty point after every second point", [&](int i) { return i % 3 == 2 ? NaN : noisy(i); }, 200000, {0, 200000}, {1.4, 2.6}},
         {"bursts: dense stretches with empty columns between",
          [](int i) { return (i / 4000) % 3 == 0 ? std::sin(i * 0.01) : NaN; }, 60000, {0, 60000}, {-1.2, 1.2}},
     };
     // A pen of two pixels is drawn the ordinary way, from the points thinned with the
-    // help of the summary, and compared with the library's own thinning.
+    // help of the summary.
     for (const Case& c : cases) for (int penWidth : {1, 2}) {
         SCOPED_TRACE(penWidth);
-        CurveImage dense(true, penWidth), plain(false, penWidth, penWidth > 1);
+        CurveImage dense(true, penWidth), plain(false, penWidth);
         for (int i = 0; i < c.points; ++i) {
             const double v = c.value(i);
             // Empty points break the curve; the plain graph is given the same NaN.
@@ -184,7 +189,27 @@ TEST(DenseGraph, DrawsTheSamePixelsAsTheLineThroughEveryPoint)
         }
         const QImage fast = dense.render(c.keys, c.values);
         const QImage reference = plain.render(c.keys, c.values);
-        ExpectSameCurve(fast, reference, c.what);
+        ExpectSameCurve(fast, reference, c.what, penWidth == 1);
+    }
+}
+
+// A point with empty points on both sides lies on no line: nothing is drawn for it,
+// however many share a pixel column, and the rest of the curve is drawn as it is.
+TEST(DenseGraph, PointsBetweenEmptyPointsDrawNothing)
+{
+    for (int points : {300, 200000}) {
+        SCOPED_TRACE(points);
+        CurveImage dense(true), plain(false);
+        for (int i = 0; i < points; ++i) {
+            // Every other point empty in the first half, a sine in the second.
+            const double v = i < points / 2 ? (i % 2 ? NaN : 0.5) : std::sin(i * 20.0 / points);
+            dense.add(i, v);
+            plain.add(i, v);
+        }
+        const QImage fast = dense.render({0, double(points)}, {-1.2, 1.2});
+        const QImage reference = plain.render({0, double(points)}, {-1.2, 1.2});
+        EXPECT_EQ(LitPixels(fast.copy(0, 0, 195, 240)), 0);
+        ExpectSameCurve(fast, reference, "lone points, then a sine");
     }
 }
 

@@ -1,4 +1,4 @@
-#include "charts/BlockMinMax.h"
+#include "ui/BlockMinMax.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,9 @@ constexpr double Infinity = std::numeric_limits<double>::infinity();
 
 void BlockMinMax::Include(Block& block, double value)
 {
-    // NaN fails both comparisons and so changes nothing.
+    // NaN fails both comparisons and so changes neither figure.
+    if (std::isnan(value))
+        block.anyEmpty = true;
     if (value < block.min)
         block.min = value;
     if (value > block.max)
@@ -24,7 +26,7 @@ void BlockMinMax::append(double value)
     if (blocks_.empty())
         firstBlock_ = blockNumber;
     if (blockNumber >= firstBlock_ + std::int64_t(blocks_.size()))
-        blocks_.push_back(Block{Infinity, -Infinity});
+        blocks_.push_back(Block{Infinity, -Infinity, false});
     Include(blocks_.back(), value);
     ++count_;
 }
@@ -57,11 +59,12 @@ void BlockMinMax::rebuild(const double* values, int count, int stride)
         append(values[std::int64_t(i) * stride]);
 }
 
-bool BlockMinMax::minMax(const double* values, int stride, int from, int to, double* min, double* max) const
+bool BlockMinMax::minMax(const double* values, int stride, int from, int to, double* min, double* max,
+                         bool* anyEmpty) const
 {
     from = std::max(from, 0);
     to = std::min(to, count_);
-    Block result{Infinity, -Infinity};
+    Block result{Infinity, -Infinity, false};
     const auto scan = [&](std::int64_t begin, std::int64_t end) {
         for (std::int64_t i = begin; i < end; ++i)
             Include(result, values[i * stride]);
@@ -79,9 +82,12 @@ bool BlockMinMax::minMax(const double* values, int stride, int from, int to, dou
             const Block& block = blocks_[std::size_t(b - firstBlock_)];
             result.min = std::min(result.min, block.min);
             result.max = std::max(result.max, block.max);
+            result.anyEmpty = result.anyEmpty || block.anyEmpty;
         }
         scan(lastWhole * BlockSize - dropped_, to);
     }
+    if (anyEmpty)
+        *anyEmpty = result.anyEmpty;
     if (result.min > result.max)
         return false;
     *min = result.min;

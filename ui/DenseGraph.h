@@ -9,7 +9,7 @@
 // Points are added and dropped through this class only, so that the summary follows
 // the data; a change it did not see is noticed by the count and summarised anew.
 
-#include "charts/BlockMinMax.h"
+#include "ui/BlockMinMax.h"
 
 #include <qcustomplot.h>
 
@@ -19,8 +19,9 @@ public:
 
     // Adds a point; a NaN value is an empty point that breaks the line.
     void appendPoint(double key, double value);
-    // Drops at least `count` of the oldest points (all points of the oldest key that
-    // the count reaches) and returns how many went.
+    // Drops the oldest `count` points and returns how many went. A key goes whole or
+    // not at all: where the point after them shares its key with some of them, fewer
+    // go, but never none.
     int dropOldest(int count);
     void clearPoints();
 

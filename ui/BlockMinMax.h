@@ -3,7 +3,8 @@
 // that grows at its end and loses its oldest values at its front (a ring of readings).
 // The minimum and maximum of any stretch of the series then cost about a sixty-fourth of
 // its length: the whole blocks inside it are read from here, only the values at its two
-// ends from the series itself. Empty values (NaN) count for neither.
+// ends from the series itself. Empty values (NaN) count for neither; whether a stretch
+// holds any is told as well.
 
 #include <cstdint>
 #include <deque>
@@ -24,13 +25,16 @@ public:
 
     // Minimum and maximum of the values [from, to) (0 = the oldest held); `values` points
     // at the oldest held value, `stride` is the distance between two values in doubles.
-    // False when the stretch holds no finite value.
-    bool minMax(const double* values, int stride, int from, int to, double* min, double* max) const;
+    // False when the stretch holds no finite value. `anyEmpty`, when given, tells whether
+    // the stretch holds an empty value.
+    bool minMax(const double* values, int stride, int from, int to, double* min, double* max,
+                bool* anyEmpty = nullptr) const;
 
 private:
     struct Block {
         double min;
         double max;
+        bool anyEmpty;
     };
     static void Include(Block& block, double value);
 
