@@ -84,7 +84,7 @@ bool DenseGraph::drawsAsColumns(const QCPPainter* painter) const
 {
     const QCPAxis* keyAxis = mKeyAxis.data();
     return keyAxis && mValueAxis && keyAxis->orientation() == Qt::Horizontal && keyAxis->scaleType() == QCPAxis::stLinear
-        && !keyAxis->rangeReversed() && mLineStyle == lsLine && mScatterStyle.isNone() && mBrush.style() == Qt::NoBrush
+        && !keyAxis->rangeReversed() && mValueAxis->scaleType() == QCPAxis::stLinear && mLineStyle == lsLine && mScatterStyle.isNone() && mBrush.style() == Qt::NoBrush
         && !selected() && mPen.style() == Qt::SolidLine && mPen.widthF() <= 1.0
         && !painter->modes().testFlag(QCPPainter::pmVectorized);
 }

@@ -3,8 +3,8 @@
 // minimum and maximum of every block of its values (BlockMinMax), so that splitting the
 // visible points into pixel columns costs a few steps per column instead of one per
 // point. Where several points share a column, the curve is drawn on the screen as one
-// vertical bar per column joined to its neighbours, which lights the same pixels as the
-// line through every point; printing, PDF, wide or dashed pens and sparse data take the
+// vertical bar per column joined to its neighbours, which lights nearly the same pixels
+// as the line through every point; printing, PDF, wide or dashed pens and sparse data take the
 // ordinary way, fed with the same per-column figures.
 // Points are added and dropped through this class only, so that the summary follows
 // the data; a change it did not see is noticed by the count and summarised anew.
