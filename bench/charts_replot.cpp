@@ -1,7 +1,7 @@
 // Replot time of the chart window with 4 x 1 000 000 points, over the full range and over
 // a 100 s window, with the legend statistics and all three cursors shown; and the memory
 // the process holds with both monitor plots and the chart full. Prints the figures.
-//   bench_charts_replot [repeats]
+//   bench_charts_replot [repeats] [picture.png]   (the picture: the full-range frame)
 #include "bench/BenchMeasures.h"
 #include "app/DataStru.h"
 #include "charts/ChartPlot.h"
@@ -24,15 +24,22 @@ namespace {
 constexpr int Points = ChartPlot::MaxPointsPerChannel;
 constexpr double SampleSeconds = 0.02;   // the fastest CurveTrackRate
 
-// Mean milliseconds of `work` over `repeats` runs, after one run to warm up.
-double MeanMs(const std::function<void()>& work, int repeats)
+struct Mean {
+    double ms = 0;      // wall-clock milliseconds per run
+    double cpuMs = 0;   // CPU milliseconds of this thread per run (what other work on
+                        // the machine does not inflate)
+};
+
+// Mean time of `work` over `repeats` runs, after one run to warm up.
+Mean MeanOf(const std::function<void()>& work, int repeats)
 {
     work();
+    const double cpuStart = CpuSeconds(RUSAGE_THREAD);
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < repeats; ++i)
         work();
-    return timer.nsecsElapsed() / 1e6 / repeats;
+    return {timer.nsecsElapsed() / 1e6 / repeats, (CpuSeconds(RUSAGE_THREAD) - cpuStart) * 1e3 / repeats};
 }
 
 // A current of about 2 A with ripple; the other readings follow from it.
@@ -98,26 +105,28 @@ int main(int argc, char** argv)
         plot->redrawNow();
         plot->repaint();
     };
-    const double windowMs = MeanMs(frame, repeats);
+    const Mean window = MeanOf(frame, repeats);
     plot->stopTracking();
     plot->xAxis->setRange(0, Points * SampleSeconds);
     for (int ch = 0; ch < ChartPlot::ChannelCount; ++ch)
         plot->valueAxis(ch)->rescale();
-    const double fullMs = MeanMs(frame, repeats);
+    const Mean full = MeanOf(frame, repeats);
+    if (argc > 2)
+        chart.grab().save(QString::fromLocal8Bit(argv[2]));
     // A new sample on every channel while the full range shows (statistics, ring, redraw).
     int next = Points;
     plot->setElapsedSource([&next] { return next * SampleSeconds; });
-    const double sampleMs = MeanMs([&] {
+    const double sampleMs = MeanOf([&] {
         double c, v, r, p;
         Reading(next, &c, &v, &r, &p);
         plot->addSamples(c, v, r, p);
         ++next;
-    }, 10000);
+    }, 10000).ms;
 
     std::printf("chart replot, 4 x %d points, legend statistics and 3 cursors, window 1000 x 700 (data area %d x %d px):\n",
                 Points, plot->axisRect()->width(), plot->axisRect()->height());
-    std::printf("  100 s window (tracking): %.2f ms per replot\n", windowMs);
-    std::printf("  full range (%.0f s):     %.2f ms per replot\n", Points * SampleSeconds, fullMs);
+    std::printf("  100 s window (tracking): %.2f ms per replot (CPU %.2f ms)\n", window.ms, window.cpuMs);
+    std::printf("  full range (%.0f s):     %.2f ms per replot (CPU %.2f ms)\n", Points * SampleSeconds, full.ms, full.cpuMs);
     std::printf("  one sample on 4 full channels (ring drop, statistics): %.4f ms\n", sampleMs);
     std::printf("filling 8 x %d points (2 monitor plots + chart): %.0f ms\n", Points, fillMs);
     std::printf("RSS: %.1f MiB at start, %.1f MiB with both monitor plots and the chart full (+%.1f MiB)\n",

@@ -38,13 +38,12 @@ QString Number(double value, int decimals)
 } // namespace
 
 ChartPlot::ChartPlot(QWidget* parent)
-    : QCustomPlot(parent)
+    : OpaquePlot(OuterBackground, parent)
 {
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     elapsed_ = [clock] { return double(clock->elapsed()) / 1000.0; };
 
-    setBackground(OuterBackground);
     axisRect()->setBackground(Qt::black);
     setAntialiasedElements(QCP::aeNone);
     setNoAntialiasingOnDrag(true);
@@ -103,12 +102,11 @@ double ChartPlot::elapsedSeconds() const
     return elapsed_();
 }
 
-QCPGraph* ChartPlot::appendSegment(int channel)
+DenseGraph* ChartPlot::appendSegment(int channel)
 {
     Channel& ch = channels_[channel];
-    QCPGraph* graph = addGraph(xAxis, valueAxes_[channel]);
+    auto* graph = new DenseGraph(xAxis, valueAxes_[channel]);   // owned by the plot
     graph->setPen(QPen(ch.color, lineWidth_));
-    graph->setAdaptiveSampling(true);   // keeps a million points per channel fast
     graph->setLineStyle(QCPGraph::lsLine);
     graph->setName(ch.title);
     graph->setVisible(ch.visible);
@@ -135,7 +133,7 @@ void ChartPlot::addPoint(int channel, double x, double y)
         ch.startSegment = false;
     else
         ch.startSegment = true;
-    ch.segments.back()->data()->add(QCPGraphData(x, y));
+    ch.segments.back()->appendPoint(x, y);
     ++ch.points;
     trimToCapacity(ch);
     if (finite) {
@@ -168,25 +166,15 @@ void ChartPlot::trimToCapacity(Channel& ch)
 {
     while (ch.points > MaxPointsPerChannel) {
         const int excess = ch.points - MaxPointsPerChannel;
-        QCPGraph* front = ch.segments.front();
-        QSharedPointer<QCPGraphDataContainer> data = front->data();
-        if (data->size() <= excess && ch.segments.size() > 1) {
+        DenseGraph* front = ch.segments.front();
+        if (front->dataCount() <= excess && ch.segments.size() > 1) {
             // The whole oldest segment goes.
-            ch.points -= data->size();
+            ch.points -= front->dataCount();
             ch.segments.pop_front();
             removeGraph(front);
             continue;
         }
-        // The container keeps freed room at its front: dropping the oldest points
-        // copies nothing of the points that stay.
-        const int before = data->size();
-        if (excess >= before)
-            data->clear();
-        else
-            data->removeBefore((data->constBegin() + excess)->key);
-        if (data->size() == before)   // equal keys at the front: drop that key
-            data->remove(data->constBegin()->key);
-        ch.points -= before - data->size();
+        ch.points -= front->dropOldest(excess);
     }
 }
 
@@ -243,7 +231,7 @@ void ChartPlot::clearData()
             removeGraph(ch.segments.back());
             ch.segments.pop_back();
         }
-        ch.segments.front()->data()->clear();
+        ch.segments.front()->clearPoints();
         ch.startSegment = false;
         ch.points = 0;
         ch.stats = ChannelStats{};

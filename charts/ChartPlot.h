@@ -2,22 +2,22 @@
 // The chart window's plot: current, voltage, resistance and power over time, each on a
 // Y axis of its own, with a legend of value, maximum, minimum and mean. The plot tool
 // strip adds cursors, zoom and files (ChartChannelAccess lets it reach the channels).
-// Every channel keeps at most MaxPointsPerChannel
-// points and drops the oldest beyond that. An empty point breaks a curve: the points
-// after it go into a new line segment, because the per-pixel thinning that keeps a
-// million points fast would draw straight over a single empty point. Points appended
-// from a plot data file form a block of segments of their own, drawn after the
-// existing ones in their own order. Samples arrive at any rate; the plot redraws at its
-// own pace, and only while it is shown.
+// Every channel keeps at most MaxPointsPerChannel points and drops the oldest beyond
+// that. An empty point breaks a curve: the points after it go into a new line segment
+// (a DenseGraph, which keeps a million points fast to draw). Points appended from a
+// plot data file form a block of segments of their own, drawn after the existing ones
+// in their own order. Samples arrive at any rate; the plot redraws at its own pace, and
+// only while it is shown.
 
-#include <qcustomplot.h>
+#include "ui/DenseGraph.h"
+#include "ui/OpaquePlot.h"
 
 #include <QTimer>
 #include <array>
 #include <deque>
 #include <functional>
 
-class ChartPlot : public QCustomPlot {
+class ChartPlot : public OpaquePlot {
     Q_OBJECT
 public:
     static constexpr int MaxPointsPerChannel = 1'000'000;
@@ -109,14 +109,14 @@ private:
     struct Channel {
         QString title;
         QColor color;
-        std::deque<QCPGraph*> segments;   // in drawing order
+        std::deque<DenseGraph*> segments;   // in drawing order
         bool startSegment = false;        // the next finite point opens a new segment
         bool visible = true;
         int points = 0;
         ChannelStats stats;
         double sum = 0;
     };
-    QCPGraph* appendSegment(int channel);
+    DenseGraph* appendSegment(int channel);
     void trimToCapacity(Channel& channel);
     void scheduleRedraw();
     void applyTrackedRanges();

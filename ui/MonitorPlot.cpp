@@ -12,60 +12,6 @@ namespace {
 const char* const MenuSuffixes[] = {"Resume", "ZoomToFit", "ScrollMode", "ZoomMode",
                                     "ZoomIn", "ZoomOut", "ClearData", "DisplayPlot"};
 
-// A graph that breaks its line at every gap (NaN) point also where it thins dense data:
-// the thinning works per pixel column and would otherwise swallow a gap among the many
-// points of a column. The runs between gaps are thinned one by one, exactly as a graph
-// of their own would be, with a gap point between them; a range without gaps is thinned
-// in one go.
-class GapGraph : public QCPGraph {
-public:
-    using QCPGraph::QCPGraph;
-
-protected:
-    void getOptimizedLineData(QVector<QCPGraphData>* lineData, const QCPGraphDataContainer::const_iterator& begin,
-                              const QCPGraphDataContainer::const_iterator& end) const override
-    {
-        if (!lineData)
-            return;
-        lineData->clear();
-        QVector<QCPGraphData> run;
-        auto thin = [&](QCPGraphDataContainer::const_iterator from, QCPGraphDataContainer::const_iterator to) {
-            // A lone point between gaps draws no line: nothing to hand on.
-            if (to - from < 2)
-                return;
-            run.clear();
-            QCPGraph::getOptimizedLineData(&run, from, to);
-            lineData->append(run);
-        };
-        auto runBegin = begin;
-        for (auto it = begin; it != end; ++it) {
-            if (!std::isnan(it->value))
-                continue;
-            thin(runBegin, it);
-            if (lineData->isEmpty() || !std::isnan(lineData->constLast().value))
-                lineData->append(*it);
-            runBegin = it + 1;
-        }
-        thin(runBegin, end);
-    }
-};
-
-// The plot's one paint buffer, filled with the plot's opaque background instead of
-// transparency on every frame: the finished frame is then copied onto the widget rather
-// than blended over a background painted first.
-class OpaquePaintBuffer : public QCPPaintBufferPixmap {
-public:
-    OpaquePaintBuffer(const QSize& size, double devicePixelRatio, const QColor& background)
-        : QCPPaintBufferPixmap(size, devicePixelRatio), background_(background)
-    {
-        clear(background_);
-    }
-    void clear(const QColor&) override { mBuffer.fill(background_); }
-
-private:
-    QColor background_;
-};
-
 qint64 MonotonicMs()
 {
     static QElapsedTimer clock = [] {
@@ -90,28 +36,16 @@ void StyleAxis(QCPAxis* axis)
 } // namespace
 
 MonitorPlot::MonitorPlot(QWidget* parent)
-    : QCustomPlot(parent)
+    : OpaquePlot(InstrumentPalette::PanelBackground(), parent)
     , clockMs_(MonotonicMs)
 {
     originMs_ = clockMs_();
-    setBackground(InstrumentPalette::PanelBackground());
     axisRect()->setBackground(Qt::black);
     StyleAxis(xAxis);
     StyleAxis(yAxis);
     xAxis->setRange(0, TrackSpan);
     setAntialiasedElements(QCP::aeNone);
     setNoAntialiasingOnDrag(true);
-    // Every frame clears each paint buffer and blends it onto the widget. The overlay
-    // layer (selection rectangle only) gets a buffer of its own by default, which doubles
-    // that cost for nothing while the curves scroll: draw it with the rest.
-    if (QCPLayer* overlay = layer(QStringLiteral("overlay")))
-        overlay->setMode(QCPLayer::lmLogical);
-    // The plot paints its whole area (its background is opaque): the window need not
-    // paint what lies beneath it first on every frame.
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    mPaintBuffers.clear();
-    mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(
-        new OpaquePaintBuffer(viewport().size(), bufferDevicePixelRatio(), InstrumentPalette::PanelBackground())));
 
     plotLayout()->insertRow(0);
     title_ = new QCPTextElement(this, QString(), QFont(font().family(), font().pointSize() + 1, QFont::Bold));
@@ -147,7 +81,7 @@ MonitorPlot::MonitorPlot(QWidget* parent)
 int MonitorPlot::addChannel(const QString& title, const QColor& color)
 {
     Channel channel;
-    channel.graph = new GapGraph(xAxis, yAxis);   // owned by the plot
+    channel.graph = new DenseGraph(xAxis, yAxis);   // owned by the plot
     channel.graph->setPen(QPen(color, lineWidth_));
     channel.graph->setAdaptiveSampling(true);     // keeps a million points per channel fast
     channel.graph->setLineStyle(QCPGraph::lsLine);
@@ -326,21 +260,6 @@ void MonitorPlot::setDisplayPlotHandler(std::function<void()> handler)
     }
 }
 
-void MonitorPlot::paintEvent(QPaintEvent* event)
-{
-    // The opaque buffer holds the background already; only further (transparent)
-    // buffers, if a layer ever asks for one, are blended over it.
-    if (mPaintBuffers.isEmpty() || !dynamic_cast<OpaquePaintBuffer*>(mPaintBuffers.first().data())) {
-        QCustomPlot::paintEvent(event);
-        return;
-    }
-    QCPPainter painter(this);
-    if (!painter.isActive())
-        return;
-    for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : mPaintBuffers)
-        buffer->draw(&painter);
-}
-
 void MonitorPlot::contextMenuEvent(QContextMenuEvent* event)
 {
     menu_->popup(event->globalPos());
@@ -362,7 +281,7 @@ void MonitorPlot::addPoint(int channel, double x, double value)
     Channel& ch = channels_.at(channel);
     // Anything that is not a number is a gap; infinities would wreck the axes.
     const bool finite = std::isfinite(value);
-    ch.graph->data()->add(QCPGraphData(x, finite ? value : std::numeric_limits<double>::quiet_NaN()));
+    ch.graph->appendPoint(x, finite ? value : std::numeric_limits<double>::quiet_NaN());
     ++ch.points;
     if (ch.points > MaxPointsPerChannel)
         dropOldest(ch);
@@ -386,22 +305,12 @@ void MonitorPlot::addPoint(int channel, double x, double value)
 
 void MonitorPlot::dropOldest(Channel& channel)
 {
-    // Drop from the front; the container keeps the freed room at its front, so this
-    // costs no copying of the points that stay. A gap left at the very front breaks
-    // nothing and goes as well.
-    QSharedPointer<QCPGraphDataContainer> data = channel.graph->data();
+    // A gap left at the very front breaks nothing and goes as well.
+    const QSharedPointer<QCPGraphDataContainer> data = channel.graph->data();
     auto keep = data->constBegin() + std::min(channel.points - MaxPointsPerChannel, data->size());
     while (keep != data->constEnd() && std::isnan(keep->value))
         ++keep;
-    if (keep == data->constEnd()) {
-        data->clear();
-    } else {
-        // removeBefore keeps every point at the key of the first one kept.
-        const int before = data->size();
-        data->removeBefore(keep->key);
-        if (data->size() == before)
-            data->remove(data->constBegin()->key);
-    }
+    channel.graph->dropOldest(int(keep - data->constBegin()));
     channel.points = data->size();
 }
 
@@ -443,7 +352,7 @@ QVector<QCPGraphData> MonitorPlot::channelPoints(int channel) const
 void MonitorPlot::clearData()
 {
     for (Channel& channel : channels_) {
-        channel.graph->data()->clear();
+        channel.graph->clearPoints();
         channel.points = 0;
         channel.stats = ChannelStats{};
         channel.sum = 0;

@@ -4,19 +4,20 @@
 // oldest beyond that. While tracking, the X axis shows the newest TrackSpan seconds and
 // the Y axis follows the data's minimum and maximum; zooming or dragging stops tracking
 // until "Resume Tracking". A gap point (NaN) breaks a curve. Each channel is one graph
-// holding its points and gaps; it thins dense data per pixel column (which keeps a
-// million points fast) run by run between the gaps, so that a break stays visible on a
-// dense curve while memory and drawing time follow the points kept, however many gaps
-// there are. Samples are collected at any rate; the plot redraws at its own pace (a
-// short timer coalesces them).
+// holding its points and gaps (DenseGraph); dense data is drawn per pixel column from a
+// summary of its values, which keeps a million points fast, and a break stays visible
+// on a dense curve, while memory and drawing time follow the points kept however many
+// gaps there are. Samples are collected at any rate; the plot redraws at its own pace
+// (a short timer coalesces them).
 
-#include <qcustomplot.h>
+#include "ui/DenseGraph.h"
+#include "ui/OpaquePlot.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
 #include <functional>
 
-class MonitorPlot : public QCustomPlot {
+class MonitorPlot : public OpaquePlot {
     Q_OBJECT
 public:
     static constexpr int MaxPointsPerChannel = 1'000'000;
@@ -110,11 +111,10 @@ signals:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     struct Channel {
-        QCPGraph* graph = nullptr;   // points and gaps, oldest first
+        DenseGraph* graph = nullptr;   // points and gaps, oldest first
         int points = 0;
         ChannelStats stats;
         double sum = 0;
