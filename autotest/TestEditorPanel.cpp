@@ -4,6 +4,7 @@
 #include "app/FeatureParaStru.h"
 #include "autotest/TestGridView.h"
 #include "autotest/TestTableModel.h"
+#include "ui/LayoutRearrange.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -174,11 +175,7 @@ void TestEditorPanel::PlaceFields(bool narrow)
 {
     narrow_ = narrow;
     QGridLayout* grid = controls_;
-    // Take everything out (the widgets stay where they are until placed again).
-    for (QLayout* layout : {static_cast<QLayout*>(grid), static_cast<QLayout*>(rangeRow_)})
-        while (QLayoutItem* item = layout->takeAt(0))
-            if (!item->layout())
-                delete item;
+    EmptyLayouts({grid, rangeRow_});
     for (int row = 0; row < grid->rowCount(); ++row)
         grid->setRowStretch(row, 0);
     grid->addWidget(LabelTestStepTotal, 0, 0);
@@ -221,8 +218,7 @@ void TestEditorPanel::PlaceFields(bool narrow)
     grid->addWidget(iAnalogTestDelay, row, 1);
     // In a narrow panel Set and Clear share the width of the value column beside the
     // delay, whatever the style's smallest button.
-    for (QPushButton* button : {ButtonTestBatchSet, ButtonTestBatchClear})
-        button->setSizePolicy(narrow ? QSizePolicy::Ignored : QSizePolicy::Minimum, button->sizePolicy().verticalPolicy());
+    SetButtonsShrinkable({ButtonTestBatchSet, ButtonTestBatchClear}, narrow);
     grid->addLayout(batchButtons_, row, 2, 1, 2);
     grid->setRowStretch(row + 1, 1);
 }

@@ -8,6 +8,7 @@
 #include "program/ProgramPreviewPlot.h"
 #include "program/ProgramRunEngine.h"
 #include "program/ProgramTableModel.h"
+#include "ui/LayoutRearrange.h"
 #include "ui/TableColumnsFit.h"
 
 #include <QCheckBox>
@@ -239,27 +240,17 @@ void ProgramPage::BuildEditor(QFrame* panel)
     connect(ButtonProgramGraph, &QPushButton::clicked, this, &ProgramPage::ButtonProgramGraphClick);
 }
 
-void ProgramPage::ShrinkableButtons(std::initializer_list<QPushButton*> buttons, bool shrinkable)
-{
-    for (QPushButton* button : buttons)
-        button->setSizePolicy(shrinkable ? QSizePolicy::Ignored : QSizePolicy::Minimum, button->sizePolicy().verticalPolicy());
-}
-
 void ProgramPage::PlaceEditorFields(bool narrow)
 {
     narrowEditor_ = narrow;
     QGridLayout* form = editorGrid_;
-    // Take everything out (the widgets stay where they are until placed again).
-    for (QLayout* layout : {static_cast<QLayout*>(form), static_cast<QLayout*>(rangeRow_)})
-        while (QLayoutItem* item = layout->takeAt(0))
-            if (!item->layout())
-                delete item;
+    EmptyLayouts({form, rangeRow_.data()});
     form->addWidget(LabelProgramStepTotal, 0, 0);
     form->addWidget(bsComboBoxProgramStepTotal, 0, 1);
     form->addWidget(ButtonProgramGraph, 0, 3);
     // In a narrow panel the Graph button takes the width of its column, whatever the
     // style's smallest button.
-    ShrinkableButtons({ButtonProgramGraph}, narrow);
+    SetButtonsShrinkable({ButtonProgramGraph}, narrow);
     // In a narrow panel the range row keeps its texts out of the value columns.
     if (narrow) {
         rangeRow_->addWidget(LabelProgramEditStepFrom);
@@ -383,7 +374,7 @@ bool ProgramPage::eventFilter(QObject* watched, QEvent* event)
     if (watched == PanelProgramPreview) {
         // In a narrow panel the three buttons share the width the title leaves.
         const bool narrow = PanelProgramPreview->width() < NarrowEditorWidth;
-        ShrinkableButtons({ButtonProgramGraphRefresh, ButtonProgramGraphPrint, ButtonProgramGraphClose}, narrow);
+        SetButtonsShrinkable({ButtonProgramGraphRefresh, ButtonProgramGraphPrint, ButtonProgramGraphClose}, narrow);
         previewTitleRow_->setStretch(1, narrow ? 0 : 1);
         for (int button = 2; button < previewTitleRow_->count(); ++button)
             previewTitleRow_->setStretch(button, narrow ? 1 : 0);

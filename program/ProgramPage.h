@@ -84,8 +84,6 @@ private:
     void FitGridColumns();
     // Puts the batch fields into their grid, in the narrow or the wide arrangement.
     void PlaceEditorFields(bool narrow);
-    // Buttons that may get narrower than the style's smallest button (in narrow panels).
-    static void ShrinkableButtons(std::initializer_list<QPushButton*> buttons, bool shrinkable);
     // Below this width (pixels) of the set-up panel the range row is a row of its own.
     static constexpr int NarrowEditorWidth = 330;
     void BuildRunPanel(QFrame* panel, QFrame* optionPanel);
