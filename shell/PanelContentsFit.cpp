@@ -28,6 +28,9 @@ namespace {
 
 // The client height at which the panels' contents have their full, normal sizes.
 constexpr double NormalClientHeight = 900.0;
+// Below this client width the page column is too narrow for the normal sizes, however
+// high the window is (a narrow, tall window).
+constexpr double NarrowClientWidth = 1200.0;
 // The smallest font, in pixels, any caption gets.
 constexpr int SmallestFontPixels = 8;
 
@@ -182,7 +185,7 @@ void FitSwitchCaptions(QWidget* central)
     }
     bold.setPixelSize(pixels);
     const QFontMetrics fm(bold);
-    const double scale = PanelContentScale(central->height());
+    const double scale = PanelContentScale(central->size());
     for (SwitchImage* sw : switches) {
         const int width = captionWidth(sw);
         for (QLabel* label : {sw->onLabel(), sw->offLabel()}) {
@@ -242,7 +245,7 @@ void RestoreBuiltFont(QWidget* w)
 void FitCaptions(QWidget* central)
 {
     // At the normal sizes the switches look as built.
-    if (PanelContentScale(central->height()) >= 1.0) {
+    if (PanelContentScale(central->size()) >= 1.0) {
         for (SwitchImage* sw : central->findChildren<SwitchImage*>()) {
             sw->setCaptionPixelSize(0);
             for (QLabel* label : {sw->onLabel(), sw->offLabel()})
@@ -283,7 +286,7 @@ void FitCaptions(QWidget* central)
         const QList<QWidget*> parts = row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         // In a small window a row's caption may take two lines, leaving the width to the choices.
         for (QLabel* caption : row->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
-            caption->setWordWrap(PanelContentScale(central->height()) < 1.0);
+            caption->setWordWrap(PanelContentScale(central->size()) < 1.0);
         const int normal = QFontInfo(row->font()).pixelSize();
         for (int pixels = normal; pixels >= SmallestFontPixels; --pixels) {
             QFont f;
@@ -309,7 +312,7 @@ void FitCaptions(QWidget* central)
             const int width = mode->width() - m.left() - m.right() - 4;
             QFont bold = mode->captionLabel()->font();
             bold.setBold(true);
-            const int normal = ScaledFontPixels(14, PanelContentScale(central->height()));
+            const int normal = ScaledFontPixels(14, PanelContentScale(central->size()));
             const int pixels = FittingPixels(bold, mode->captionLabel()->text(), width, normal);
             mode->setCaptionPixelSize(pixels);
             bold.setPixelSize(pixels);
@@ -361,7 +364,7 @@ public:
         if (watched == central_ && event->type() == QEvent::Resize)
             refit();
         else if (watched == setValuePanel_ && event->type() == QEvent::Resize)
-            ShareSetValuePanel(setValuePanel_, PanelContentScale(central_->height()));
+            ShareSetValuePanel(setValuePanel_, PanelContentScale(central_->size()));
         else if (watched != central_ && event->type() == QEvent::Show)
             scheduleFit();
         return false;
@@ -403,7 +406,7 @@ public:
 private:
     void refit()
     {
-        const double scale = PanelContentScale(central_->height());
+        const double scale = PanelContentScale(central_->size());
         if (scale != appliedScale_) {
             appliedScale_ = scale;
             QFont font = QApplication::font();
@@ -432,9 +435,9 @@ private:
 
 } // namespace
 
-double PanelContentScale(int clientHeight)
+double PanelContentScale(const QSize& client)
 {
-    return std::clamp(clientHeight / NormalClientHeight, 0.0, 1.0);
+    return std::clamp(std::min(client.height() / NormalClientHeight, client.width() / NarrowClientWidth), 0.0, 1.0);
 }
 
 void InstallPanelContentsFit(QWidget* central)

@@ -242,9 +242,10 @@ int SevenSegmentDigitHeight(const QLCDNumber* display)
     return 2 * std::min(byWidth, byHeight);
 }
 
-// At the minimum size and on a laptop screen, in both languages and on every page of the
-// page tabs, every caption, key and field of the panels shows its whole text, and the
-// keypad's keys do not overlap.
+// At the minimum size, on a laptop screen and in a narrow, tall window, in both languages
+// and on every page of the page tabs, every caption, key and field of the panels shows
+// its whole text, tables show their columns' titles, the switches' captions and the set
+// and actual digits stay readable, and the keypad's keys do not overlap.
 TEST_F(WindowLayoutTest, PanelContentsAreReadableAtSmallSizes)
 {
     createForm();
@@ -271,7 +272,7 @@ TEST_F(WindowLayoutTest, PanelContentsAreReadableAtSmallSizes)
         for (quint8 language : {quint8(1), quint8(0)}) {
             UILanguage = language;
             form->ChangeLanguage(language);
-            for (const QSize size : {MainWindowMinimumSize, QSize(1366, 740)}) {
+            for (const QSize size : {MainWindowMinimumSize, QSize(1366, 740), QSize(790, 1000)}) {
                 const QString tag = QStringLiteral("%1 %2x%3 %4").arg(QLatin1String(page.shot)).arg(size.width())
                                         .arg(size.height()).arg(language == 0 ? QStringLiteral("zh") : QStringLiteral("en"));
                 SCOPED_TRACE(tag.toStdString());
