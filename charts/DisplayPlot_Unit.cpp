@@ -88,8 +88,12 @@ TDisplayPlotForm::TDisplayPlotForm(QWidget* parent)
         connect(box, &QCheckBox::toggled, this, [this, i](bool ticked) { CurveCheckBoxClick(i + 1, ticked); });
         *boxes[i] = box;
     }
-    // The check boxes follow the data area whenever the plot lays itself out.
-    connect(iPlotPower, &QCustomPlot::afterLayout, this, &TDisplayPlotForm::PlaceCheckBoxes);
+    // The check boxes follow the data area when a replot has moved it (most replots of
+    // the running curves leave it where it was).
+    connect(iPlotPower, &QCustomPlot::afterLayout, this, [this] {
+        if (DataAreaInWindow() != checkBoxesPlacedFor_)
+            PlaceCheckBoxes();
+    });
     setTabOrder(ToolStrip, iPlotPower);
     setTabOrder(iPlotPower, CheckRadioBoxCurveVoltage);
     setTabOrder(CheckRadioBoxCurveVoltage, CheckRadioBoxCurveResistance);
@@ -246,6 +250,7 @@ void TDisplayPlotForm::PlaceCheckBoxes()
             tops[i] = std::max(tops[i], tops[i - 1] + boxHeight + 1);
     }
     const QRect data = DataAreaInWindow();
+    checkBoxesPlacedFor_ = data;
     int left = plot.x() + plot.width() - CheckBoxWidth - 25;
     if (data.isValid()) {
         const int overhang = tops[2] + boxHeight - (data.bottom() - CheckBoxGap);

@@ -7,6 +7,7 @@
 #include "charts/DisplayPlotView.h"
 
 #include <QDialog>
+#include <QRect>
 #include <functional>
 
 class ChartPlot;
@@ -71,5 +72,7 @@ private:
     ProportionalLayout* layout_ = nullptr;
     QFrame* PanelCancel = nullptr;
     quint8 language_ = 1;
+    // The data area the check boxes were last placed for.
+    QRect checkBoxesPlacedFor_;
     std::function<void()> resetAll_;
 };

@@ -390,9 +390,9 @@ public:
                 }
             }
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            // Smaller captions change the widths the layouts hand out; a second round
-            // fits them to the widths they end up with.
-            // The fields first: the room they give back goes to the captions.
+            // The fields first: the room they give back goes to the captions. Smaller
+            // captions change the widths the layouts hand out; a second round fits them
+            // to the widths they end up with.
             FitNumberFields(central_);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             for (int round = 0; round < 2; ++round) {
