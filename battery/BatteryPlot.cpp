@@ -2,6 +2,7 @@
 
 #include "app/DataStru.h"
 #include "charts/PlotToolStrip.h"
+#include "ui/TickLabelSpacing.h"
 
 #include <QEvent>
 #include <cmath>
@@ -59,6 +60,7 @@ BatteryPlot::BatteryPlot(QWidget* parent)
     setMouseTracking(true);
     setBackground(OuterBackground);
     axisRect()->setBackground(Qt::black);
+    KeepTickLabelsApart(this);
     yAxis2->setVisible(true);
     for (QCPAxis* axis : {xAxis, yAxis, yAxis2})
         StyleAxis(axis);

@@ -1,6 +1,7 @@
 #include "charts/ChartPlot.h"
 
 #include "ui/InstrumentPalette.h"
+#include "ui/TickLabelSpacing.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
@@ -45,6 +46,7 @@ ChartPlot::ChartPlot(QWidget* parent)
     elapsed_ = [clock] { return double(clock->elapsed()) / 1000.0; };
 
     axisRect()->setBackground(Qt::black);
+    KeepTickLabelsApart(this);
     setAntialiasedElements(QCP::aeNone);
     setNoAntialiasingOnDrag(true);
     setAutoAddPlottableToLegend(false);

@@ -1,5 +1,7 @@
 #include "program/ProgramPreviewPlot.h"
 
+#include "ui/TickLabelSpacing.h"
+
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QMenu>
@@ -15,6 +17,7 @@ ProgramPreviewPlot::ProgramPreviewPlot(QWidget* parent)
 {
     setObjectName(QStringLiteral("iPlotProgramPreview"));
     setAccessibleName(QStringLiteral("iPlotProgramPreview"));
+    KeepTickLabelsApart(this);
     plotLayout()->insertRow(0);
     title_ = new QCPTextElement(this, QString(), QFont(font().family(), 10, QFont::Bold));
     plotLayout()->addElement(0, 0, title_);

@@ -1,6 +1,7 @@
 #include "quick/IVCurvePlot.h"
 
 #include "ui/InstrumentPalette.h"
+#include "ui/TickLabelSpacing.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -30,6 +31,7 @@ IVCurvePlot::IVCurvePlot(QWidget* parent)
     setMinimumSize(260, 180);
     setBackground(QColor(0x1d, 0x27, 0x33));
     axisRect()->setBackground(Qt::black);
+    KeepTickLabelsApart(this);
     for (QCPAxis* axis : {xAxis, yAxis}) {
         axis->setBasePen(QPen(Qt::white));
         axis->setTickPen(QPen(Qt::white));

@@ -1,6 +1,7 @@
 #include "ui/MonitorPlot.h"
 
 #include "ui/InstrumentPalette.h"
+#include "ui/TickLabelSpacing.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -41,6 +42,7 @@ MonitorPlot::MonitorPlot(QWidget* parent)
 {
     originMs_ = clockMs_();
     axisRect()->setBackground(Qt::black);
+    KeepTickLabelsApart(this);
     StyleAxis(xAxis);
     StyleAxis(yAxis);
     xAxis->setRange(0, TrackSpan);
