@@ -310,7 +310,7 @@ void ProgramPage::BuildPreview(QFrame* panel)
 {
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(6, 6, 6, 6);
-    auto* top = new QHBoxLayout;
+    previewTitle_ = new QGridLayout;
     LabelProgramPreview = Named(new QLabel(panel), "LabelProgramPreview");
     QFont bold = LabelProgramPreview->font();
     bold.setBold(true);
@@ -318,13 +318,8 @@ void ProgramPage::BuildPreview(QFrame* panel)
     ButtonProgramGraphRefresh = Named(new QPushButton(panel), "ButtonProgramGraphRefresh");
     ButtonProgramGraphPrint = Named(new QPushButton(panel), "ButtonProgramGraphPrint");
     ButtonProgramGraphClose = Named(new QPushButton(panel), "ButtonProgramGraphClose");
-    previewTitleRow_ = top;
-    top->addWidget(LabelProgramPreview);
-    top->addStretch(1);
-    top->addWidget(ButtonProgramGraphRefresh);
-    top->addWidget(ButtonProgramGraphPrint);
-    top->addWidget(ButtonProgramGraphClose);
-    column->addLayout(top);
+    PlacePreviewTitle(false);
+    column->addLayout(previewTitle_);
     panel->installEventFilter(this);
     iPlotProgramPreview = new ProgramPreviewPlot(panel);
     iPlotProgramPreview->setMinimumSize(320, 200);
@@ -332,6 +327,21 @@ void ProgramPage::BuildPreview(QFrame* panel)
     connect(ButtonProgramGraphRefresh, &QPushButton::clicked, this, &ProgramPage::ButtonProgramGraphRefreshClick);
     connect(ButtonProgramGraphPrint, &QPushButton::clicked, this, &ProgramPage::ButtonProgramGraphPrintClick);
     connect(ButtonProgramGraphClose, &QPushButton::clicked, this, &ProgramPage::ButtonProgramGraphCloseClick);
+}
+
+void ProgramPage::PlacePreviewTitle(bool narrow)
+{
+    // Wide: the title, room, and the buttons at the right. Narrow: the title on a row of
+    // its own and the buttons sharing the row below.
+    narrowPreview_ = narrow;
+    EmptyLayouts({previewTitle_});
+    QPushButton* buttons[] = {ButtonProgramGraphRefresh, ButtonProgramGraphPrint, ButtonProgramGraphClose};
+    SetButtonsShrinkable({buttons[0], buttons[1], buttons[2]}, narrow);
+    previewTitle_->addWidget(LabelProgramPreview, 0, 0, 1, narrow ? 3 : 1);
+    for (int i = 0; i < 3; ++i)
+        previewTitle_->addWidget(buttons[i], narrow ? 1 : 0, narrow ? i : i + 2);
+    for (int c = 0; c < previewTitle_->columnCount(); ++c)
+        previewTitle_->setColumnStretch(c, (narrow ? c < 3 : c == 1) ? 1 : 0);
 }
 
 QAction* ProgramPage::GridAction(const char* suffix) const
@@ -372,12 +382,9 @@ bool ProgramPage::eventFilter(QObject* watched, QEvent* event)
     if (watched == gridViewport_)
         FitGridColumns();
     if (watched == PanelProgramPreview) {
-        // In a narrow panel the three buttons share the width the title leaves.
         const bool narrow = PanelProgramPreview->width() < NarrowEditorWidth;
-        SetButtonsShrinkable({ButtonProgramGraphRefresh, ButtonProgramGraphPrint, ButtonProgramGraphClose}, narrow);
-        previewTitleRow_->setStretch(1, narrow ? 0 : 1);
-        for (int button = 2; button < previewTitleRow_->count(); ++button)
-            previewTitleRow_->setStretch(button, narrow ? 1 : 0);
+        if (narrow != narrowPreview_)
+            PlacePreviewTitle(narrow);
     }
     if (watched == setPanel_) {
         const bool narrow = setPanel_->width() < NarrowEditorWidth;

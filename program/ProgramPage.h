@@ -107,6 +107,9 @@ private:
     // Watched for their sizes.
     QWidget* setPanel_ = nullptr;
     QWidget* gridViewport_ = nullptr;
-    // The preview's title, a stretch and its three buttons.
-    QHBoxLayout* previewTitleRow_ = nullptr;
+    // The preview's title and its three buttons: one row in a wide panel, the title
+    // above the buttons in a narrow one.
+    QGridLayout* previewTitle_ = nullptr;
+    bool narrowPreview_ = false;
+    void PlacePreviewTitle(bool narrow);
 };
