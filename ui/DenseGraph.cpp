@@ -143,12 +143,14 @@ void DenseGraph::drawColumns(QCPPainter* painter, const QCPGraphDataContainer::c
             bottom = std::max(bottom, y);
         }
     };
+    QVector<QRect> bars;
+    bars.reserve(int(columns.size()));
     const auto drawBar = [&](const Bar& bar) {
         if (bar.x < area.left() - 1 || bar.x > area.right() + 1)
             return;
         const int y0 = int(std::floor(std::clamp(bar.top, rowTop, rowBottom)));
         const int y1 = int(std::floor(std::clamp(bar.bottom, rowTop, rowBottom)));
-        painter->fillRect(QRect(int(bar.x), y0, 1, y1 - y0 + 1), color);
+        bars.append(QRect(int(bar.x), y0, 1, y1 - y0 + 1));
     };
     bool havePrevious = false;   // a bar waits to be drawn
     bool joinPrevious = false;   // and the curve goes on from its last point
@@ -186,6 +188,11 @@ void DenseGraph::drawColumns(QCPPainter* painter, const QCPGraphDataContainer::c
     }
     if (havePrevious)
         drawBar(previous);
+    // All bars in one go: the painter sets up its fill once, not once a bar.
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(color);
+    painter->drawRects(bars);
+    painter->setBrush(Qt::NoBrush);
     painter->setAntialiasing(smoothJoins);
     if (!joins.isEmpty()) {
         painter->setPen(mPen);

@@ -43,7 +43,12 @@ std::vector<PixelColumn> SplitIntoPixelColumns(const QCPGraphData* points, int f
         column.x = ColumnOf(map.pixel(points[index].key));
         // The first point at or right of the column's right edge starts the next column.
         const double nextColumnKey = map.key(double(column.x + 1));
-        const QCPGraphData* next = std::lower_bound(points + index, points + to, nextColumnKey,
+        // The next column starts near: gallop towards it, then search the last stride.
+        int stride = 1;
+        while (index + stride < to && points[index + stride].key < nextColumnKey)
+            stride *= 2;
+        const QCPGraphData* next = std::lower_bound(points + index + stride / 2, points + std::min(to, index + stride),
+                                                    nextColumnKey,
                                                     [](const QCPGraphData& point, double key) { return point.key < key; });
         int end = int(next - points);
         if (end <= index)   // rounding at the edge: the point belongs here all the same
