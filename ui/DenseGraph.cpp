@@ -150,7 +150,11 @@ void DenseGraph::drawColumns(QCPPainter* painter, const QCPGraphDataContainer::c
             return;
         const int y0 = int(std::floor(std::clamp(bar.top, rowTop, rowBottom)));
         const int y1 = int(std::floor(std::clamp(bar.bottom, rowTop, rowBottom)));
-        bars.append(QRect(int(bar.x), y0, 1, y1 - y0 + 1));
+        // Neighbouring bars of the same rows (a flat stretch) are one rectangle.
+        if (!bars.isEmpty() && bars.last().right() + 1 == bar.x && bars.last().top() == y0 && bars.last().bottom() == y1)
+            bars.last().setRight(int(bar.x));
+        else
+            bars.append(QRect(int(bar.x), y0, 1, y1 - y0 + 1));
     };
     bool havePrevious = false;   // a bar waits to be drawn
     bool joinPrevious = false;   // and the curve goes on from its last point
