@@ -130,7 +130,7 @@ void DenseGraph::drawColumns(QCPPainter* painter, const QCPGraphDataContainer::c
     painter->setAntialiasing(false);
     QVector<QLineF> joins;
 
-    // A column's bar is drawn once the next column is known, because the join between
+    // A column's bar is placed once the next column is known, because the join between
     // neighbouring columns runs partly through each: the part left of their border
     // belongs to the left bar, the rest to the right one.
     struct Bar {
@@ -145,7 +145,7 @@ void DenseGraph::drawColumns(QCPPainter* painter, const QCPGraphDataContainer::c
     };
     QVector<QRect> bars;
     bars.reserve(int(columns.size()));
-    const auto drawBar = [&](const Bar& bar) {
+    const auto addBar = [&](const Bar& bar) {
         if (bar.x < area.left() - 1 || bar.x > area.right() + 1)
             return;
         const int y0 = int(std::floor(std::clamp(bar.top, rowTop, rowBottom)));
@@ -165,7 +165,7 @@ void DenseGraph::drawColumns(QCPPainter* painter, const QCPGraphDataContainer::c
         const QCPGraphData& last = points[column.last];
         if (!column.anyFinite) {
             if (havePrevious)
-                drawBar(previous);
+                addBar(previous);
             havePrevious = joinPrevious = false;
             continue;
         }
@@ -184,14 +184,14 @@ void DenseGraph::drawColumns(QCPPainter* painter, const QCPGraphDataContainer::c
             }
         }
         if (havePrevious)
-            drawBar(previous);
+            addBar(previous);
         previous = bar;
         havePrevious = true;
         joinPrevious = std::isfinite(last.value);
         previousLast = QPointF(Clamped(map.pixel(last.key)), pixelY(last.value));
     }
     if (havePrevious)
-        drawBar(previous);
+        addBar(previous);
     // All bars in one go: the painter sets up its fill once, not once a bar.
     painter->setPen(Qt::NoPen);
     painter->setBrush(color);
