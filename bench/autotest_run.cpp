@@ -4,6 +4,7 @@
 // while the rows are stored. The longest gap between two turns of the event loop is
 // measured by a 1 ms probe timer, for the whole run and for the end of the run alone.
 // Usage: bench_autotest_run [steps] [delay seconds]
+#include "bench/BenchApplication.h"
 #include "app/DataStru.h"
 #include "app/Messages.h"
 #include "app/Waits.h"
@@ -21,7 +22,6 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <clocale>
 #include <cstdio>
 
 namespace {
@@ -56,10 +56,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    BenchApplication app(argc, argv);
     const int steps = argc > 1 ? std::atoi(argv[1]) : 100;
     const double delay = argc > 2 ? std::atof(argv[2]) : 0.3;
 

@@ -9,6 +9,7 @@
 // With TAUREX_SCREENSHOT_DIR set, also saves pictures of the finished curve with a cursor
 // (battery_en.png, battery_zh.png) into that folder.
 
+#include "bench/BenchApplication.h"
 #include "bench/BenchMeasures.h"
 #include "app/DataStru.h"
 #include "app/FeatureParaFiles.h"
@@ -31,7 +32,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <clocale>
 #include <cstdio>
 #include <unistd.h>
 #include <vector>
@@ -104,9 +104,7 @@ void SaveScreenshots(TBatteryTestForm& form, const QString& folder)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    BenchApplication app(argc, argv);
     const double hours = argc > 1 ? std::max(0.01, QString::fromLocal8Bit(argv[1]).toDouble()) : 24.0;
     const int pointsPerSecond = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 25;
     const int seconds = int(hours * 3600);

@@ -2,6 +2,7 @@
 // a 100 s window, with the legend statistics and all three cursors shown; and the memory
 // the process holds with both monitor plots and the chart full. Prints the figures.
 //   bench_charts_replot [repeats] [picture.png]   (the picture: the full-range frame)
+#include "bench/BenchApplication.h"
 #include "bench/BenchMeasures.h"
 #include "app/DataStru.h"
 #include "charts/ChartPlot.h"
@@ -13,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QToolButton>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -55,10 +55,7 @@ void Reading(int i, double* current, double* voltage, double* resistance, double
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    BenchApplication app(argc, argv);
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     UILanguage = 1;
 

@@ -1,6 +1,7 @@
 // Replot time of the two monitor plots with full ring buffers (1 000 000 points on every
 // channel), and the memory the process holds with them full. Prints the figures.
 //   bench_console_plots [repeats]
+#include "bench/BenchApplication.h"
 #include "bench/BenchMeasures.h"
 #include "app/DataStru.h"
 #include "console/ConsoleView.h"
@@ -9,7 +10,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -41,10 +41,7 @@ std::pair<double, double> TrackingAndWholeReplotMs(MonitorPlot* plot, int repeat
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    BenchApplication app(argc, argv);
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
 
     ConsoleView view;

@@ -7,6 +7,7 @@
 // worst, ms; ticks re-arm from the moment they ran, so lateness adds up over the run),
 // the step-to-step spacing, writes missing, and the CPU the process used meanwhile.
 //   bench_program_step_schedule [steps]
+#include "bench/BenchApplication.h"
 #include "bench/BenchMeasures.h"
 #include "app/DataStru.h"
 #include "app/FeatureParaStru.h"
@@ -27,7 +28,6 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <clocale>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -148,10 +148,7 @@ Figures RunAt(int baud, int steps)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    BenchApplication app(argc, argv);
     const int steps = argc > 1 ? std::clamp(std::atoi(argv[1]), 2, MaxProgramSteps) : MaxProgramSteps;
 
     std::printf("LIST program: %d steps of 0.1 s, continuous run, simulated load with polling\n", steps);

@@ -5,6 +5,7 @@
 // compared with the moment the step was due (Run + k × delay
 // for a delay under one second). Prints mean and worst lateness in milliseconds.
 //   bench_quick_scan_schedule [steps] [delay-ms]
+#include "bench/BenchApplication.h"
 #include "app/DataStru.h"
 #include "app/Messages.h"
 #include "app/Waits.h"
@@ -21,7 +22,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -112,10 +112,7 @@ Lateness MeasureAt(int baud, int steps, int delayMs)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    BenchApplication app(argc, argv);
     const int steps = argc > 1 ? std::max(2, std::atoi(argv[1])) : 30;
     const int delayMs = argc > 2 ? std::clamp(std::atoi(argv[2]), 100, 999) : 200;
     SetMessageHandler([](MessageKind, const QString&, const QString& text) {

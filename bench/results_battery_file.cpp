@@ -2,6 +2,7 @@
 // time to query one day (86 400 rows) and show it in the query window, to scroll the grid
 // to its end, to export that day to .xlsx and CSV, and the time of one periodic insert
 // while the file is that large.
+#include "bench/BenchApplication.h"
 #include "results/QueryBattTestForm_Unit.h"
 #include "results/ResultExport.h"
 #include "results/ResultStore.h"
@@ -20,7 +21,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <clocale>
 #include <cstdio>
 #include <vector>
 
@@ -74,9 +74,7 @@ void Settle()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    BenchApplication app(argc, argv);
     QTemporaryDir folder;
     qputenv("TMPDIR", folder.path().toLocal8Bit());   // the exports land here
     SetExportedFileOpener([](const QString&) {});

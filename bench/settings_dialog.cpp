@@ -2,6 +2,7 @@
 // serial ports) and to confirm (store in memory, write the parameter file), averaged
 // over repeated runs on the offscreen platform.
 
+#include "bench/BenchApplication.h"
 #include "app/DataStru.h"
 #include "console/settings/ComPortList.h"
 #include "console/settings/SysConfigHost.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <clocale>
 #include <cstdio>
 
 namespace {
@@ -27,9 +27,7 @@ public:
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    BenchApplication app(argc, argv);
     QTemporaryDir folder;
     IniPath = folder.filePath(QStringLiteral("syscfg.ini"));
     QuietHost host;

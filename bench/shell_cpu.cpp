@@ -5,6 +5,7 @@
 // program's thread (everything the program does runs there) and by the whole process
 // (which also holds the simulated load's thread), and the requests served per second.
 //   bench_shell_cpu [seconds]
+#include "bench/BenchApplication.h"
 #include "bench/BenchMeasures.h"
 #include "app/DataStru.h"
 #include "app/Messages.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <clocale>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -33,10 +33,7 @@ struct Sample {
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    BenchApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(20, std::atoi(argv[1])) : 60;
 
     SimConfig config;

@@ -1,5 +1,6 @@
 // CPU time the idle program uses: the main window shown, no port to talk to, 10 seconds
 // of the event loop. Prints user and system CPU seconds and the share of one core.
+#include "bench/BenchApplication.h"
 #include "bench/BenchMeasures.h"
 #include "app/DataStru.h"
 #include "app/Messages.h"
@@ -9,16 +10,12 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <clocale>
 #include <cstdio>
 #include <sys/resource.h>
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    BenchApplication app(argc, argv);
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
 
     TMainForm form;
