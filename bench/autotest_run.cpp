@@ -5,6 +5,7 @@
 // measured by a 1 ms probe timer, for the whole run and for the end of the run alone.
 // Usage: bench_autotest_run [steps] [delay seconds]
 #include "bench/BenchApplication.h"
+#include "bench/BenchFeatureHost.h"
 #include "app/DataStru.h"
 #include "app/Messages.h"
 #include "app/Waits.h"
@@ -14,7 +15,6 @@
 #include "autotest/TestTableModel.h"
 #include "console/ConsoleController.h"
 #include "console/ConsoleView.h"
-#include "console/FeatureHost.h"
 #include "link/LoadLink.h"
 #include "sim/LoadSimulator.h"
 
@@ -25,12 +25,6 @@
 #include <cstdio>
 
 namespace {
-
-class NoHost : public FeatureHost {
-public:
-    void LockFormControls(bool, const QList<QWidget*>&) override {}
-    void SetGaugeProgressPara(bool, double) override {}
-};
 
 // The result store, timed.
 class TimedSink : public TestResultSink {
@@ -85,7 +79,7 @@ int main(int argc, char** argv)
     console.SetLoadOperationMode(LoadStatus.Mode);
     ConsoleForAutoTest consoleForTest(console);
     TestTableModel model;
-    NoHost host;
+    BenchFeatureHost host;
     TimedSink sink(folder.path());
     AutoTestEngine engine(link, model, consoleForTest, &host, &sink);
 

@@ -8,6 +8,7 @@
 // the step-to-step spacing, writes missing, and the CPU the process used meanwhile.
 //   bench_program_step_schedule [steps]
 #include "bench/BenchApplication.h"
+#include "bench/BenchFeatureHost.h"
 #include "bench/BenchMeasures.h"
 #include "app/DataStru.h"
 #include "app/FeatureParaStru.h"
@@ -16,7 +17,6 @@
 #include "console/ConsoleController.h"
 #include "console/ConsoleFlags.h"
 #include "console/ConsoleView.h"
-#include "console/FeatureHost.h"
 #include "link/LoadLink.h"
 #include "program/ProgramEditor.h"
 #include "program/ProgramModeHandOver.h"
@@ -32,12 +32,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-class QuietHost : public FeatureHost {
-public:
-    void LockFormControls(bool, const QList<QWidget*>&) override {}
-    void SetGaugeProgressPara(bool, double) override {}
-};
 
 struct Figures {
     int writes = 0;
@@ -82,7 +76,7 @@ Figures RunAt(int baud, int steps)
     ConsoleController console(link, view);
     ProgramEditor editor(ProgramPara);
     ConnectProgramToModes(console.Modes(), editor);
-    QuietHost host;
+    BenchFeatureHost host;
     ProgramRunEngine engine(editor, console, link, host);
     console.SetLoadOperationMode(LoadStatus.Mode);
     link.InitCommPara();

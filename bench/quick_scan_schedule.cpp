@@ -6,13 +6,13 @@
 // for a delay under one second). Prints mean and worst lateness in milliseconds.
 //   bench_quick_scan_schedule [steps] [delay-ms]
 #include "bench/BenchApplication.h"
+#include "bench/BenchFeatureHost.h"
 #include "app/DataStru.h"
 #include "app/Messages.h"
 #include "app/Waits.h"
 #include "console/ConsoleController.h"
 #include "console/ConsoleFlags.h"
 #include "console/ConsoleView.h"
-#include "console/FeatureHost.h"
 #include "console/ModeController.h"
 #include "link/LoadLink.h"
 #include "quick/QuickScanEngine.h"
@@ -27,12 +27,6 @@
 #include <vector>
 
 namespace {
-
-class NoHost : public FeatureHost {
-public:
-    void LockFormControls(bool, const QList<QWidget*>&) override {}
-    void SetGaugeProgressPara(bool, double) override {}
-};
 
 struct Lateness {
     int steps = 0;
@@ -64,7 +58,7 @@ Lateness MeasureAt(int baud, int steps, int delayMs)
     LoadLink link;
     ConsoleView view;
     ConsoleController console(link, view);
-    NoHost host;
+    BenchFeatureHost host;
     QuickScanEngine scan(link, console, host);
     console.SetLoadOperationMode(ModeCV);
     link.InitCommPara();
