@@ -74,19 +74,27 @@ const BlockMinMax& DenseGraph::summary() const
     return summary_;
 }
 
-bool DenseGraph::isDense(int points, double pixelSpan) const
+bool DenseGraph::keysMapToColumns() const
+{
+    // Pixel columns follow the keys left to right on a linear horizontal key axis.
+    const QCPAxis* keyAxis = mKeyAxis.data();
+    return keyAxis && mValueAxis && keyAxis->orientation() == Qt::Horizontal && keyAxis->scaleType() == QCPAxis::stLinear
+        && !keyAxis->rangeReversed();
+}
+
+bool DenseGraph::isDense(const QCPGraphDataContainer::const_iterator& begin,
+                         const QCPGraphDataContainer::const_iterator& end) const
 {
     // The same rule as the ordinary thinning: at least two points a pixel on average.
-    return mAdaptiveSampling && points >= 2 * pixelSpan + 2;
+    const double pixelSpan = std::abs(mKeyAxis->coordToPixel((end - 1)->key) - mKeyAxis->coordToPixel(begin->key));
+    return mAdaptiveSampling && (end - begin) >= 2 * pixelSpan + 2;
 }
 
 bool DenseGraph::drawsAsColumns(const QCPPainter* painter) const
 {
-    const QCPAxis* keyAxis = mKeyAxis.data();
-    return keyAxis && mValueAxis && keyAxis->orientation() == Qt::Horizontal && keyAxis->scaleType() == QCPAxis::stLinear
-        && !keyAxis->rangeReversed() && mValueAxis->scaleType() == QCPAxis::stLinear && mLineStyle == lsLine && mScatterStyle.isNone() && mBrush.style() == Qt::NoBrush
-        && !selected() && mPen.style() == Qt::SolidLine && mPen.widthF() <= 1.0
-        && !painter->modes().testFlag(QCPPainter::pmVectorized);
+    return keysMapToColumns() && mValueAxis->scaleType() == QCPAxis::stLinear && mLineStyle == lsLine
+        && mScatterStyle.isNone() && mBrush.style() == Qt::NoBrush && !selected() && mPen.style() == Qt::SolidLine
+        && mPen.widthF() <= 1.0 && !painter->modes().testFlag(QCPPainter::pmVectorized);
 }
 
 void DenseGraph::draw(QCPPainter* painter)
@@ -100,8 +108,7 @@ void DenseGraph::draw(QCPPainter* painter)
     getVisibleDataBounds(begin, end, QCPDataRange(0, dataCount()));
     if (begin == end)
         return;
-    const double pixelSpan = std::abs(mKeyAxis->coordToPixel((end - 1)->key) - mKeyAxis->coordToPixel(begin->key));
-    if (!isDense(int(end - begin), pixelSpan)) {
+    if (!isDense(begin, end)) {
         QCPGraph::draw(painter);   // few points: every one of them is drawn
         return;
     }
@@ -207,14 +214,7 @@ void DenseGraph::drawColumns(QCPPainter* painter, const QCPGraphDataContainer::c
 void DenseGraph::getOptimizedLineData(QVector<QCPGraphData>* lineData, const QCPGraphDataContainer::const_iterator& begin,
                                       const QCPGraphDataContainer::const_iterator& end) const
 {
-    const QCPAxis* keyAxis = mKeyAxis.data();
-    if (!lineData || !keyAxis || begin == end || keyAxis->scaleType() != QCPAxis::stLinear || keyAxis->rangeReversed()
-        || keyAxis->orientation() != Qt::Horizontal) {
-        QCPGraph::getOptimizedLineData(lineData, begin, end);
-        return;
-    }
-    const double pixelSpan = std::abs(keyAxis->coordToPixel((end - 1)->key) - keyAxis->coordToPixel(begin->key));
-    if (!isDense(int(end - begin), pixelSpan)) {
+    if (!lineData || begin == end || !keysMapToColumns() || !isDense(begin, end)) {
         QCPGraph::getOptimizedLineData(lineData, begin, end);
         return;
     }
@@ -223,7 +223,7 @@ void DenseGraph::getOptimizedLineData(QVector<QCPGraphData>* lineData, const QCP
     const QCPGraphData* points = &*mDataContainer->constBegin();
     const std::vector<PixelColumn> columns =
         SplitIntoPixelColumns(points, int(begin - mDataContainer->constBegin()), int(end - mDataContainer->constBegin()),
-                              summary(), MapOf(keyAxis));
+                              summary(), MapOf(mKeyAxis.data()));
     lineData->clear();
     lineData->reserve(int(columns.size()) * 4);
     for (const PixelColumn& column : columns) {

@@ -32,7 +32,9 @@ protected:
 
 private:
     bool drawsAsColumns(const QCPPainter* painter) const;
-    bool isDense(int points, double pixelSpan) const;
+    bool keysMapToColumns() const;
+    bool isDense(const QCPGraphDataContainer::const_iterator& begin,
+                 const QCPGraphDataContainer::const_iterator& end) const;
     void drawColumns(QCPPainter* painter, const QCPGraphDataContainer::const_iterator& begin,
                      const QCPGraphDataContainer::const_iterator& end);
     const BlockMinMax& summary() const;
