@@ -298,7 +298,7 @@ TEST_F(WindowLayoutTest, PanelContentsAreReadableAtSmallSizes)
                         EXPECT_FALSE(keys[i]->geometry().intersects(keys[j]->geometry()))
                             << keys[i]->objectName().toStdString() << " overlaps " << keys[j]->objectName().toStdString();
 
-                if (!shots.isEmpty() && (size == MainWindowMinimumSize || (language == 1 && page.index == 0 && !extra))) {
+                if (!shots.isEmpty() && (size == MainWindowMinimumSize || (size == QSize(1366, 740) && language == 1 && page.index == 0 && !extra))) {
                     const QString file = size == MainWindowMinimumSize
                         ? QStringLiteral("%1_%2.png").arg(QLatin1String(page.shot), language == 0 ? QStringLiteral("zh") : QStringLiteral("en"))
                         : QStringLiteral("main_1366_en.png");
