@@ -49,7 +49,6 @@ int main(int argc, char** argv)
 
     SimConfig config;
     config.baud = 115200;
-
     LoadSimulator sim(config);
     QString error;
     if (!sim.start(&error)) {
