@@ -5,6 +5,7 @@
 #include "app/SystemParaFile.h"
 #include "app/TimerUtil.h"
 #include "app/Waits.h"
+#include "link/LinkMonitor.h"
 #include "link/LinkTexts.h"
 #include "link/PollPlan.h"
 #include "link/PortFaults.h"
@@ -44,6 +45,17 @@ private:
     bool& m_flag;
 };
 
+// What makes a line another one for the counters: the port and its settings, and the
+// load's address on it.
+QString LineIdentity(const QString& portPath)
+{
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(portPath)
+        .arg(SystemPara.CommBaud)
+        .arg(SystemPara.CommParity)
+        .arg(SystemPara.LoadAddress);
+}
+
 } // namespace
 
 struct LoadLink::Private {
@@ -62,6 +74,7 @@ struct LoadLink::Private {
     int shutdownFrames = 0;    // open ShutdownFrames scopes
     bool lineClosed = false;   // the shutdown has handed the load back
     bool readingInvalid = false;   // the last reading reply held no numbers
+    LinkMonitor monitor;
 };
 
 LoadLink::LoadLink(QObject* parent)
@@ -103,6 +116,7 @@ LoadLink::LoadLink(QObject* parent)
         // every second; the start-up sequence runs by itself once it is back.
         d->lostPortPath = d->portPath;
         d->reconnecting = true;
+        d->monitor.linkDropped();
         d->port.close();
         d->port.clearError();
         PollEnabled = false;
@@ -213,6 +227,7 @@ void LoadLink::SendDataToCommPort(const QByteArray& frame, quint8 kind, int wait
     // stay behind in the port's buffer when the program ends.
     d->port.write(frame);
     d->port.flush();
+    d->monitor.requestSent(frame);
     DelayMsUntilReply(waitMs);
 }
 
@@ -231,6 +246,7 @@ void LoadLink::InitCommPara()
     d->reconnectTimer.stop();
 
     WriteLimitsOnConnect = WriteLimitsOnConnect && CommOK;
+    d->monitor.linkDropped();
     if (d->port.isOpen())
         d->port.close();
     PollEnabled = false;
@@ -248,12 +264,15 @@ void LoadLink::InitCommPara()
     QString openError;
     const bool opened = OpenCommPort(&openError);
     RxBuffer.clear();
+    d->monitor.connectionStarting(LineIdentity(d->portPath));
 
     if (opened) {
         DelayMs(100);
         SendLoadReadModeAndMODEL(kStartupWaitMs);
-        if (LoadStatus.ModelIndex < 0)
+        if (LoadStatus.ModelIndex < 0) {
+            d->monitor.retried();
             SendLoadReadModeAndMODEL(kStartupWaitMs);
+        }
         SetStatusBarModel();
         // The window may be closed while the start-up waits; closing hands the load back
         // to its front panel. From then on nothing more goes to the load: a "remote on"
@@ -285,6 +304,8 @@ void LoadLink::InitCommPara()
                 d->systemText = SystemStatusText(true, UILanguage);
                 emit statusBarChanged();
                 emit batteryButtonEnabled(true);
+                if (d->reconnecting)
+                    d->monitor.reconnected();
                 d->reconnecting = false;
             }
         } else if (d->port.isOpen() && !AppClosing) {
@@ -311,6 +332,7 @@ void LoadLink::InitCommPara()
 
 void LoadLink::CommLoadReceiveData(const QByteArray& chunk)
 {
+    d->monitor.bytesReceived(chunk);
     RxBuffer.append(chunk);
     if (RxBuffer.size() > kMaxRxBuffer) {
         RxBuffer.clear();
@@ -321,6 +343,7 @@ void LoadLink::CommLoadReceiveData(const QByteArray& chunk)
     // Another slave's frame (or a malformed one) is not the answer being waited for: the
     // request stays outstanding and its time-out runs on.
     if (!IsReplyFromLoad(RxBuffer, SystemPara.LoadAddress)) {
+        d->monitor.foreignFrame(RxBuffer);
         RxBuffer.clear();
         return;
     }
@@ -330,6 +353,7 @@ void LoadLink::CommLoadReceiveData(const QByteArray& chunk)
         emit outageGap();
     const quint32 now = TickCountMs();
     const QByteArray frame = RxBuffer;
+    d->monitor.replyAccepted(frame);
     const DecodedReply decoded = DecodeReply(frame, AwaitingReply, now);
 
     if (decoded.ModelIdentified)
@@ -395,6 +419,7 @@ void LoadLink::TimerCommTimeOutTimer()
 {
     TimerCommTimeOut.stop();
     AwaitingReply = RequestKind::None;
+    d->monitor.requestTimedOut();
     if (d->txLamp || d->rxLamp) {
         d->txLamp = d->rxLamp = false;
         emit activityLampsChanged();
@@ -469,6 +494,16 @@ QString LoadLink::StatusBarModelText() const
 QString LoadLink::StatusBarSystemText() const
 {
     return d->systemText;
+}
+
+LinkMonitor& LoadLink::Monitor()
+{
+    return d->monitor;
+}
+
+const LinkMonitor& LoadLink::Monitor() const
+{
+    return d->monitor;
 }
 
 bool LoadLink::TxLampOn() const

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTimer>
 
+class LinkMonitor;
 class QSerialPort;
 
 class LoadLink : public QObject {
@@ -102,6 +103,10 @@ public:
     // When the link is down: shows the error box "Communication failed" and returns true;
     // features call it before they start and give up on true.
     bool MessageDlgCommFailed() const;
+
+    // Counters and frame log of the line (the communication monitor).
+    LinkMonitor& Monitor();
+    const LinkMonitor& Monitor() const;
 
     // Texts of the status bar fields in the current language.
     QString StatusBarCommText() const;
