@@ -35,7 +35,7 @@ void LinkMonitor::requestSent(const QByteArray& frame, double timeMs)
     // A new request discards whatever came for the previous one, which thereby ends.
     if (inFlight_)
         requestTimedOut(timeMs);
-    pending_.clear();
+    pending_.truncate(0);
     sawForeign_ = sawGarbage_ = false;
     ++stats_.requests;
     stats_.bytesTx += frame.size();
@@ -53,7 +53,7 @@ void LinkMonitor::bytesReceived(const QByteArray& chunk)
     pendingMs_ = nowMs();
     if (pending_.size() > kMaxPending) {
         sawGarbage_ = true;
-        pending_.clear();
+        pending_.truncate(0);
     }
 }
 
@@ -64,7 +64,7 @@ void LinkMonitor::replyAccepted(const QByteArray& frame)
 
 void LinkMonitor::replyAccepted(const QByteArray& frame, double timeMs)
 {
-    pending_.clear();
+    pending_.truncate(0);
     if (!inFlight_) {
         log(FrameDirection::Received, frame, timeMs, FrameFault::Late);
         return;
@@ -72,13 +72,13 @@ void LinkMonitor::replyAccepted(const QByteArray& frame, double timeMs)
     const double rtt = timeMs - sentMs_;
     stats_.addRoundTrip(rtt);
     log(FrameDirection::Received, frame, timeMs, FrameFault::None, float(rtt));
-    stats_.countOutcome(RequestOutcome::Reply);
+    stats_.countOutcome(RequestEnd::Reply);
     inFlight_ = false;
 }
 
 void LinkMonitor::foreignFrame(const QByteArray& frame)
 {
-    pending_.clear();
+    pending_.truncate(0);
     sawForeign_ = true;
     log(FrameDirection::Received, frame, nowMs(), FrameFault::Foreign);
 }
@@ -98,18 +98,18 @@ void LinkMonitor::requestTimedOut(double timeMs)
         const double rtt = pendingMs_ - sentMs_;
         stats_.addRoundTrip(rtt);
         log(FrameDirection::Received, pending_, pendingMs_, FrameFault::Exception, float(rtt));
-        stats_.countOutcome(RequestOutcome::Exception, quint8(pending_[2]));
+        stats_.countOutcome(RequestEnd::Exception, quint8(pending_[2]));
     } else if (!pending_.isEmpty() || sawGarbage_) {
         log(FrameDirection::Received, pending_, pending_.isEmpty() ? timeMs : pendingMs_, FrameFault::CrcError);
-        stats_.countOutcome(RequestOutcome::CrcError);
+        stats_.countOutcome(RequestEnd::CrcError);
     } else if (sawForeign_) {
-        stats_.countOutcome(RequestOutcome::Foreign);
+        stats_.countOutcome(RequestEnd::Foreign);
     } else {
         log(FrameDirection::None, QByteArray(), timeMs, FrameFault::TimeOut);
-        stats_.countOutcome(RequestOutcome::TimeOut);
+        stats_.countOutcome(RequestEnd::TimeOut);
     }
     inFlight_ = false;
-    pending_.clear();
+    pending_.truncate(0);
 }
 
 void LinkMonitor::linkDropped()
@@ -118,9 +118,9 @@ void LinkMonitor::linkDropped()
         return;
     const double timeMs = nowMs();
     log(FrameDirection::None, QByteArray(), timeMs, FrameFault::Dropped);
-    stats_.countOutcome(RequestOutcome::Dropped);
+    stats_.countOutcome(RequestEnd::Dropped);
     inFlight_ = false;
-    pending_.clear();
+    pending_.truncate(0);
 }
 
 void LinkMonitor::retried()
@@ -149,7 +149,7 @@ void LinkMonitor::resetStatistics()
     stats_.reset();
     // A request in flight is forgotten too: its end must not count in the new figures.
     inFlight_ = false;
-    pending_.clear();
+    pending_.truncate(0);
 }
 
 void LinkMonitor::log(FrameDirection direction, const QByteArray& bytes, double timeMs, FrameFault fault, float rttMs,

@@ -72,7 +72,8 @@ private:
     bool inFlight_ = false;
     QByteArray request_;
     double sentMs_ = 0;
-    QByteArray pending_;        // bytes received since the last frame the link took
+    QByteArray pending_;        // bytes received since the last frame the link took (kept
+                                // allocated between requests)
     double pendingMs_ = 0;      // when the last of them arrived
     bool sawForeign_ = false;
     bool sawGarbage_ = false;   // bytes that were given up without forming a frame

@@ -32,18 +32,18 @@ double RoundTripHistogram::percentile(double fraction) const
     return double(kBins) * kBinMs;
 }
 
-void LinkStatistics::countOutcome(RequestOutcome outcome, int exceptionCode)
+void LinkStatistics::countOutcome(RequestEnd outcome, int exceptionCode)
 {
     switch (outcome) {
-    case RequestOutcome::Reply: ++replies; break;
-    case RequestOutcome::TimeOut: ++timeouts; break;
-    case RequestOutcome::CrcError: ++crcErrors; break;
-    case RequestOutcome::Foreign: ++foreign; break;
-    case RequestOutcome::Exception:
+    case RequestEnd::Reply: ++replies; break;
+    case RequestEnd::TimeOut: ++timeouts; break;
+    case RequestEnd::CrcError: ++crcErrors; break;
+    case RequestEnd::Foreign: ++foreign; break;
+    case RequestEnd::Exception:
         ++exceptions;
         ++exceptionsByCode[exceptionCode];
         break;
-    case RequestOutcome::Dropped: ++dropped; break;
+    case RequestEnd::Dropped: ++dropped; break;
     }
 }
 

@@ -11,7 +11,7 @@
 
 // How one request ended. Every request ends exactly one way, so the counts of the
 // outcomes add up to the requests sent (less the one still in flight).
-enum class RequestOutcome : quint8 {
+enum class RequestEnd : quint8 {
     Reply,       // a reply of the load was accepted
     TimeOut,     // nothing came back
     CrcError,    // bytes came back but never formed a frame with a valid CRC
@@ -59,7 +59,7 @@ public:
     double rttSumMs = 0;
     RoundTripHistogram rttHistogram;
 
-    void countOutcome(RequestOutcome outcome, int exceptionCode = 0);
+    void countOutcome(RequestEnd outcome, int exceptionCode = 0);
     void addRoundTrip(double ms);
     double rttMeanMs() const;
     double rttP99Ms() const;
