@@ -55,11 +55,11 @@ QString WriteCoilText(quint16 coil, bool on, quint8 language)
 {
     switch (coil) {
     case LoadMap::CoilRemote:
-        return on ? InLanguage(language, "PC 控制打开", "remote on") : InLanguage(language, "PC 控制关闭", "remote off");
+        return on ? InLanguage(language, "切换到 PC 控制", "remote on") : InLanguage(language, "切换到面板控制", "remote off");
     case LoadMap::CoilLocalLock:
         return on ? InLanguage(language, "面板锁定", "panel lock on") : InLanguage(language, "面板解锁", "panel lock off");
     case LoadMap::CoilTrigger:
-        return on ? InLanguage(language, "触发打开", "trigger on") : InLanguage(language, "触发关闭", "trigger off");
+        return on ? InLanguage(language, "触发置位", "trigger on") : InLanguage(language, "触发复位", "trigger off");
     case LoadMap::CoilSense:
         return on ? InLanguage(language, "远程量测打开", "remote sense on") : InLanguage(language, "远程量测关闭", "remote sense off");
     default:

@@ -48,9 +48,14 @@ void LinkMonitor::requestSent(const QByteArray& frame, double timeMs)
 
 void LinkMonitor::bytesReceived(const QByteArray& chunk)
 {
+    bytesReceived(chunk, nowMs());
+}
+
+void LinkMonitor::bytesReceived(const QByteArray& chunk, double timeMs)
+{
     stats_.bytesRx += chunk.size();
     pending_.append(chunk);
-    pendingMs_ = nowMs();
+    pendingMs_ = timeMs;
     if (pending_.size() > kMaxPending) {
         sawGarbage_ = true;
         pending_.truncate(0);

@@ -25,6 +25,7 @@ public:
     void requestSent(const QByteArray& frame, double timeMs);
     // A chunk of bytes arrived (before the link looks at it).
     void bytesReceived(const QByteArray& chunk);
+    void bytesReceived(const QByteArray& chunk, double timeMs);
     // A complete, valid reply of the load was accepted; without a request in flight it
     // is logged as a late reply and ends nothing.
     void replyAccepted(const QByteArray& frame);

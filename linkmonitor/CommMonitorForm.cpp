@@ -22,7 +22,10 @@
 #include <QVBoxLayout>
 
 namespace {
+// Counters four times a second; the table, whose drawing costs the most, on every
+// second of those ticks.
 constexpr int kRefreshMs = 250;
+constexpr int kTicksPerTableRefresh = 2;
 
 // Captions of the counters, in the order of the value labels.
 struct CounterCaption {
@@ -58,7 +61,7 @@ QString RoundTripText(const LinkStatistics& s, quint8 language)
 QString CommStatusToolTip(const LinkStatistics& s, quint8 language)
 {
     return InLanguage(language,
-                      "请求 %1，应答 %2\n超时 %3，CRC 错误 %4，异常应答 %5\n往返时间 (ms)：%6\n单击打开通信监视",
+                      "请求 %1，应答 %2\n超时 %3，CRC 错误 %4，异常应答 %5\n往返时间 (ms)：%6\n单击打开通信窗口",
                       "Requests %1, replies %2\nTime-outs %3, CRC errors %4, exception replies %5\n"
                       "Round trip (ms): %6\nClick to open the communication monitor")
         .arg(s.requests).arg(s.replies).arg(s.timeouts).arg(s.crcErrors).arg(s.exceptions)
@@ -94,8 +97,9 @@ TCommMonitorForm::TCommMonitorForm(LinkMonitor& monitor, QWidget* parent)
     const QList<QLabel*> values = {LabelRequests, LabelReplies,  LabelTimeouts, LabelCrcErrors,
                                    LabelForeign,  LabelExceptions, LabelRetries, LabelReconnects,
                                    LabelBytesTx,  LabelBytesRx,  LabelRoundTrip};
-    // Three pairs of caption and value a row; the round trip takes a row of its own.
-    constexpr int kPairsPerRow = 3;
+    // Four pairs of caption and value a row, packed to the left; the round trip takes a
+    // row of its own.
+    constexpr int kPairsPerRow = 4;
     for (int i = 0; i < values.size(); ++i) {
         auto* caption = new QLabel(groupCounters_);
         caption->setBuddy(values[i]);
@@ -105,9 +109,10 @@ TCommMonitorForm::TCommMonitorForm(LinkMonitor& monitor, QWidget* parent)
         const int column = roundTrip ? 0 : 2 * (i % kPairsPerRow);
         counters->addWidget(caption, row, column);
         counters->addWidget(values[i], row, column + 1, 1, roundTrip ? 2 * kPairsPerRow - 1 : 1);
+        values[i]->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000000000")));
     }
-    for (int column = 1; column < 2 * kPairsPerRow; column += 2)
-        counters->setColumnStretch(column, 1);
+    counters->setHorizontalSpacing(12);
+    counters->setColumnStretch(2 * kPairsPerRow, 1);
     CheckBoxKeepCounters = new QCheckBox(groupCounters_);
     CheckBoxKeepCounters->setObjectName(QStringLiteral("CheckBoxKeepCounters"));
     CheckBoxKeepCounters->setChecked(monitor_.keepCounters());
@@ -117,7 +122,7 @@ TCommMonitorForm::TCommMonitorForm(LinkMonitor& monitor, QWidget* parent)
     counterButtons->addWidget(CheckBoxKeepCounters);
     counterButtons->addStretch(1);
     counterButtons->addWidget(ButtonResetCounters);
-    counters->addLayout(counterButtons, counters->rowCount(), 0, 1, 2 * kPairsPerRow);
+    counters->addLayout(counterButtons, counters->rowCount(), 0, 1, 2 * kPairsPerRow + 1);
 
     groupFrames_ = new QGroupBox(this);
     ButtonPause = new QPushButton(groupFrames_);
@@ -156,7 +161,7 @@ TCommMonitorForm::TCommMonitorForm(LinkMonitor& monitor, QWidget* parent)
     TableFrames->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     TableFrames->horizontalHeader()->setStretchLastSection(true);
     const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    const int widths[] = {10, 5, 7, 8, 42, 44, 9, 12};
+    const int widths[] = {10, 5, 7, 8, 36, 34, 12, 14};
     for (int column = 0; column < FrameLogModel::ColumnCount; ++column)
         TableFrames->setColumnWidth(column, widths[column] * digit + 12);
 
@@ -170,7 +175,12 @@ TCommMonitorForm::TCommMonitorForm(LinkMonitor& monitor, QWidget* parent)
 
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setInterval(kRefreshMs);
-    connect(refreshTimer_, &QTimer::timeout, this, &TCommMonitorForm::Refresh);
+    connect(refreshTimer_, &QTimer::timeout, this, [this] {
+        if (++ticks_ % kTicksPerTableRefresh == 0)
+            Refresh();
+        else
+            ShowCounters();
+    });
     connect(CheckBoxKeepCounters, &QCheckBox::toggled, this, [this](bool keep) { monitor_.setKeepCounters(keep); });
     connect(ButtonResetCounters, &QPushButton::clicked, this, [this] {
         monitor_.resetStatistics();
@@ -199,7 +209,7 @@ void TCommMonitorForm::ChangeLanguage(quint8 language)
     language_ = language;
     setUpdatesEnabled(false);
     setWindowTitle(InLanguage(language, "通信", "Communication"));
-    groupCounters_->setTitle(InLanguage(language, "计数", "Counters"));
+    groupCounters_->setTitle(InLanguage(language, "统计", "Counters"));
     groupFrames_->setTitle(InLanguage(language, "帧记录（最新 100000 帧）", "Frames (newest 100 000)"));
     for (int i = 0; i < counterCaptions_.size(); ++i)
         counterCaptions_[i]->setText(InLanguage(language, kCounterCaptions[i].chinese, kCounterCaptions[i].english)
@@ -207,8 +217,8 @@ void TCommMonitorForm::ChangeLanguage(quint8 language)
     CheckBoxKeepCounters->setText(InLanguage(language, "新连接时保留计数", "Keep counters on a new connection"));
     ButtonResetCounters->setText(InLanguage(language, "计数清零", "Reset Counters"));
     ButtonPause->setText(InLanguage(language, "暂停", "Pause"));
-    CheckBoxFaultsOnly->setText(InLanguage(language, "仅故障", "Faults only"));
-    CheckBoxWritesOnly->setText(InLanguage(language, "仅写入", "Writes only"));
+    CheckBoxFaultsOnly->setText(InLanguage(language, "仅显示故障", "Faults only"));
+    CheckBoxWritesOnly->setText(InLanguage(language, "仅显示写入", "Writes only"));
     EditSearch->setPlaceholderText(InLanguage(language, "搜索", "Search"));
     EditSearch->setAccessibleName(InLanguage(language, "搜索", "Search"));
     ButtonSave->setText(InLanguage(language, "保存...", "Save..."));
@@ -230,7 +240,7 @@ void TCommMonitorForm::ShowCounters()
     LabelForeign->setText(number(s.foreign));
     const QString byCode = s.exceptionsByCodeText();
     LabelExceptions->setText(byCode.isEmpty() ? number(s.exceptions)
-                                              : InLanguage(language_, "%1（按代码 %2）", "%1 (by code %2)")
+                                              : InLanguage(language_, "%1（代码 %2）", "%1 (by code %2)")
                                                     .arg(number(s.exceptions), byCode));
     LabelRetries->setText(number(s.retries));
     LabelReconnects->setText(number(s.reconnects));

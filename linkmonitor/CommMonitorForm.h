@@ -64,6 +64,7 @@ private:
     LinkMonitor& monitor_;
     FrameLogModel* model_ = nullptr;
     QTimer* refreshTimer_ = nullptr;
+    int ticks_ = 0;
     quint8 language_ = 1;
     QGroupBox* groupCounters_ = nullptr;
     QGroupBox* groupFrames_ = nullptr;

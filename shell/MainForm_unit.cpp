@@ -10,6 +10,7 @@
 #include "app/SystemParaFile.h"
 #include "app/Waits.h"
 #include "charts/DisplayPlot_Unit.h"
+#include "linkmonitor/CommMonitorForm.h"
 #include "autotest/AutoTestPage.h"
 #include "console/ConsoleController.h"
 #include "console/ConsoleView.h"
@@ -243,6 +244,7 @@ void TMainForm::BuildWindow()
     statusBar()->addPermanentWidget(iLedRX);
     connect(&link_, &LoadLink::statusBarChanged, this, &TMainForm::RefreshStatusBar);
     connect(&link_, &LoadLink::activityLampsChanged, this, &TMainForm::RefreshActivityLamps);
+    BuildCommMonitorEntry();
 
     // The console's own controls first, in the order the lock switches them.
     for (const char* name : {"iPlotCurrent", "iPlotVRP", "iKnobVCRP", "PanelCustomSetValueMain"})
@@ -376,6 +378,8 @@ void TMainForm::ChangeLanguage(quint8 language)
     AppliedLanguage = language;
     if (DisplayPlotForm)
         DisplayPlotForm->ChangeLanguage(language);
+    if (CommMonitorForm)
+        CommMonitorForm->ChangeLanguage(language);
 }
 
 void TMainForm::RetranslateShell()

@@ -46,19 +46,19 @@ void FeedSession(LinkMonitor& m)
     double t = 0;
     const auto answered = [&](const QByteArray& request, const QByteArray& reply) {
         m.requestSent(request, t += 10);
-        m.bytesReceived(reply);
-        m.replyAccepted(reply, t += 2);
+        m.bytesReceived(reply, t += 2);
+        m.replyAccepted(reply, t);
     };
     answered(kReadUI, kReadings);
     const QByteArray inputOn = CommandFrame(1, LoadCommand::InputOn);
     answered(inputOn, Frame({0x01, 0x10, 0x0A, 0x00, 0x00, 0x01}));
     m.requestSent(LimitsFrame(1, 120, 30, 150), t += 10);
-    m.bytesReceived(Frame({0x01, 0x90, 0x03}));
+    m.bytesReceived(Frame({0x01, 0x90, 0x03}), t += 3);
     m.requestTimedOut(t += 300);
     m.requestSent(kReadUI, t += 10);
     m.requestTimedOut(t += 300);
     m.requestSent(kReadUI, t += 10);
-    m.bytesReceived(kReadings.left(12) + char(0));
+    m.bytesReceived(kReadings.left(12) + char(0), t += 2);
     m.requestTimedOut(t += 300);
 }
 
@@ -180,8 +180,8 @@ TEST_F(MonitorWindow, SwitchesLanguageWhileOpen)
     form->ChangeLanguage(0);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("通信"));
     EXPECT_EQ(form->ButtonPause->text(), QStringLiteral("暂停"));
-    EXPECT_EQ(form->CheckBoxFaultsOnly->text(), QStringLiteral("仅故障"));
-    EXPECT_EQ(form->LabelExceptions->text(), QStringLiteral("1（按代码 3: 1）"));
+    EXPECT_EQ(form->CheckBoxFaultsOnly->text(), QStringLiteral("仅显示故障"));
+    EXPECT_EQ(form->LabelExceptions->text(), QStringLiteral("1（代码 3: 1）"));
     EXPECT_EQ(model->headerData(FrameLogModel::Time, Qt::Horizontal).toString(), QStringLiteral("时间 (ms)"));
     EXPECT_EQ(model->index(2, FrameLogModel::Meaning).data().toString(), QStringLiteral("输入打开"));
     EXPECT_EQ(model->index(1, FrameLogModel::Direction).data().toString(), QStringLiteral("接收"));
