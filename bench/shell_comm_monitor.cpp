@@ -1,5 +1,5 @@
 // What the communication monitor costs. Prints:
-// - the link's counting and logging per request (send, bytes received, reply accepted),
+// - the link's counting and logging per request (sent, reply received, request ended),
 //   measured over a million requests, and what that is at 100 readings a second;
 // - the memory of 100 000 frames held in the ring (typical requests and replies, each
 //   with bytes of its own, as the port delivers them), then with the window's table
@@ -47,8 +47,8 @@ void CountingCost()
     const double cpu0 = CpuSeconds(RUSAGE_THREAD);
     for (int i = 0; i < kRequests; ++i) {
         monitor.requestSent(request);
-        monitor.bytesReceived(reply);
-        monitor.replyAccepted(reply);
+        monitor.frameReceived(reply);
+        monitor.requestEnded(RequestResult::Done);
     }
     const double perRequestNs = (CpuSeconds(RUSAGE_THREAD) - cpu0) / kRequests * 1e9;
     std::printf("counting and logging: %.0f ns per request; at 100 readings/s %.4f %% of a core\n", perRequestNs,
@@ -66,8 +66,8 @@ void MemoryOf100000Frames()
                                                : ReadRegistersFrame(1, LoadMap::RegReadings, 4);
         QByteArray reply = ReadingReply(12.0 + i * 1e-4, 1.0);
         monitor->requestSent(request);
-        monitor->bytesReceived(reply);
-        monitor->replyAccepted(reply);
+        monitor->frameReceived(reply);
+        monitor->requestEnded(RequestResult::Done);
     }
     const double held = ResidentMiB();
     auto model = std::make_unique<FrameLogModel>(*monitor);

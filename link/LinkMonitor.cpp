@@ -1,23 +1,41 @@
 #include "link/LinkMonitor.h"
 
-#include "link/codec/FrameCodec.h"
+#include "app/DataStru.h"
+#include "link/LoadLink.h"
+#include "link/ReplyDecoder.h"
 
 namespace {
-// The receive buffer is given up past this size (no reply of the load is longer than
-// 21 bytes); the bytes then count as a CRC error of the request in flight.
-constexpr qsizetype kMaxPending = 256;
-
-// A Modbus exception reply: address, function with its top bit set, code, CRC.
-bool IsExceptionReply(const QByteArray& bytes)
-{
-    return bytes.size() == 5 && (quint8(bytes[1]) & 0x80) != 0 && CheckCrc(bytes, 5);
-}
+// Keeps the monitor as a child of its link, found again by name.
+class MonitorHolder : public QObject {
+public:
+    explicit MonitorHolder(QObject* parent) : QObject(parent) { setObjectName(kName); }
+    static constexpr const char* kName = "LinkMonitor";
+    LinkMonitor monitor;
+};
 } // namespace
 
 LinkMonitor::LinkMonitor(int frameCapacity)
     : frames_(frameCapacity)
 {
     clock_.start();
+}
+
+LinkMonitor& LinkMonitor::Of(LoadLink& link)
+{
+    if (auto* holder = link.findChild<QObject*>(QString::fromLatin1(MonitorHolder::kName), Qt::FindDirectChildrenOnly))
+        return static_cast<MonitorHolder*>(holder)->monitor;
+    auto* holder = new MonitorHolder(&link);
+    LinkMonitor* monitor = &holder->monitor;
+    // The link's own times are wall-clock milliseconds; the monitor times everything on
+    // its monotonic clock, finer and immune to clock changes.
+    QObject::connect(&link, &LoadLink::frameSent, holder,
+                     [monitor](const QByteArray& frame, qint64) { monitor->requestSent(frame); });
+    QObject::connect(&link, &LoadLink::frameReceived, holder,
+                     [monitor](const QByteArray& bytes, qint64) { monitor->frameReceived(bytes); });
+    QObject::connect(&link, &LoadLink::requestEnded, holder, [monitor](quint8, const RequestOutcome& outcome) {
+        monitor->requestEnded(outcome.result, outcome.exceptionCode);
+    });
+    return *monitor;
 }
 
 double LinkMonitor::nowMs() const
@@ -32,11 +50,12 @@ void LinkMonitor::requestSent(const QByteArray& frame)
 
 void LinkMonitor::requestSent(const QByteArray& frame, double timeMs)
 {
-    // A new request discards whatever came for the previous one, which thereby ends.
+    // The link ends every request before it sends the next; one still open here was
+    // given up without a word.
     if (inFlight_)
-        requestTimedOut(timeMs);
-    pending_.truncate(0);
+        requestEnded(RequestResult::Dropped, 0, timeMs);
     sawForeign_ = sawGarbage_ = false;
+    answerRttMs_ = -1;
     ++stats_.requests;
     stats_.bytesTx += frame.size();
     inFlight_ = true;
@@ -46,86 +65,71 @@ void LinkMonitor::requestSent(const QByteArray& frame, double timeMs)
     retryNext_ = false;
 }
 
-void LinkMonitor::bytesReceived(const QByteArray& chunk)
+void LinkMonitor::frameReceived(const QByteArray& bytes)
 {
-    bytesReceived(chunk, nowMs());
+    frameReceived(bytes, nowMs());
 }
 
-void LinkMonitor::bytesReceived(const QByteArray& chunk, double timeMs)
+void LinkMonitor::frameReceived(const QByteArray& bytes, double timeMs)
 {
-    stats_.bytesRx += chunk.size();
-    pending_.append(chunk);
-    pendingMs_ = timeMs;
-    if (pending_.size() > kMaxPending) {
+    stats_.bytesRx += bytes.size();
+    const float rtt = inFlight_ ? float(timeMs - sentMs_) : -1.0f;
+    if (ExceptionReplyCode(bytes) != 0) {
+        if (inFlight_)
+            answerRttMs_ = rtt;
+        log(FrameDirection::Received, bytes, timeMs, inFlight_ ? FrameFault::Exception : FrameFault::Late, rtt);
+    } else if (!IsCompleteReply(bytes)) {
         sawGarbage_ = true;
-        pending_.truncate(0);
-    }
-}
-
-void LinkMonitor::replyAccepted(const QByteArray& frame)
-{
-    replyAccepted(frame, nowMs());
-}
-
-void LinkMonitor::replyAccepted(const QByteArray& frame, double timeMs)
-{
-    pending_.truncate(0);
-    if (!inFlight_) {
-        log(FrameDirection::Received, frame, timeMs, FrameFault::Late);
-        return;
-    }
-    const double rtt = timeMs - sentMs_;
-    stats_.addRoundTrip(rtt);
-    log(FrameDirection::Received, frame, timeMs, FrameFault::None, float(rtt));
-    stats_.countOutcome(RequestEnd::Reply);
-    inFlight_ = false;
-}
-
-void LinkMonitor::foreignFrame(const QByteArray& frame)
-{
-    pending_.truncate(0);
-    sawForeign_ = true;
-    log(FrameDirection::Received, frame, nowMs(), FrameFault::Foreign);
-}
-
-void LinkMonitor::requestTimedOut()
-{
-    requestTimedOut(nowMs());
-}
-
-void LinkMonitor::requestTimedOut(double timeMs)
-{
-    if (!inFlight_)
-        return;
-    if (IsExceptionReply(pending_)) {
-        // The load answered, with a refusal: its round trip counts like any other, up to
-        // the moment its bytes arrived.
-        const double rtt = pendingMs_ - sentMs_;
-        stats_.addRoundTrip(rtt);
-        log(FrameDirection::Received, pending_, pendingMs_, FrameFault::Exception, float(rtt));
-        stats_.countOutcome(RequestEnd::Exception, quint8(pending_[2]));
-    } else if (!pending_.isEmpty() || sawGarbage_) {
-        log(FrameDirection::Received, pending_, pending_.isEmpty() ? timeMs : pendingMs_, FrameFault::CrcError);
-        stats_.countOutcome(RequestEnd::CrcError);
-    } else if (sawForeign_) {
-        stats_.countOutcome(RequestEnd::Foreign);
+        log(FrameDirection::Received, bytes, timeMs, FrameFault::CrcError);
+    } else if (!IsReplyFromLoad(bytes, SystemPara.LoadAddress)) {
+        sawForeign_ = true;
+        log(FrameDirection::Received, bytes, timeMs, FrameFault::Foreign);
+    } else if (inFlight_) {
+        answerRttMs_ = rtt;
+        log(FrameDirection::Received, bytes, timeMs, FrameFault::None, rtt);
     } else {
-        log(FrameDirection::None, QByteArray(), timeMs, FrameFault::TimeOut);
-        stats_.countOutcome(RequestEnd::TimeOut);
+        log(FrameDirection::Received, bytes, timeMs, FrameFault::Late);
     }
-    inFlight_ = false;
-    pending_.truncate(0);
 }
 
-void LinkMonitor::linkDropped()
+void LinkMonitor::requestEnded(RequestResult result, quint8 exceptionCode)
 {
-    if (!inFlight_)
+    requestEnded(result, exceptionCode, nowMs());
+}
+
+void LinkMonitor::requestEnded(RequestResult result, quint8 exceptionCode, double timeMs)
+{
+    if (!inFlight_ || result == RequestResult::Pending)
         return;
-    const double timeMs = nowMs();
-    log(FrameDirection::None, QByteArray(), timeMs, FrameFault::Dropped);
-    stats_.countOutcome(RequestEnd::Dropped);
     inFlight_ = false;
-    pending_.truncate(0);
+    switch (result) {
+    case RequestResult::Done:
+        if (answerRttMs_ >= 0)
+            stats_.addRoundTrip(answerRttMs_);
+        stats_.countOutcome(RequestEnd::Reply);
+        break;
+    case RequestResult::Exception:
+        // The load answered, with a refusal: its round trip counts like any other.
+        if (answerRttMs_ >= 0)
+            stats_.addRoundTrip(answerRttMs_);
+        stats_.countOutcome(RequestEnd::Exception, exceptionCode);
+        break;
+    case RequestResult::TimedOut:
+        if (sawGarbage_) {
+            stats_.countOutcome(RequestEnd::CrcError);
+        } else if (sawForeign_) {
+            stats_.countOutcome(RequestEnd::Foreign);
+        } else {
+            log(FrameDirection::None, QByteArray(), timeMs, FrameFault::TimeOut);
+            stats_.countOutcome(RequestEnd::TimeOut);
+        }
+        break;
+    case RequestResult::Dropped:
+    case RequestResult::Pending:
+        log(FrameDirection::None, QByteArray(), timeMs, FrameFault::Dropped);
+        stats_.countOutcome(RequestEnd::Dropped);
+        break;
+    }
 }
 
 void LinkMonitor::retried()
@@ -154,7 +158,6 @@ void LinkMonitor::resetStatistics()
     stats_.reset();
     // A request in flight is forgotten too: its end must not count in the new figures.
     inFlight_ = false;
-    pending_.truncate(0);
 }
 
 void LinkMonitor::log(FrameDirection direction, const QByteArray& bytes, double timeMs, FrameFault fault, float rttMs,

@@ -1,45 +1,42 @@
 #pragma once
-// Watches the line to the load: the link reports what happens (a request sent, bytes
-// received, a reply accepted, a frame that is no reply, a time-out, a retry, a
-// reconnection) and the monitor counts it (LinkStatistics) and keeps the newest frames
-// (FrameLog). It decides how a request that got no reply ended from the bytes that
-// came back meanwhile. Everything runs on the link's thread; the calls cost a few
-// additions and one shared-byte copy per frame, so the link makes them always.
+// Watches the line to the load: the link tells what happens (a request sent, a frame or
+// bytes received, how the request ended, a retry, a reconnection) and the monitor counts
+// it (LinkStatistics) and keeps the newest frames (FrameLog). It tells the frames apart
+// itself: the load's reply, its exception reply, a frame of another address or of the
+// wrong length, bytes that never formed a valid frame; a request that timed out is
+// counted by what came back for it. Everything runs on the link's thread; each frame
+// costs a few additions and one shared-byte copy, so the link is watched always.
 
 #include "link/FrameLog.h"
 #include "link/LinkStatistics.h"
+#include "link/RequestResult.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
 
+class LoadLink;
+
 class LinkMonitor {
 public:
     explicit LinkMonitor(int frameCapacity = FrameLog::kDefaultCapacity);
 
+    // The monitor of `link`: made on first use, owned by the link, and fed by its frames
+    // and request results from then on (the window program asks for it at its start).
+    static LinkMonitor& Of(LoadLink& link);
+
     // Milliseconds since the monitor started, the time base of every record.
     double nowMs() const;
 
-    // A request goes on the line. A request still in flight then ends unanswered.
+    // A request goes on the line.
     void requestSent(const QByteArray& frame);
     void requestSent(const QByteArray& frame, double timeMs);
-    // A chunk of bytes arrived (before the link looks at it).
-    void bytesReceived(const QByteArray& chunk);
-    void bytesReceived(const QByteArray& chunk, double timeMs);
-    // A complete, valid reply of the load was accepted; without a request in flight it
-    // is logged as a late reply and ends nothing.
-    void replyAccepted(const QByteArray& frame);
-    void replyAccepted(const QByteArray& frame, double timeMs);
-    // A frame with a valid CRC that is not the load's reply (another address, or a
-    // length that does not fit its function); the request stays in flight.
-    void foreignFrame(const QByteArray& frame);
-    // The request's time-out ran out: it ended as an exception when the bytes that came
-    // back are the load's exception reply, as a CRC error when bytes came that never
-    // formed a valid frame, as foreign when only foreign frames came, else as a time-out.
-    void requestTimedOut();
-    void requestTimedOut(double timeMs);
-    // The port closed or vanished: a request in flight ends as dropped.
-    void linkDropped();
+    // A frame the link received, or bytes that never became one.
+    void frameReceived(const QByteArray& bytes);
+    void frameReceived(const QByteArray& bytes, double timeMs);
+    // How the request in flight ended, as the link decided (Pending ends nothing).
+    void requestEnded(RequestResult result, quint8 exceptionCode = 0);
+    void requestEnded(RequestResult result, quint8 exceptionCode, double timeMs);
     // The next request repeats one that failed: it is counted as a retry and marked so
     // in the log.
     void retried();
@@ -73,10 +70,8 @@ private:
     bool inFlight_ = false;
     QByteArray request_;
     double sentMs_ = 0;
-    QByteArray pending_;        // bytes received since the last frame the link took (kept
-                                // allocated between requests)
-    double pendingMs_ = 0;      // when the last of them arrived
+    double answerRttMs_ = -1;   // round trip of its reply or exception reply; < 0: none yet
     bool sawForeign_ = false;
-    bool sawGarbage_ = false;   // bytes that were given up without forming a frame
+    bool sawGarbage_ = false;   // bytes that never formed a valid frame
     bool retryNext_ = false;
 };

@@ -1,6 +1,7 @@
 // The communication window joined to the main window: a click on the TX or RX lamp or on
 // the link's status text, or Ctrl+Shift+M, opens it; hovering over them shows the main
-// counters. The window is made on its first opening and kept (hidden when closed).
+// counters. The window is made on its first opening and kept (hidden when closed); the
+// link's monitor counts from the program's start.
 #include "app/DataStru.h"
 #include "link/LinkMonitor.h"
 #include "linkmonitor/CommMonitorForm.h"
@@ -30,7 +31,7 @@ protected:
             return true;
         }
         if (event->type() == QEvent::ToolTip)
-            widget->setToolTip(CommStatusToolTip(link_.Monitor().statistics(), UILanguage));
+            widget->setToolTip(CommStatusToolTip(LinkMonitor::Of(link_).statistics(), UILanguage));
         return false;
     }
 
@@ -42,6 +43,8 @@ private:
 
 void TMainForm::BuildCommMonitorEntry()
 {
+    // The link is watched from the program's start, so the window shows the whole run.
+    LinkMonitor::Of(link_);
     auto* opener = new CommMonitorOpener(this, link_);
     for (QWidget* widget : std::initializer_list<QWidget*>{LabelStatusBarComm, iLedTX, iLedRX}) {
         widget->installEventFilter(opener);
@@ -57,7 +60,7 @@ void TMainForm::BuildCommMonitorEntry()
 void TMainForm::OpenCommMonitor()
 {
     if (!CommMonitorForm) {
-        CommMonitorForm = new TCommMonitorForm(link_.Monitor(), this);
+        CommMonitorForm = new TCommMonitorForm(LinkMonitor::Of(link_), this);
         CommMonitorForm->ChangeLanguage(UILanguage);
     }
     CommMonitorForm->show();

@@ -45,31 +45,31 @@ struct OutcomeCase {
 TEST(LinkMonitor, EachRequestEndsOneWayAndIsCountedOnce)
 {
     const QByteArray foreignFrame = WithCrc({0x07, 0x03, 0x08, 0, 0, 0, 0, 0, 0, 0, 0});
+    const QByteArray wrongLength = WithCrc({0x01, 0x03, 0x08, 1, 2, 3});
     const QByteArray badCrc = kReply.left(12) + char(kReply[12] ^ 0x5A);
     const QByteArray exception = WithCrc({0x01, 0x83, 0x02});
+    using R = RequestResult;
     const std::vector<OutcomeCase> cases = {
-        {"reply", [&](LinkMonitor& m) { m.bytesReceived(kReply); m.replyAccepted(kReply); },
+        {"reply", [&](LinkMonitor& m) { m.frameReceived(kReply); m.requestEnded(R::Done); },
          {1, 0, 0, 0, 0, 0}, FrameFault::None},
-        {"silence", [](LinkMonitor& m) { m.requestTimedOut(); }, {0, 1, 0, 0, 0, 0}, FrameFault::TimeOut},
-        {"reply with a bad CRC", [&](LinkMonitor& m) { m.bytesReceived(badCrc); m.requestTimedOut(); },
+        {"silence", [](LinkMonitor& m) { m.requestEnded(R::TimedOut); }, {0, 1, 0, 0, 0, 0}, FrameFault::TimeOut},
+        {"reply with a bad CRC", [&](LinkMonitor& m) { m.frameReceived(badCrc); m.requestEnded(R::TimedOut); },
          {0, 0, 1, 0, 0, 0}, FrameFault::CrcError},
-        {"reply in two chunks, second lost", [&](LinkMonitor& m) { m.bytesReceived(kReply.left(5)); m.requestTimedOut(); },
+        {"half a reply", [&](LinkMonitor& m) { m.frameReceived(kReply.left(5)); m.requestEnded(R::TimedOut); },
          {0, 0, 1, 0, 0, 0}, FrameFault::CrcError},
-        {"another slave answers", [&](LinkMonitor& m) {
-             m.bytesReceived(foreignFrame); m.foreignFrame(foreignFrame); m.requestTimedOut(); },
+        {"another slave answers", [&](LinkMonitor& m) { m.frameReceived(foreignFrame); m.requestEnded(R::TimedOut); },
+         {0, 0, 0, 1, 0, 0}, FrameFault::Foreign},
+        {"a reply of the wrong length", [&](LinkMonitor& m) { m.frameReceived(wrongLength); m.requestEnded(R::TimedOut); },
          {0, 0, 0, 1, 0, 0}, FrameFault::Foreign},
         {"another slave, then the load", [&](LinkMonitor& m) {
-             m.bytesReceived(foreignFrame); m.foreignFrame(foreignFrame);
-             m.bytesReceived(kReply); m.replyAccepted(kReply); },
+             m.frameReceived(foreignFrame); m.frameReceived(kReply); m.requestEnded(R::Done); },
          {1, 0, 0, 0, 0, 0}, FrameFault::None},
-        {"exception reply", [&](LinkMonitor& m) { m.bytesReceived(exception); m.requestTimedOut(); },
+        {"exception reply", [&](LinkMonitor& m) { m.frameReceived(exception); m.requestEnded(R::Exception, 2); },
          {0, 0, 0, 0, 1, 0}, FrameFault::Exception},
-        {"babbling past the buffer", [](LinkMonitor& m) {
-             m.bytesReceived(QByteArray(300, 'x')); m.requestTimedOut(); },
-         {0, 0, 1, 0, 0, 0}, FrameFault::CrcError},
-        {"port vanished", [](LinkMonitor& m) { m.linkDropped(); }, {0, 0, 0, 0, 0, 1}, FrameFault::Dropped},
-        {"next request before the time-out", [&](LinkMonitor& m) { m.requestSent(kReadUI); m.replyAccepted(kReply); },
-         {1, 1, 0, 0, 0, 0}, FrameFault::None},
+        {"port vanished", [](LinkMonitor& m) { m.requestEnded(R::Dropped); }, {0, 0, 0, 0, 0, 1}, FrameFault::Dropped},
+        {"next request before any end", [&](LinkMonitor& m) {
+             m.requestSent(kReadUI); m.frameReceived(kReply); m.requestEnded(R::Done); },
+         {1, 0, 0, 0, 0, 1}, FrameFault::None},
     };
     for (const OutcomeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,8 +80,8 @@ TEST(LinkMonitor, EachRequestEndsOneWayAndIsCountedOnce)
         EXPECT_FALSE(monitor.requestInFlight());
         const FrameLog& log = monitor.frames();
         EXPECT_EQ(log.at(log.endSeq() - 1).fault, c.lastFault);
-        // A time-out that comes after the request ended changes nothing.
-        monitor.requestTimedOut();
+        // An end reported after the request ended changes nothing.
+        monitor.requestEnded(R::TimedOut);
         EXPECT_EQ(CountsOf(monitor.statistics()), c.expected);
     }
 }
@@ -91,8 +91,8 @@ TEST(LinkMonitor, ExceptionsAreCountedByCodeAndTimed)
     LinkMonitor monitor;
     for (int code : {2, 3, 2}) {
         monitor.requestSent(kReadUI);
-        monitor.bytesReceived(WithCrc({0x01, 0x83, code}));
-        monitor.requestTimedOut();
+        monitor.frameReceived(WithCrc({0x01, 0x83, code}));
+        monitor.requestEnded(RequestResult::Exception, quint8(code));
     }
     EXPECT_EQ(monitor.statistics().exceptions, 3);
     EXPECT_EQ(monitor.statistics().exceptionsByCodeText(), QStringLiteral("2: 2, 3: 1"));
@@ -106,12 +106,10 @@ TEST(LinkMonitor, BytesAndLogFollowTheLine)
 {
     LinkMonitor monitor;
     monitor.requestSent(kReadUI, 10.0);
-    monitor.bytesReceived(kReply.left(5));
-    monitor.bytesReceived(kReply.mid(5));
-    monitor.replyAccepted(kReply, 14.5);
+    monitor.frameReceived(kReply, 14.5);
+    monitor.requestEnded(RequestResult::Done, 0, 14.5);
     // A reply after its request ended: logged as late, counted as bytes only.
-    monitor.bytesReceived(kReply);
-    monitor.replyAccepted(kReply, 20.0);
+    monitor.frameReceived(kReply, 20.0);
 
     const LinkStatistics& s = monitor.statistics();
     EXPECT_EQ(s.requests, 1);
@@ -163,10 +161,10 @@ TEST(LinkMonitor, StatisticsLineForScripts)
 {
     LinkMonitor monitor;
     monitor.requestSent(kReadUI, 0.0);
-    monitor.bytesReceived(kReply);
-    monitor.replyAccepted(kReply, 2.25);
+    monitor.frameReceived(kReply, 2.25);
+    monitor.requestEnded(RequestResult::Done, 0, 2.25);
     monitor.requestSent(kReadUI, 5.0);
-    monitor.requestTimedOut(305.0);
+    monitor.requestEnded(RequestResult::TimedOut, 0, 305.0);
     monitor.retried();
     monitor.reconnected();
     EXPECT_EQ(monitor.statistics().statisticsLine(),
@@ -183,7 +181,7 @@ TEST(LinkMonitor, StatisticsLineForScripts)
 TEST(LinkMonitor, CountersStartAgainOnAnotherLineUnlessKept)
 {
     LinkMonitor monitor;
-    const auto oneRequest = [&] { monitor.requestSent(kReadUI); monitor.requestTimedOut(); };
+    const auto oneRequest = [&] { monitor.requestSent(kReadUI); monitor.requestEnded(RequestResult::TimedOut); };
     monitor.connectionStarting(QStringLiteral("/dev/ttyUSB0 9600 0 1"));
     oneRequest();
     // The same line again (the cable was pulled and plugged back): the counts go on.

@@ -36,8 +36,8 @@ protected:
         PollEnabled = false;
         WaitReply(2000);
         ASSERT_EQ(AwaitingReply, 0);
-        link->Monitor().resetStatistics();
-        link->Monitor().clearFrames();
+        LinkMonitor::Of(*link).resetStatistics();
+        LinkMonitor::Of(*link).clearFrames();
         sim->clearLog();
         bytesOutBefore = sim->counters().bytesOut;
     }
@@ -90,7 +90,7 @@ TEST_F(MonitoredLine, CountersEqualTheInjectedFaults)
         Request(readUI);
 
     const int total = kPlain + kDropped + kBadCrc + kForeign + int(refusals.size()) + kDelayed;
-    const LinkStatistics& s = link->Monitor().statistics();
+    const LinkStatistics& s = LinkMonitor::Of(*link).statistics();
     EXPECT_EQ(s.requests, total);
     EXPECT_EQ(s.replies, kPlain + kDelayed);
     EXPECT_EQ(s.timeouts, kDropped);
@@ -116,7 +116,7 @@ TEST_F(MonitoredLine, CountersEqualTheInjectedFaults)
     EXPECT_EQ(s.bytesRx, sim->counters().bytesOut - bytesOutBefore);
 
     // The log's sent rows are the frames that reached the load, in order.
-    const FrameLog& log = link->Monitor().frames();
+    const FrameLog& log = LinkMonitor::Of(*link).frames();
     QList<QByteArray> loggedSent;
     QList<FrameFault> faults;
     for (quint64 seq = log.firstSeq(); seq < log.endSeq(); ++seq) {
@@ -141,12 +141,12 @@ TEST_F(MonitoredLine, ReplyAfterItsTimeOutIsLateNotAReply)
 {
     sim->delayReplies(450, 1);
     Request([this] { link->SendLoadReadUI(0); });
-    ASSERT_TRUE(DelayMsUntil([this] { return link->Monitor().statistics().bytesRx > 0; }, 3000));
-    const LinkStatistics& s = link->Monitor().statistics();
+    ASSERT_TRUE(DelayMsUntil([this] { return LinkMonitor::Of(*link).statistics().bytesRx > 0; }, 3000));
+    const LinkStatistics& s = LinkMonitor::Of(*link).statistics();
     EXPECT_EQ(s.requests, 1);
     EXPECT_EQ(s.timeouts, 1);
     EXPECT_EQ(s.replies, 0);
-    const FrameLog& log = link->Monitor().frames();
+    const FrameLog& log = LinkMonitor::Of(*link).frames();
     ASSERT_TRUE(DelayMsUntil([&] { return log.at(log.endSeq() - 1).fault == FrameFault::Late; }, 3000));
 }
 
@@ -158,20 +158,21 @@ TEST_F(MonitoredLine, RetryAndReconnectionAreCountedAcrossThePortLoss)
     link->InitCommPara();
     link->TimerSetCommPara.stop();
     sim->dropEveryNthReply(0);
-    EXPECT_EQ(link->Monitor().statistics().retries, 1);
-    // The start-up waits less than the time-out: the repeat ends the first request, the
-    // time-out the second.
-    EXPECT_TRUE(DelayMsUntil([this] { return !link->Monitor().requestInFlight(); }, 3000));
-    EXPECT_EQ(link->Monitor().statistics().timeouts, 2);
+    EXPECT_EQ(LinkMonitor::Of(*link).statistics().retries, 1);
+    // The start-up waits less than the time-out: the repeat takes the line from the first
+    // request (given up), the time-out ends the second.
+    EXPECT_TRUE(DelayMsUntil([this] { return !LinkMonitor::Of(*link).requestInFlight(); }, 3000));
+    EXPECT_EQ(LinkMonitor::Of(*link).statistics().dropped, 1);
+    EXPECT_EQ(LinkMonitor::Of(*link).statistics().timeouts, 1);
 
     link->InitCommPara();
     ASSERT_TRUE(CommOK);
-    const qint64 before = link->Monitor().statistics().requests;
+    const qint64 before = LinkMonitor::Of(*link).statistics().requests;
     sim->removePortFor(300);
     ASSERT_TRUE(DelayMsUntil([this] { return link->IsReconnecting(); }, 5000));
     ASSERT_TRUE(DelayMsUntil([this] { return !link->IsReconnecting() && CommOK; }, 10000));
-    EXPECT_EQ(link->Monitor().statistics().reconnects, 1);
-    EXPECT_GT(link->Monitor().statistics().requests, before);
+    EXPECT_EQ(LinkMonitor::Of(*link).statistics().reconnects, 1);
+    EXPECT_GT(LinkMonitor::Of(*link).statistics().requests, before);
 }
 
 } // namespace

@@ -46,20 +46,20 @@ void FeedSession(LinkMonitor& m)
     double t = 0;
     const auto answered = [&](const QByteArray& request, const QByteArray& reply) {
         m.requestSent(request, t += 10);
-        m.bytesReceived(reply, t += 2);
-        m.replyAccepted(reply, t);
+        m.frameReceived(reply, t += 2);
+        m.requestEnded(RequestResult::Done, 0, t);
     };
     answered(kReadUI, kReadings);
     const QByteArray inputOn = CommandFrame(1, LoadCommand::InputOn);
     answered(inputOn, Frame({0x01, 0x10, 0x0A, 0x00, 0x00, 0x01}));
     m.requestSent(LimitsFrame(1, 120, 30, 150), t += 10);
-    m.bytesReceived(Frame({0x01, 0x90, 0x03}), t += 3);
-    m.requestTimedOut(t += 300);
+    m.frameReceived(Frame({0x01, 0x90, 0x03}), t += 3);
+    m.requestEnded(RequestResult::Exception, 3, t += 300);
     m.requestSent(kReadUI, t += 10);
-    m.requestTimedOut(t += 300);
+    m.requestEnded(RequestResult::TimedOut, 0, t += 300);
     m.requestSent(kReadUI, t += 10);
-    m.bytesReceived(kReadings.left(12) + char(0), t += 2);
-    m.requestTimedOut(t += 300);
+    m.frameReceived(kReadings.left(12) + char(0), t += 2);
+    m.requestEnded(RequestResult::TimedOut, 0, t += 300);
 }
 
 QStringList Column(const FrameLogModel& model, int column)
@@ -116,13 +116,13 @@ TEST(FrameLogModel, FiltersPauseAndRing)
     EXPECT_EQ(model.cellText(10, FrameLogModel::Time), QStringLiteral("2000.0"));
 
     // Cleared, the rows go; the next frames come in as before (the request of 2000 ms,
-    // unanswered, ends when the next one goes out).
+    // still open, is given up when the next one goes out).
     monitor.clearFrames();
     model.refresh();
     EXPECT_EQ(model.rowCount(), 0);
     monitor.requestSent(kReadUI, 3000);
     model.refresh();
-    EXPECT_EQ(Column(model, FrameLogModel::Fault).join('|'), QStringLiteral("time-out|"));
+    EXPECT_EQ(Column(model, FrameLogModel::Fault).join('|'), QStringLiteral("dropped|"));
     EXPECT_EQ(Column(model, FrameLogModel::Bytes).join('|'), QStringLiteral("|01 03 0B 00 00 04 46 2D"));
 }
 
@@ -132,7 +132,8 @@ TEST(FrameLogModel, RowsTheRingDropsLeaveTheView)
     FrameLogModel model(monitor);
     const auto answered = [&](double t) {
         monitor.requestSent(kReadUI, t);
-        monitor.replyAccepted(kReadings, t);
+        monitor.frameReceived(kReadings, t);
+        monitor.requestEnded(RequestResult::Done, 0, t);
     };
     answered(0);
     answered(1);
@@ -202,7 +203,7 @@ TEST_F(MonitorWindow, CountersFollowTheLineWhileShownAndResetOnRequest)
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     monitor.requestSent(kReadUI);
-    monitor.requestTimedOut();
+    monitor.requestEnded(RequestResult::TimedOut);
     // The window's timer takes the news in by itself.
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->LabelRequests->text() == QStringLiteral("6"); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->TableFrames->model()->rowCount() == 12; }, 5000));

@@ -62,8 +62,8 @@ TEST_F(CommMonitorEntry, TooltipShowsTheCountersOfTheMoment)
     QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), lamp->mapToGlobal(QPoint(2, 2)));
     QCoreApplication::sendEvent(lamp, &help);
     const QString tip = lamp->toolTip();
-    EXPECT_EQ(tip, CommStatusToolTip(form->Link().Monitor().statistics(), 1));
-    EXPECT_TRUE(tip.startsWith(QStringLiteral("Requests %1, replies").arg(form->Link().Monitor().statistics().requests)));
+    EXPECT_EQ(tip, CommStatusToolTip(LinkMonitor::Of(form->Link()).statistics(), 1));
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("Requests %1, replies").arg(LinkMonitor::Of(form->Link()).statistics().requests)));
     UILanguage = 0;
     form->ChangeLanguage(0);
     QCoreApplication::sendEvent(lamp, &help);
@@ -93,7 +93,7 @@ TEST_F(CommMonitorEntry, FrameLogHoldsWhatReachedTheLoad)
     PollEnabled = false;
     WaitReply(2000);
     const QList<SimRequest> requests = sim->requests();
-    const FrameLog& log = form->Link().Monitor().frames();
+    const FrameLog& log = LinkMonitor::Of(form->Link()).frames();
     QList<QByteArray> sent;
     for (quint64 seq = log.firstSeq(); seq < log.endSeq(); ++seq)
         if (log.at(seq).direction == FrameDirection::Sent)
@@ -102,13 +102,13 @@ TEST_F(CommMonitorEntry, FrameLogHoldsWhatReachedTheLoad)
     for (const SimRequest& r : requests)
         reached << r.raw;
     EXPECT_EQ(sent, reached);
-    EXPECT_EQ(form->Link().Monitor().statistics().requests, requests.size());
+    EXPECT_EQ(LinkMonitor::Of(form->Link()).statistics().requests, requests.size());
 }
 
 TEST_F(CommMonitorEntry, CountersStartAgainOnANewConnectionUnlessKept)
 {
     showActiveAndConnected();
-    const LinkMonitor& monitor = form->Link().Monitor();
+    const LinkMonitor& monitor = LinkMonitor::Of(form->Link());
     ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.statistics().requests > 30; }, 10000));
 
     // Another line (another baud rate): the counts start from zero at its start-up.
