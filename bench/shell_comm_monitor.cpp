@@ -9,21 +9,16 @@
 //   with the window closed, open, and closed again.
 //   bench_shell_comm_monitor [seconds]
 #include "bench/BenchApplication.h"
+#include "bench/BenchConnectedWindow.h"
 #include "bench/BenchMeasures.h"
-#include "app/DataStru.h"
-#include "app/Messages.h"
 #include "app/Waits.h"
 #include "link/LinkMonitor.h"
 #include "link/RequestFrames.h"
 #include "link/codec/FrameCodec.h"
 #include "linkmonitor/CommMonitorForm.h"
 #include "linkmonitor/FrameLogModel.h"
-#include "shell/MainForm_unit.h"
-#include "sim/LoadSimulator.h"
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
 
@@ -92,34 +87,11 @@ int main(int argc, char** argv)
     CountingCost();
     MemoryOf100000Frames();
 
-    SimConfig config;
-    config.baud = 115200;
-    LoadSimulator sim(config);
-    QString error;
-    if (!sim.start(&error)) {
-        std::printf("the simulated load did not start: %s\n", qPrintable(error));
+    BenchConnectedWindow connected;
+    if (!connected.start())
         return 1;
-    }
-    QTemporaryDir folder;
-    {
-        QFile ini(folder.filePath(QStringLiteral("syscfg.ini")));
-        ini.open(QIODevice::WriteOnly);
-        ini.write(QStringLiteral("[SystemPara]\r\nCommPort=%1\r\nCommBaud=115200\r\nAutoDetectLanguage=0\r\nManualLanguage=1\r\n")
-                      .arg(sim.portPath())
-                      .toUtf8());
-    }
-    SetMessageHandler([](MessageKind, const QString&, const QString& text) {
-        std::printf("message: %s\n", qPrintable(text));
-        return MessageAnswer::Ok;
-    });
-    TMainForm form(folder.path());
-    form.resize(1400, 900);
-    form.show();
-    if (!DelayMsUntil([] { return CommOK && PollEnabled; }, 10000)) {
-        std::printf("the program did not connect\n");
-        return 1;
-    }
-    sim.setInputOn(true);
+    LoadSimulator& sim = *connected.sim;
+    TMainForm& form = *connected.form;
     DelayMs(2000);
 
     QElapsedTimer wall;

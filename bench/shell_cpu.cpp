@@ -6,6 +6,7 @@
 // (which also holds the simulated load's thread), and the requests served per second.
 //   bench_shell_cpu [seconds]
 #include "bench/BenchApplication.h"
+#include "bench/BenchConnectedWindow.h"
 #include "bench/BenchMeasures.h"
 #include "app/DataStru.h"
 #include "app/Messages.h"
@@ -36,35 +37,11 @@ int main(int argc, char** argv)
     BenchApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(20, std::atoi(argv[1])) : 60;
 
-    SimConfig config;
-    config.baud = 115200;
-    LoadSimulator sim(config);
-    QString error;
-    if (!sim.start(&error)) {
-        std::printf("the simulated load did not start: %s\n", qPrintable(error));
+    BenchConnectedWindow connected;
+    if (!connected.start())
         return 1;
-    }
-    QTemporaryDir folder;
-    {
-        QFile ini(folder.filePath(QStringLiteral("syscfg.ini")));
-        ini.open(QIODevice::WriteOnly);
-        ini.write(QStringLiteral("[SystemPara]\r\nCommPort=%1\r\nCommBaud=115200\r\nAutoDetectLanguage=0\r\nManualLanguage=1\r\n")
-                      .arg(sim.portPath())
-                      .toUtf8());
-    }
-    SetMessageHandler([](MessageKind, const QString&, const QString& text) {
-        std::printf("message: %s\n", qPrintable(text));
-        return MessageAnswer::Ok;
-    });
-
-    TMainForm form(folder.path());
-    form.resize(1400, 900);
-    form.show();
-    if (!DelayMsUntil([] { return CommOK && PollEnabled; }, 10000)) {
-        std::printf("the program did not connect\n");
-        return 1;
-    }
-    sim.setInputOn(true);
+    LoadSimulator& sim = *connected.sim;
+    TMainForm& form = *connected.form;
 
     QElapsedTimer wall;
     wall.start();

@@ -161,7 +161,7 @@ TCommMonitorForm::TCommMonitorForm(LinkMonitor& monitor, QWidget* parent)
     TableFrames->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     TableFrames->horizontalHeader()->setStretchLastSection(true);
     const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    const int widths[] = {10, 5, 7, 8, 36, 34, 12, 14};
+    const int widths[] = {10, 5, 6, 7, 32, 30, 11, 14};
     for (int column = 0; column < FrameLogModel::ColumnCount; ++column)
         TableFrames->setColumnWidth(column, widths[column] * digit + 12);
 
