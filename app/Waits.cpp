@@ -45,6 +45,11 @@ void DelayMsUntilReply(int ms)
     PumpUntil(ms, [] { return ReplyReceived || AppClosing; });
 }
 
+void DelayMsUntilCondition(int ms, const std::function<bool()>& done)
+{
+    PumpUntil(ms, [&done] { return AppClosing || done(); });
+}
+
 void WaitReply(int ms)
 {
     PumpUntil(ms, [] { return AwaitingReply == 0; });

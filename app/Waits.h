@@ -11,6 +11,10 @@ void DelayMs(int ms);
 void DelayMsUntilReply(int ms);
 // Waits until no request is outstanding (AwaitingReply is 0); ignores closing.
 void WaitReply(int ms);
+// Like DelayMs, but returns at the first wake after `done` holds (or the program closes).
+// The condition is looked at after every batch of events, so it must change through an
+// event of this thread.
+void DelayMsUntilCondition(int ms, const std::function<bool()>& done);
 // Keeps the program running until `done` holds or ms have passed; tells whether it held.
 // The condition is looked at every 10 ms as well, since it may be changed by another
 // thread (the simulated load) without any event reaching this one.

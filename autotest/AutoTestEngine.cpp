@@ -6,9 +6,11 @@
 #include "app/Waits.h"
 #include "autotest/AutoTestConsole.h"
 #include "autotest/TestTableModel.h"
-#include "console/ConsoleFlags.h"
 #include "console/FeatureHost.h"
+#include "control/ConsoleFlags.h"
+#include "control/LoadControl.h"
 #include "link/LoadLink.h"
+#include "link/codec/LoadCommands.h"
 
 #include <QDateTime>
 
@@ -20,8 +22,7 @@ constexpr int LineFreeWaitMs = 200;   // for a poll still on the line
 constexpr int StopWaitMs = 200;
 constexpr int FirstTickMs = 200;
 constexpr int EndOfRunWaitMs = 100;
-constexpr quint8 CommandInputOn = 42;
-constexpr quint8 CommandInputOff = 43;
+constexpr int BusyRetryMs = 5;   // a row due while a write is on the line follows it this soon
 
 QString PassText(bool pass)
 {
@@ -68,6 +69,7 @@ AutoTestEngine::AutoTestEngine(LoadLink& link, TestTableModel& model, AutoTestCo
                                TestResultSink* sink, QObject* parent)
     : QObject(parent)
     , link_(link)
+    , control_(LoadControl::Of(link))
     , model_(model)
     , console_(console)
     , host_(host)
@@ -75,6 +77,8 @@ AutoTestEngine::AutoTestEngine(LoadLink& link, TestTableModel& model, AutoTestCo
 {
     TimerTest.setObjectName(QStringLiteral("TimerTest"));
     TimerTest.setTimerType(Qt::PreciseTimer);
+    // Each tick arms the next one at the next row's deadline.
+    TimerTest.setSingleShot(true);
     connect(&TimerTest, &QTimer::timeout, this, &AutoTestEngine::TimerTestTimer);
 }
 
@@ -117,13 +121,14 @@ void AutoTestEngine::ApplyRow(int step)
             return;
         if (write.kind == TestWrite::Float) {
             // The value and its command as two requests (the same frames the builder
-            // sends), so that nothing follows once the program is closing.
-            link_.SendLoadWriteXRAMFloat(write.reg, 0, write.value, WriteWaitMs, 0);
+            // sends), so that nothing follows once the program is closing. The value is
+            // held to 0 … the mode's maximum, as everywhere else a value reaches the load.
+            control_.WriteModeRegister(ModeOfSetValueRegister(write.reg), write.value, WriteWaitMs);
             if (WritesAbandoned())
                 return;
         }
         link_.SendLoadWriteCMD(write.code, WriteWaitMs);
-        if (write.code == CommandInputOn) {
+        if (write.code == LoadCommand::InputOn) {
             LoadStatus.InputOn = true;
             console_.ShowOutputSwitch(true);
         }
@@ -143,9 +148,21 @@ double AutoTestEngine::JudgeRow(int step, bool duringRun)
     return reading;
 }
 
+bool AutoTestEngine::TakeLoad()
+{
+    lease_ = control_.AcquireOrTell(LoadOwner::AutoTest);
+    if (!lease_)
+        return false;
+    lease_.OnRelease([this] {
+        if (host_)
+            host_->SetGaugeProgressPara(false, 0);
+    });
+    return true;
+}
+
 void AutoTestEngine::ButtonTestStepClick()
 {
-    if (activity_ != Activity::Idle || link_.MessageDlgCommFailed())
+    if (activity_ != Activity::Idle || link_.MessageDlgCommFailed() || !TakeLoad())
         return;
     const int step = std::clamp(selectedStep_, 1, model_.StepCount());
     SetActivity(Activity::Stepping);
@@ -153,10 +170,10 @@ void AutoTestEngine::ButtonTestStepClick()
     {
         LoadSection section(*this);
         const int waitMs = SingleStepWaitMs(model_.Cell(step, TestColDelay));
-        PollEnabled = false;
-        WaitReply(LineFreeWaitMs);
-        ApplyRow(step);
-        PollEnabled = !AppClosing;
+        {
+            LoadControl::LineUse line(control_, LineFreeWaitMs);
+            ApplyRow(step);
+        }
         const double maxLimit = TestCellValue(model_.Cell(step, TestColMax));
         const double minLimit = TestCellValue(model_.Cell(step, TestColMin));
         DelayMs(waitMs);
@@ -184,8 +201,12 @@ void AutoTestEngine::ButtonTestStepClick()
 
 void AutoTestEngine::ButtonTestRunClick()
 {
-    if (activity_ != Activity::Idle || link_.MessageDlgCommFailed())
+    if (activity_ != Activity::Idle || link_.MessageDlgCommFailed() || !TakeLoad())
         return;
+    // The protection coils are not read while the run judges readings.
+    PollPlan plan;
+    plan.protectionReads = false;
+    lease_.SetPollPlan(plan);
     closing_ = false;
     Select(1, 1);
     TestStepIndex = 1;
@@ -197,18 +218,24 @@ void AutoTestEngine::ButtonTestRunClick()
     AllStepsPassed = true;
     AutoTestRunning = true;
     LoadSection section(*this);
-    PollEnabled = false;
-    WaitReply(LineFreeWaitMs);
-    ApplyRow(1);
-    PollEnabled = !AppClosing;
-    if (AutoTestRunning)
-        ResetTimer(TimerTest, true, FirstTickMs);
+    {
+        LoadControl::LineUse line(control_, LineFreeWaitMs);
+        ApplyRow(1);
+    }
+    if (AutoTestRunning) {
+        schedule_.Start(FirstTickMs);
+        TimerTest.start(FirstTickMs);
+    }
 }
 
 void AutoTestEngine::TimerTestTimer()
 {
-    if (SetValueBusy)
-        return;   // a tick or the console's apply routine is writing; try again later
+    if (SetValueBusy) {
+        // A tick or the console's apply routine is writing: this row follows it.
+        if (AutoTestRunning)
+            TimerTest.start(BusyRetryMs);
+        return;
+    }
     if (!AutoTestRunning) {
         TimerTest.stop();
         return;
@@ -230,19 +257,20 @@ void AutoTestEngine::TimerTestTimer()
         JudgeRow(selectedStep_, true);
     Select(TestStepIndex, TestStepIndex > 1 ? TestStepIndex - 1 : 1);
     const int holdMs = RunHoldMs(model_.Cell(TestStepIndex, TestColDelay));
-    PollEnabled = false;
-    WaitReply(LineFreeWaitMs);
-    ApplyRow(TestStepIndex);
-    // The first reading after the change comes late enough to show the load settled.
-    if (!AppClosing) {
-        ResetTimer(link_.TimerAutoReadVCRP, true, FirstPollAfterWriteMs(holdMs));
-        PollEnabled = true;
+    {
+        LoadControl::LineUse line(control_, LineFreeWaitMs);
+        ApplyRow(TestStepIndex);
+        // The first reading after the change comes late enough to show the load settled.
+        if (!AppClosing)
+            ResetTimer(link_.TimerAutoReadVCRP, true, FirstPollAfterWriteMs(holdMs));
     }
     if (host_ && AutoTestRunning)
         host_->SetGaugeProgressPara(true, double(TestStepIndex) / model_.StepCount());
     ++TestStepIndex;
+    // The next row is due one hold after this one was due, however long its writes took.
+    schedule_.Advance(holdMs);
     if (AutoTestRunning)
-        ResetTimer(TimerTest, true, holdMs);
+        TimerTest.start(schedule_.MsUntil(schedule_.NextDueMs()));
     SetValueBusy = false;
 }
 
@@ -314,15 +342,16 @@ void AutoTestEngine::FinishStop()
     TimerTest.stop();
     if (host_)
         host_->SetGaugeProgressPara(false, 0);
-    PollEnabled = false;
-    WaitReply(StopWaitMs);
-    console_.ShowOutputSwitch(false);
-    link_.SendLoadWriteCMD(CommandInputOff, StopWaitMs);
-    LoadStatus.InputOn = false;
-    // Back to the console's mode and value (the console routine is dropped while a tick
-    // holds SetValueBusy, which never happens here: Stop waits for the tick's end).
-    console_.ApplyConsoleSetValue();
-    PollEnabled = true;
+    {
+        LoadControl::LineUse line(control_, StopWaitMs);
+        console_.ShowOutputSwitch(false);
+        link_.SendLoadWriteCMD(LoadCommand::InputOff, StopWaitMs);
+        LoadStatus.InputOn = false;
+        // Back to the console's mode and value (the console routine is dropped while a
+        // tick holds SetValueBusy, which never happens here: Stop waits for the tick's end).
+        console_.ApplyConsoleSetValue();
+    }
+    lease_.Release();
     SetActivity(Activity::Idle);
 }
 
@@ -340,12 +369,14 @@ void AutoTestEngine::StopForClose()
     stopPending_ = false;
     AutoTestRunning = false;
     TimerTest.stop();
-    PollEnabled = false;
-    WaitReply(StopWaitMs);
-    console_.ShowOutputSwitch(false);
-    link_.SendLoadWriteCMD(CommandInputOff, StopWaitMs);
-    LoadStatus.InputOn = false;
+    {
+        LoadControl::LineUse line(control_, StopWaitMs);
+        console_.ShowOutputSwitch(false);
+        link_.SendLoadWriteCMD(LoadCommand::InputOff, StopWaitMs);
+        LoadStatus.InputOn = false;
+    }
     if (host_)
         host_->SetGaugeProgressPara(false, 0);
+    lease_.Release();
     SetActivity(Activity::Idle);
 }

@@ -14,6 +14,8 @@
 // unlocks only after that.
 
 #include "autotest/TestResultSink.h"
+#include "control/OwnerLease.h"
+#include "control/StepScheduler.h"
 
 #include <QObject>
 #include <QString>
@@ -21,6 +23,7 @@
 
 class AutoTestConsole;
 class FeatureHost;
+class LoadControl;
 class LoadLink;
 class TestTableModel;
 
@@ -92,13 +95,19 @@ private:
     SaveResult StoreRows(const QVector<AutoTestResultRow>& rows);
     void ShowVerdict();
 
+    // Takes the load for a step or a run; false (after the message) when another run holds it.
+    bool TakeLoad();
+
     LoadLink& link_;
+    LoadControl& control_;
+    OwnerLease lease_;
     TestTableModel& model_;
     AutoTestConsole& console_;
     FeatureHost* host_;
     TestResultSink* sink_;
     QString databaseName_ = QStringLiteral("GoNG");
 
+    StepScheduler schedule_;   // when each row of a run falls due
     int TestStepIndex = 1;
     bool AllStepsPassed = true;
     bool AutoTestRepeat = false;

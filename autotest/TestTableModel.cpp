@@ -1,6 +1,7 @@
 #include "autotest/TestTableModel.h"
 
 #include "app/FeatureParaStru.h"
+#include "control/LoadControl.h"
 
 #include <QBrush>
 #include <QColor>
@@ -125,8 +126,15 @@ void TestTableModel::SetCell(int step, int column, const QString& text)
 
 void TestTableModel::CheckCell(int step, int column)
 {
-    if (IsTypedTestColumn(column))
-        SetCell(step, column, TestCellNumber(TestCellValue(Cell(step, column)), 3));
+    if (!IsTypedTestColumn(column))
+        return;
+    double value = TestCellValue(Cell(step, column));
+    // A set value shows the bound the load will get: 0 … the row's mode maximum.
+    if (column == TestColSet) {
+        if (const int mode = TestStepValueMode(Cell(step, TestColMode)); mode != 0)
+            value = LoadControl::ClampSetValue(mode, value);
+    }
+    SetCell(step, column, TestCellNumber(value, 3));
 }
 
 int TestTableModel::ClampStep(int step) const

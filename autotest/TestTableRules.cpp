@@ -2,22 +2,12 @@
 
 #include "app/DataStru.h"
 #include "app/Utils.h"
+#include "link/codec/LoadCommands.h"
 
 #include <cmath>
 #include <limits>
 
 namespace {
-constexpr quint16 RegisterCC = 0x0A01;
-constexpr quint16 RegisterCV = 0x0A03;
-constexpr quint16 RegisterCW = 0x0A05;
-constexpr quint16 RegisterCR = 0x0A07;
-constexpr quint8 CommandCC = 1;
-constexpr quint8 CommandCV = 2;
-constexpr quint8 CommandCW = 3;
-constexpr quint8 CommandCR = 4;
-constexpr quint8 CommandShort = 26;
-constexpr quint8 CommandInputOn = 42;
-constexpr quint8 CommandInputOff = 43;
 
 // Whole milliseconds of a delay cell, kept inside what a timer can take.
 int DelayCellMs(const QString& delayText)
@@ -74,22 +64,30 @@ TestStepPlan PlanTestStep(const QString& modeText, double setValue, bool inputOn
     TestStepPlan plan;
     const bool off = mode == QLatin1String("OFF");
     if (!off && !inputOn)
-        plan.writes.append({TestWrite::Command, 0, CommandInputOn, 0});
+        plan.writes.append({TestWrite::Command, 0, LoadCommand::InputOn, 0});
     plan.inputOnAfter = !off;
     auto floatWrite = [&](quint16 reg, quint8 code) { plan.writes.append({TestWrite::Float, reg, code, setValue}); };
     if (mode == QLatin1String("CC"))
-        floatWrite(RegisterCC, CommandCC);
+        floatWrite(LoadMap::RegSetCC, LoadCommand::ActivateCC);
     else if (mode == QLatin1String("CR"))
-        floatWrite(RegisterCR, CommandCR);
+        floatWrite(LoadMap::RegSetCR, LoadCommand::ActivateCR);
     else if (mode == QLatin1String("CW"))
-        floatWrite(RegisterCW, CommandCW);
+        floatWrite(LoadMap::RegSetCW, LoadCommand::ActivateCW);
     else if (mode == QLatin1String("SHORT"))
-        plan.writes.append({TestWrite::Command, 0, CommandShort, 0});
+        plan.writes.append({TestWrite::Command, 0, LoadCommand::ShortCircuitOn, 0});
     else if (off)
-        plan.writes.append({TestWrite::Command, 0, CommandInputOff, 0});
+        plan.writes.append({TestWrite::Command, 0, LoadCommand::InputOff, 0});
     else
-        floatWrite(RegisterCV, CommandCV);   // "CV" and anything unknown
+        floatWrite(LoadMap::RegSetCV, LoadCommand::ActivateCV);   // "CV" and anything unknown
     return plan;
+}
+
+int TestStepValueMode(const QString& modeText)
+{
+    const QString mode = modeText.trimmed().toUpper();
+    if (mode == QLatin1String("SHORT") || mode == QLatin1String("OFF"))
+        return 0;
+    return ModeOfSetValueRegister(PlanTestStep(mode, 0, true).writes.value(0).reg);
 }
 
 double ReadingForItem(const QString& itemText, double voltage, double current, double resistance, double power)

@@ -53,6 +53,9 @@ struct TestStepPlan {
     bool inputOnAfter = false;
 };
 TestStepPlan PlanTestStep(const QString& modeText, double setValue, bool inputOn);
+// The operating mode (1 CV, 2 CC, 3 CR, 4 CW) whose value a step writes, by its mode
+// text (any case; anything unknown is CV, as applying it does); 0 for SHORT and OFF.
+int TestStepValueMode(const QString& modeText);
 
 // The reading a step judges by its measured item (any case): current for "C",
 // resistance for "R", power for "W", voltage for anything else.

@@ -9,10 +9,13 @@
 #include "battery/BatteryRowLog.h"
 #include "battery/BatteryStepModel.h"
 #include "battery/BatteryTexts.h"
+#include "control/LoadControl.h"
+#include "control/StepScheduler.h"
 #include "link/LoadLink.h"
 #include "link/RequestFrames.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -33,6 +36,7 @@ BatteryRunEngine::BatteryRunEngine(LoadLink& link, BatteryStepModel& steps, Batt
                                    BatteryRowLog& log, BatteryClock& clock, BatteryRunHost& host, QObject* parent)
     : QObject(parent)
     , link_(link)
+    , control_(LoadControl::Of(link))
     , steps_(steps)
     , para_(para)
     , log_(log)
@@ -75,12 +79,16 @@ void BatteryRunEngine::ButtonStartClick()
 {
     if (starting_ || BatteryTestRunning)
         return;
-    // 1.
+    // Nothing starts while the link is down, nor while another run holds the load (the
+    // operator is told who holds it).
     if (link_.MessageDlgCommFailed())
+        return;
+    OwnerLease lease = control_.AcquireOrTell(LoadOwner::Battery);
+    if (!lease)
         return;
     // The record holds what the screen shows from here on (the checks below read it).
     host_.WriteBatteryTestPara();
-    // 2.
+    // A run needs at least one end condition.
     if (!para_.CheckSafeVoltage && !para_.CheckRunTime && !para_.CheckRunCapacity) {
         ShowMessage(MessageKind::Error, NoEndConditionText(UILanguage));
         return;
@@ -96,6 +104,7 @@ void BatteryRunEngine::ButtonStartClick()
         ShowMessage(MessageKind::Error, AlreadyAtSafeVoltageText(UILanguage, LoadStatus.Voltage, para_.SafeVoltage));
         return;
     }
+    lease_ = std::move(lease);
 
     starting_ = true;
     abort_ = Abort::None;
@@ -103,41 +112,41 @@ void BatteryRunEngine::ButtonStartClick()
     failureReported_ = false;
     lastEnd_ = RunEnd::None;
     emit rowsNotWrittenChanged(0);
-    // 3.
+    // The window shows a run from zero: capacity, clock, first step, empty plot.
     LoadStatus.Capacity = 0;
     emit runClockShown(RunClockText(0u));
     stepIndex_ = 1;
     TimerRefreshVC.stop();
     emit runStateChanged(true);
-    // 4.
     emit plotCleared();
-    // 5. (done above)
-    // 6.
-    PollEnabled = false;
-    WaitReply(200);
+    // Polling waits until the input is on; every way out of the start gives it back.
+    std::optional<LoadControl::LineUse> line;
+    line.emplace(control_, 200);
     if (StartInterrupted())
         return;
     // From the first command on, closing the window gives the load back its console state.
     runStarted_ = true;
-    // 7.
+    // The load's battery voltage and capacity counter start at zero.
     link_.SendLoadSetBatteryVoltageCapacity(100, 0, 0);
     if (StartInterrupted())
         return;
-    // 8. The current and the battery-mode command go out as two requests, so that a request
-    // that arrives during the first wait is honoured before the load starts discharging.
+    // The first step's current and the battery-mode command go out as two requests, so
+    // that a request that arrives during the first wait is honoured before the load
+    // starts discharging.
     host_.SelectStepRow(stepIndex_);
-    link_.SendLoadWriteXRAMFloat(LoadMap::RegSetCC, 0, steps_.GetTestCurrent(stepIndex_), 100, 0);
+    link_.SendLoadWriteXRAMFloat(LoadMap::RegSetCC, 0, LoadControl::ClampSetValue(ModeCC, steps_.GetTestCurrent(stepIndex_)),
+                                 100, 0);
     if (StartInterrupted())
         return;
     link_.SendLoadWriteCMD(LoadCommand::StartBatteryDischarge, 100);
     if (StartInterrupted())
         return;
-    // 9.
+    // The run clock starts with the discharge.
     startTick_ = clock_.TickMs();
     schedule_.lastTick = startTick_;
     schedule_.lastTime = clock_.Now();
     TimerGetRunTime.start();
-    // 10.
+    // The log file opens before the input goes on, with the start voltage as its first row.
     if (para_.CheckSaveTime) {
         if (!OpenLog()) {
             // The load has its battery settings but the input was never switched on: the
@@ -148,33 +157,33 @@ void BatteryRunEngine::ButtonStartClick()
         if (para_.CheckSaveStartVoltage)
             LogRow({schedule_.lastTime, LoadStatus.Voltage, 0.0, 0.0});
     }
-    // 11.
+    // Input on; from here polling reads the capacity counter as well.
     link_.SendLoadWriteCMD(LoadCommand::InputOn, 100);
-    PollEnabled = true;
+    PollPlan discharge;
+    discharge.capacityOnOddPolls = true;
+    lease_.SetPollPlan(discharge);
+    line.reset();
     if (StartInterrupted())
         return;
-    // 12.
+    // The capacitor measurement starts with the run.
     capacitor_ = CapacitorState{};
     capacitor_.startTick = capacitor_.lastTick = startTick_;
     if (para_.CheckCapacitor)
         emit capacitorReset();
-    // 13.
+    // Half a second for the load to settle before the run is declared running.
     DelayMs(500);
     if (StartInterrupted())
         return;
     starting_ = false;
     BatteryTestRunning = true;
-    // 14.
     if (!TimerGetRunTime.isActive())
         TimerGetRunTime.start();
-    // 15.
     if (para_.CheckSaveTime)
         ResetTimer(TimerSaveTime, true, kSaveCheckMs);
     else
         TimerSaveTime.stop();
-    // 16.
     emit startVoltageShown(Volts(LoadStatus.Voltage));
-    // 17.
+    // End conditions and step advance run from now on.
     TimerTestEndCondition.start();
     StartStepTimer();
 }
@@ -210,9 +219,10 @@ void BatteryRunEngine::FinishInterruptedStart(Abort why)
         log_.Close();
         if (runStarted_)
             LoadInputOff(160);
-        PollEnabled = true;
         break;
     }
+    // However the start ended, the load is free again and polling runs.
+    lease_.Release();
 }
 
 bool BatteryRunEngine::OpenLog()
@@ -237,10 +247,8 @@ void BatteryRunEngine::StopRunTimers()
 
 void BatteryRunEngine::LoadInputOff(int wait)
 {
-    PollEnabled = false;
-    WaitReply(200);
+    LoadControl::LineUse line(control_, 200);
     link_.SendLoadWriteCMD(LoadCommand::InputOff, wait);
-    PollEnabled = true;
 }
 
 void BatteryRunEngine::ButtonStopClick()
@@ -254,27 +262,22 @@ void BatteryRunEngine::ButtonStopClick()
     // A row that fell due just before the stop is still logged.
     if (wasRunning)
         LogDueRow();
-    // 1.
+    // Back to the idle readout; the capacitor measurement ends.
     TimerRefreshVC.start();
     BatteryTestRunning = false;
     capacitor_.phase = 2;
-    // 2.
     StopRunTimers();
-    // 3.
     log_.Close();
-    // 4.
     emit runStateChanged(false);
-    // 5.
     LoadInputOff(160);
+    lease_.Release();
 }
 
 void BatteryRunEngine::RestoreConsoleState()
 {
-    PollEnabled = false;
-    WaitReply(200);
+    LoadControl::LineUse line(control_, 200);
     link_.SendLoadWriteCMD(LoadStatus.InputOn ? LoadCommand::InputOn : LoadCommand::InputOff, 200);
     host_.ResendConsoleSetValue();
-    PollEnabled = true;
 }
 
 void BatteryRunEngine::CloseRun(bool shutdown)
@@ -287,7 +290,7 @@ void BatteryRunEngine::CloseRun(bool shutdown)
         StopRunTimers();
         return;
     }
-    // 1.
+    // A run in progress ends; a row that fell due is still logged.
     if (BatteryTestRunning) {
         LogDueRow();
         BatteryTestRunning = false;
@@ -300,11 +303,13 @@ void BatteryRunEngine::CloseRun(bool shutdown)
         // it, with the input off.
         if (runStarted_)
             LoadInputOff(160);
+        lease_.Release();
         return;
     }
-    // 3.
+    // The load gets the console's input state and set value back.
     if (runStarted_)
         RestoreConsoleState();
+    lease_.Release();
 }
 
 // ---- Timers -------------------------------------------------------------------------------
@@ -332,7 +337,7 @@ void BatteryRunEngine::TimerTestEndConditionTimer()
         return;
     const quint32 now = clock_.TickMs();
     const double v = LoadStatus.Voltage;
-    // 1.
+    // The capacitor measurement follows the voltage until its end voltage.
     if (para_.CheckCapacitor && capacitor_.phase < 2) {
         const CapacitorState before = capacitor_;
         capacitor_ = StepCapacitor(capacitor_, v, LoadStatus.Current, now, host_.CapVoltageStart(),
@@ -340,7 +345,7 @@ void BatteryRunEngine::TimerTestEndConditionTimer()
         if (capacitor_.phase == 1 || before.phase == 1)
             emit capacitorMeasured(capacitor_.seconds, capacitor_.farads, capacitor_.faradsValid);
     }
-    // 2. to 4.
+    // Safe voltage, run time and capacity: the first one met ends the run.
     const RunEnd end = CheckEndConditions(para_, v, LoadStatus.Capacity, now - startTick_);
     if (end == RunEnd::None)
         return;
@@ -359,16 +364,24 @@ void BatteryRunEngine::StartStepTimer()
     ArmStepTimer();
 }
 
+void BatteryRunEngine::NextStepTimer()
+{
+    // The new step began when the last one was due, not when its writes were through: a
+    // late step does not push the later ones back.
+    stepStartTick_ += quint32(stepDelayMs_);
+    stepDelayMs_ = steps_.GetTestDelayTime(stepIndex_);
+    ArmStepTimer();
+}
+
 void BatteryRunEngine::ArmStepTimer()
 {
     const quint32 elapsed = clock_.TickMs() - stepStartTick_;
-    const quint32 remaining = elapsed >= quint32(stepDelayMs_) ? 0u : quint32(stepDelayMs_) - elapsed;
-    TimerBatteryTest.start(int(std::min<quint32>(remaining, kStepWakeMs)));
+    const int remaining = StepScheduler::IntervalToward(stepDelayMs_, qint64(elapsed));
+    TimerBatteryTest.start(std::min(remaining, kStepWakeMs));
 }
 
 void BatteryRunEngine::TimerBatteryTestTimer()
 {
-    // 1.
     TimerBatteryTest.stop();
     if (!BatteryTestRunning)
         return;
@@ -376,38 +389,35 @@ void BatteryRunEngine::TimerBatteryTestTimer()
         ArmStepTimer();
         return;
     }
-    // 2. and 3.
+    // The next step, or (past the last without repeat) none: the run goes on at this one.
     const int next = NextStepIndex(stepIndex_, steps_.StepCount(), para_.CheckTestRepeat);
     if (next == 0)
         return;
     stepIndex_ = next;
-    // 4.
-    PollEnabled = false;
-    WaitReply(200);
-    if (!BatteryTestRunning)
-        return;
-    // 5.
-    host_.SelectStepRow(stepIndex_);
-    link_.SendLoadWriteXRAMFloat(LoadMap::RegSetCC, 0, steps_.GetTestCurrent(stepIndex_), 160, 0);
-    // A run ended during that wait (Stop, close, shutdown) has already put the load back.
-    if (!BatteryTestRunning)
-        return;
-    link_.SendLoadWriteCMD(LoadCommand::StartBatteryDischarge, 160);
-    PollEnabled = true;
-    // 6.
-    if (BatteryTestRunning)
-        StartStepTimer();
+    const quint64 token = lease_.Token();
+    {
+        LoadControl::LineUse line(control_, 200);
+        if (!BatteryTestRunning || !control_.IsCurrent(token))
+            return;
+        // The step's current with the battery-mode command.
+        host_.SelectStepRow(stepIndex_);
+        link_.SendLoadWriteXRAMFloat(LoadMap::RegSetCC, 0,
+                                     LoadControl::ClampSetValue(ModeCC, steps_.GetTestCurrent(stepIndex_)), 160, 0);
+        // A run ended during that wait (Stop, close, shutdown) has already put the load back.
+        if (!BatteryTestRunning || !control_.IsCurrent(token))
+            return;
+        link_.SendLoadWriteCMD(LoadCommand::StartBatteryDischarge, 160);
+    }
+    if (BatteryTestRunning && control_.IsCurrent(token))
+        NextStepTimer();
 }
 
 void BatteryRunEngine::TimerSaveTimeTimer()
 {
-    // 1.
     TimerSaveTime.stop();
     if (!log_.IsOpen() || !BatteryTestRunning)
         return;
-    // 2. to 4.
     LogDueRow();
-    // 5.
     if (BatteryTestRunning)
         TimerSaveTime.start(kSaveCheckMs);
 }

@@ -12,6 +12,7 @@
 // state; shutdown: input off), sending nothing else.
 
 #include "battery/BatteryRules.h"
+#include "control/OwnerLease.h"
 
 #include <QObject>
 #include <QString>
@@ -22,6 +23,7 @@ class BatteryClock;
 class BatteryRowLog;
 class BatteryStepModel;
 struct BatteryResultRow;
+class LoadControl;
 class LoadLink;
 struct BatteryTestParaStru;
 
@@ -109,11 +111,15 @@ private:
     bool OpenLog();
     void LogRow(const BatteryResultRow& row);
     void LogDueRow();
+    // The first step's timer from now; each later step from when the one before was due.
     void StartStepTimer();
+    void NextStepTimer();
     void ArmStepTimer();
     void ShowReadings();
 
     LoadLink& link_;
+    LoadControl& control_;
+    OwnerLease lease_;
     BatteryStepModel& steps_;
     BatteryTestParaStru& para_;
     BatteryRowLog& log_;

@@ -615,7 +615,7 @@ void TBatteryTestForm::FormCloseQuery()
     // A field or cell still being edited counts.
     if (QWidget* focus = focusWidget())
         focus->clearFocus();
-    // 1. and 3. (the run's part), 2.
+    // The run ends (or the load gets the console's state back); then the settings are stored.
     engine_->CloseRun(shutdown_);
     WriteBatteryTestPara();
 }

@@ -4,8 +4,9 @@
 // every step it takes the time the load received the set-value write from the load's
 // request log and compares it with the schedule of the run (first step 200 ms after Run,
 // then one step every 100 ms). Prints the lateness against that schedule (mean and
-// worst, ms; ticks re-arm from the moment they ran, so lateness adds up over the run),
-// the step-to-step spacing, writes missing, and the CPU the process used meanwhile.
+// worst, ms), the drift (lateness of the last step minus that of the first: steps are due
+// at absolute times, so it stays small however long the run), the step-to-step spacing,
+// the writes the load received, and the CPU the process used meanwhile.
 //   bench_program_step_schedule [steps]
 #include "bench/BenchApplication.h"
 #include "bench/BenchFeatureHost.h"
@@ -15,7 +16,7 @@
 #include "app/Messages.h"
 #include "app/Waits.h"
 #include "console/ConsoleController.h"
-#include "console/ConsoleFlags.h"
+#include "control/ConsoleFlags.h"
 #include "console/ConsoleView.h"
 #include "link/LoadLink.h"
 #include "program/ProgramEditor.h"
@@ -37,6 +38,7 @@ struct Figures {
     int writes = 0;
     double meanLateMs = 0;
     double worstLateMs = 0;
+    double driftMs = 0;
     double meanSpacingMs = 0;
     double worstSpacingMs = 0;
     double wallMs = 0;
@@ -127,8 +129,11 @@ Figures RunAt(int baud, int steps)
             f.worstSpacingMs = std::max(f.worstSpacingMs, spacing);
         }
     }
-    if (compared > 0)
+    if (compared > 0) {
+        f.driftMs = (writeMs[compared - 1] - (ProgramRunEngine::FirstStepDelayMs + 100.0 * (compared - 1)))
+                    - (writeMs[0] - ProgramRunEngine::FirstStepDelayMs);
         f.meanLateMs /= compared;
+    }
     if (compared > 1)
         f.meanSpacingMs /= compared - 1;
     f.ok = !engine.IsRunning();
@@ -146,19 +151,21 @@ int main(int argc, char** argv)
     const int steps = argc > 1 ? std::clamp(std::atoi(argv[1]), 2, MaxProgramSteps) : MaxProgramSteps;
 
     std::printf("LIST program: %d steps of 0.1 s, continuous run, simulated load with polling\n", steps);
-    std::printf("%8s %7s %12s %12s %14s %14s %9s %11s %11s\n", "baud", "writes", "late mean", "late worst",
-                "spacing mean", "spacing worst", "wall s", "CPU proc %", "CPU GUI %");
+    std::printf("%8s %7s %12s %12s %10s %14s %14s %9s %11s %11s\n", "baud", "writes", "late mean", "late worst",
+                "drift", "spacing mean", "spacing worst", "wall s", "CPU proc %", "CPU GUI %");
     for (int baud : {9600, 115200}) {
         const Figures f = RunAt(baud, steps);
         if (!f.ok) {
             std::printf("%8d run did not finish\n", baud);
             continue;
         }
-        std::printf("%8d %4d/%-3d %9.1f ms %9.1f ms %11.1f ms %11.1f ms %9.2f %10.1f%% %10.1f%%\n", baud, f.writes,
-                    steps + 1, f.meanLateMs, f.worstLateMs, f.meanSpacingMs, f.worstSpacingMs, f.wallMs / 1000.0,
+        std::printf("%8d %4d/%-3d %9.1f ms %9.1f ms %7.1f ms %11.1f ms %11.1f ms %9.2f %10.1f%% %10.1f%%\n", baud,
+                    f.writes, steps + 1, f.meanLateMs, f.worstLateMs, f.driftMs, f.meanSpacingMs, f.worstSpacingMs,
+                    f.wallMs / 1000.0,
                     100.0 * f.processCpuMs / f.wallMs, 100.0 * f.guiThreadCpuMs / f.wallMs);
     }
-    std::printf("late: write time minus schedule (Run + 200 ms + k x 100 ms); spacing: step-to-step time minus 100 ms;\n"
+    std::printf("late: write time minus schedule (Run + 200 ms + k x 100 ms); drift: last step's lateness minus the first's;\n"
+                "spacing: step-to-step time minus 100 ms;\n"
                 "writes: set-value writes the load received (the steps and the last step again at the end);\n"
                 "CPU proc includes the simulated load's own thread.\n");
     return 0;

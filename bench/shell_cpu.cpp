@@ -10,6 +10,7 @@
 // its own: counted in the whole process, not in the program's thread).
 //   bench_shell_cpu [--noisy] [seconds]
 #include "bench/BenchApplication.h"
+#include "bench/BenchConnectedWindow.h"
 #include "bench/BenchMeasures.h"
 #include "app/DataStru.h"
 #include "app/Messages.h"
@@ -47,35 +48,11 @@ int main(int argc, char** argv)
     const bool noisy = args.removeAll(QStringLiteral("--noisy")) > 0;
     const int seconds = !args.isEmpty() ? std::max(20, args.first().toInt()) : 60;
 
-    SimConfig config;
-    config.baud = 115200;
-    LoadSimulator sim(config);
-    QString error;
-    if (!sim.start(&error)) {
-        std::printf("the simulated load did not start: %s\n", qPrintable(error));
+    BenchConnectedWindow connected;
+    if (!connected.start())
         return 1;
-    }
-    QTemporaryDir folder;
-    {
-        QFile ini(folder.filePath(QStringLiteral("syscfg.ini")));
-        ini.open(QIODevice::WriteOnly);
-        ini.write(QStringLiteral("[SystemPara]\r\nCommPort=%1\r\nCommBaud=115200\r\nAutoDetectLanguage=0\r\nManualLanguage=1\r\n")
-                      .arg(sim.portPath())
-                      .toUtf8());
-    }
-    SetMessageHandler([](MessageKind, const QString&, const QString& text) {
-        std::printf("message: %s\n", qPrintable(text));
-        return MessageAnswer::Ok;
-    });
-
-    TMainForm form(folder.path());
-    form.resize(1400, 900);
-    form.show();
-    if (!DelayMsUntil([] { return CommOK && PollEnabled; }, 10000)) {
-        std::printf("the program did not connect\n");
-        return 1;
-    }
-    sim.setInputOn(true);
+    LoadSimulator& sim = *connected.sim;
+    TMainForm& form = *connected.form;
     // The noise: a thread of its own gives the measured voltage and current new last
     // digits every 3 ms, faster than the program polls, so every reply differs.
     std::atomic<bool> stopNoise = false;

@@ -5,6 +5,7 @@
 #include "console/ModeController.h"
 #include "console/MonitorController.h"
 #include "console/SwitchController.h"
+#include "control/LoadControl.h"
 #include "link/LoadLink.h"
 
 ConsoleController::ConsoleController(LoadLink& link, ConsoleView& view, QObject* parent)
@@ -33,6 +34,11 @@ void ConsoleController::AttachLinkSignals()
     connect(&link_, &LoadLink::inputSwitchedOffByProtection, switches_,
             [this] { SwitchController::SetImageControlState(view_.ImageOutputState, false); });
     connect(&link_, &LoadLink::modeRefreshRequested, modes_, [this] { modes_->SetLoadOperationMode(LoadStatus.Mode); });
+}
+
+LoadControl& ConsoleController::Control()
+{
+    return LoadControl::Of(link_);
 }
 
 void ConsoleController::SetLoadOperationMode(int mode)

@@ -7,6 +7,7 @@
 #include <QObject>
 
 class ConsoleView;
+class LoadControl;
 class LoadLink;
 class ModeController;
 class MonitorController;
@@ -28,6 +29,8 @@ public:
     SwitchController& Switches() { return *switches_; }
     MonitorController& Monitor() { return *monitor_; }
     ConsoleView& View() { return view_; }
+    // The load control the console is a view on.
+    LoadControl& Control();
 
     // The entry points other features call, under the names the whole program uses.
     void SetLoadOperationMode(int mode);

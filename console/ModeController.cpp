@@ -5,8 +5,9 @@
 #include "app/SystemParaFile.h"
 #include "app/TimerUtil.h"
 #include "app/Waits.h"
-#include "console/ConsoleFlags.h"
 #include "console/ConsoleModes.h"
+#include "control/ConsoleFlags.h"
+#include "control/LoadControl.h"
 #include "console/ConsoleView.h"
 #include "console/ModeButton.h"
 #include "link/LoadLink.h"
@@ -16,31 +17,30 @@
 #include <QPushButton>
 
 namespace {
-// Registers of the set values and the command codes that switch the load into a mode.
-constexpr quint16 RegisterCV = 0x0A03;
-constexpr quint16 RegisterCR = 0x0A07;
-constexpr quint16 RegisterCW = 0x0A05;
-constexpr quint8 CommandCV = 2;
-constexpr quint8 CommandCR = 4;
-constexpr quint8 CommandCW = 3;
-constexpr quint8 CommandInputOn = 42;
-constexpr quint8 CommandInputOff = 43;
-constexpr int ApplyWaitMs = 100;
-
 // Keys of the keypad in panel order: a digit, or -1 ESC, or -2 the separator.
 constexpr int KeypadKeys[12] = {1, 2, 3, -1, 4, 5, 6, 0, 7, 8, 9, -2};
 } // namespace
 
 ModeController::ModeController(LoadLink& link, ConsoleView& view, QObject* parent)
     : QObject(parent)
-    , link_(link)
+    , control_(LoadControl::Of(link))
     , view_(view)
     , writeSystemPara_([] { WriteSystemPara(); })
 {
     UpdateDecimalSeparator();
     for (int mode = 1; mode <= 4; ++mode)
         connect(view_.ModeButtonFor(mode), &QPushButton::clicked, this, [this, mode] { OperationModeClick(mode); });
-    connect(view_.iKnobVCRP, &Knob::positionChangeFinished, this, &ModeController::iKnobVCRPPositionChangeFinished);
+    // The operator's knob drives the load only while no run holds it.
+    connect(view_.iKnobVCRP, &Knob::positionChangeFinished, this, [this] {
+        if (control_.ConsoleMayDrive())
+            iKnobVCRPPositionChangeFinished();
+        else
+            view_.iKnobVCRP->setPosition(PresetFor(LoadStatus, LoadStatus.Mode));   // back to what was applied
+    });
+    // The console shows what is applied, whoever applies it.
+    control_.SetConsoleValueSource([this](int) { return view_.iKnobVCRP->position(); });
+    connect(&control_, &LoadControl::setValueApplying, this, &ModeController::ShowAppliedValue);
+    connect(&control_, &LoadControl::modeSelectRequested, this, &ModeController::SetLoadOperationMode);
     for (int key = 1; key <= 12; ++key)
         connect(view_.ButtonCustomSetValue[key - 1], &QPushButton::clicked, this, [this, key] { ButtonCustomSetValueClick(key); });
     connect(view_.ButtonCustomSetValueAffirm, &QPushButton::clicked, this, &ModeController::ButtonCustomSetValueAffirmClick);
@@ -106,7 +106,7 @@ void ModeController::ShowModeReading()
 void ModeController::OperationModeClick(int mode)
 {
     mode = ValidMode(mode);
-    if (mode == LoadStatus.Mode)
+    if (mode == LoadStatus.Mode || !control_.ConsoleMayDrive())
         return;
     SetLoadOperationMode(mode);
     if (writeSystemPara_)
@@ -116,67 +116,16 @@ void ModeController::OperationModeClick(int mode)
 
 void ModeController::iKnobVCRPPositionChangeFinished()
 {
-    if (SetValueBusy)
-        return;
-    SetValueBusy = true;
-
-    keypad_.clear();
-    view_.iAnalogVCRPSetValue->setValue(view_.iKnobVCRP->position());
-    view_.iAnalogCustomSetValue->setValue(view_.iAnalogVCRPSetValue->value());
-
-    PollEnabled = false;
-    WaitReply(ApplyWaitMs);
-
-    // The wait runs events: a mode click or a mode refresh from the load may have
-    // switched the console meanwhile. Mode and value are taken now, so the load never
-    // gets one mode's value under another mode's command.
-    int mode = ValidMode(LoadStatus.Mode);
-    for (;;) {
-        const double value = view_.iKnobVCRP->position();
-        view_.iAnalogVCRPSetValue->setValue(value);
-        view_.iAnalogCustomSetValue->setValue(view_.iAnalogVCRPSetValue->value());
-        PresetFor(LoadStatus, mode) = value;
-        WriteSetValue(mode, value);
-        // A mode click while the value went out switched the console, but its own write
-        // was dropped as this routine was busy: the new mode goes out as well, or the
-        // load would stay in the old mode while the console shows the new one.
-        const int shownMode = ValidMode(LoadStatus.Mode);
-        if (shownMode == mode)
-            break;
-        mode = shownMode;
-    }
-
-    PollEnabled = true;
-    SetValueBusy = false;
+    control_.ApplyFromSource([this](int) { return view_.iKnobVCRP->position(); });
 }
 
-void ModeController::WriteSetValue(int mode, double value)
+void ModeController::ShowAppliedValue(int mode, double value)
 {
-    switch (mode) {
-    case ModeCV:
-        link_.SendLoadWriteXRAMFloat(RegisterCV, CommandCV, value, ApplyWaitMs, ApplyWaitMs);
-        break;
-    case ModeCC:
-        link_.SendLoadWriteCCBlock(ApplyWaitMs, value);
-        break;
-    case ModeCR:
-        link_.SendLoadWriteXRAMFloat(RegisterCR, CommandCR, value, ApplyWaitMs, ApplyWaitMs);
-        break;
-    case ModeCW: {
-        // Entering CW (or leaving a short circuit in CW) with the input on: the load
-        // takes the new power only with its input switched off and on around the write.
-        const bool rearm = LoadStatus.InputOn && CwRearmPending;
-        if (rearm)
-            link_.SendLoadWriteCMD(CommandInputOff, ApplyWaitMs);
-        link_.SendLoadWriteXRAMFloat(RegisterCW, CommandCW, value, ApplyWaitMs, ApplyWaitMs);
-        if (rearm) {
-            link_.SendLoadWriteCMD(CommandInputOn, ApplyWaitMs);
-            ResetTimer(link_.TimerAutoReadVCRP, false, 0);
-        }
-        CwRearmPending = false;
-        break;
-    }
-    }
+    keypad_.clear();
+    if (mode == ValidMode(LoadStatus.Mode))
+        view_.iKnobVCRP->setPosition(value);
+    view_.iAnalogVCRPSetValue->setValue(view_.iKnobVCRP->position());
+    view_.iAnalogCustomSetValue->setValue(view_.iAnalogVCRPSetValue->value());
 }
 
 void ModeController::ButtonCustomSetValueClick(int key)
@@ -206,6 +155,8 @@ void ModeController::RefreshAnalogCustomSetValue()
 
 void ModeController::ButtonCustomSetValueAffirmClick()
 {
+    if (!control_.ConsoleMayDrive())
+        return;
     keypad_.clear();
     view_.iKnobVCRP->setPosition(view_.iAnalogCustomSetValue->value());
     iKnobVCRPPositionChangeFinished();

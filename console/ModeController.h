@@ -9,6 +9,7 @@
 #include <functional>
 
 class ConsoleView;
+class LoadControl;
 class LoadLink;
 
 class ModeController : public QObject {
@@ -29,7 +30,8 @@ public:
     void ImageOperationModeCRClick() { OperationModeClick(3); }
     void ImageOperationModeCWClick() { OperationModeClick(4); }
 
-    // The apply routine: writes the knob position as the set value of the current mode.
+    // The apply routine: writes the knob position as the set value of the current mode
+    // (through the load control, which keeps the knob showing what was applied).
     void iKnobVCRPPositionChangeFinished();
 
     // Keypad: key 1..12 as laid out on the panel, the confirm key, the display refresh.
@@ -59,11 +61,11 @@ signals:
     void TestEditorRefreshRequested();
 
 private:
-    // Writes `value` as the set value of `mode` with the command that switches the load
-    // into it (with the input off/on pair around a CW write when a re-arm is pending).
-    void WriteSetValue(int mode, double value);
+    // A value being applied in `mode`: the knob (when the mode is on show) and the
+    // set-value displays show it, and the keypad entry is dropped.
+    void ShowAppliedValue(int mode, double value);
 
-    LoadLink& link_;
+    LoadControl& control_;
     ConsoleView& view_;
     KeypadEntry keypad_;
     std::function<void()> writeSystemPara_;

@@ -3,8 +3,8 @@
 #include "app/DataStru.h"
 #include "app/Messages.h"
 #include "app/Waits.h"
-#include "console/ConsoleFlags.h"
 #include "console/ConsoleView.h"
+#include "control/LoadControl.h"
 #include "console/LampRules.h"
 #include "console/ModeController.h"
 #include "link/LoadLink.h"
@@ -14,18 +14,16 @@
 #include <QPointer>
 
 namespace {
-constexpr quint8 CommandInputOn = 42;
-constexpr quint8 CommandInputOff = 43;
-constexpr quint8 CommandShortCircuit = 26;
 constexpr int SwitchWaitMs = 200;
 } // namespace
 
 SwitchController::SwitchController(LoadLink& link, ConsoleView& view, ModeController& modes, QObject* parent)
     : QObject(parent)
-    , link_(link)
+    , control_(LoadControl::Of(link))
     , view_(view)
-    , modes_(modes)
 {
+    Q_UNUSED(modes);
+    connect(&control_, &LoadControl::switchStatesChanged, this, &SwitchController::ShowSwitchStates);
     connect(view_.ImageRemoteState, &SwitchImage::pressed, this, &SwitchController::ImageRemoteStateMouseDown);
     connect(view_.ImageOutputState, &SwitchImage::pressed, this, &SwitchController::ImageOutputStateMouseDown);
     connect(view_.ImageShortCircuitState, &SwitchImage::pressed, this, &SwitchController::ImageShortCircuitStateMouseDown);
@@ -56,7 +54,7 @@ void SwitchController::RefreshLamps()
 template <typename Action>
 void SwitchController::RunSwitch(SwitchImage* image, Qt::MouseButton button, Action action)
 {
-    if (button != Qt::LeftButton)
+    if (button != Qt::LeftButton || !control_.ConsoleMayDrive())
         return;
     // Disabled until the commands are through: a second press while the waits pump
     // events is ignored.
@@ -70,10 +68,7 @@ void SwitchController::RunSwitch(SwitchImage* image, Qt::MouseButton button, Act
     if (parking)
         parking->setFocus(Qt::OtherFocusReason);
     image->setEnabled(false);
-    PollEnabled = false;
-    WaitReply(SwitchWaitMs);
     action();
-    PollEnabled = true;
     if (guard) {
         guard->setEnabled(true);
         if (hadFocus && guard->isEnabled() && (!parking || QApplication::focusWidget() == parking))
@@ -86,8 +81,7 @@ void SwitchController::ImageRemoteStateMouseDown(Qt::MouseButton button)
     RunSwitch(view_.ImageRemoteState, button, [this] {
         const bool on = !LoadStatus.Remote;
         SetImageControlState(view_.ImageRemoteState, on);
-        link_.SendLoadSetRemoteState(on, SwitchWaitMs);
-        LoadStatus.Remote = on;
+        control_.SwitchRemote(on, SwitchWaitMs);
     });
 }
 
@@ -96,15 +90,7 @@ void SwitchController::ImageOutputStateMouseDown(Qt::MouseButton button)
     RunSwitch(view_.ImageOutputState, button, [this] {
         const bool on = !LoadStatus.InputOn;
         SetImageControlState(view_.ImageOutputState, on);
-        if (on) {
-            link_.SendLoadWriteCMD(CommandInputOn, SwitchWaitMs);
-            // The load gets the mode and set value again with the input on.
-            modes_.iKnobVCRPPositionChangeFinished();
-            LoadStatus.InputOn = true;
-        } else {
-            link_.SendLoadWriteCMD(CommandInputOff, SwitchWaitMs);
-            LoadStatus.InputOn = false;
-        }
+        control_.SwitchInput(on, SwitchWaitMs);
     });
 }
 
@@ -113,23 +99,7 @@ void SwitchController::ImageShortCircuitStateMouseDown(Qt::MouseButton button)
     RunSwitch(view_.ImageShortCircuitState, button, [this] {
         const bool on = !LoadStatus.ShortCircuit;
         SetImageControlState(view_.ImageShortCircuitState, on);
-        if (on) {
-            link_.SendLoadWriteCMD(CommandShortCircuit, SwitchWaitMs);
-            LoadStatus.ShortCircuit = true;
-            return;
-        }
-        // Releasing has no command of its own: writing the mode's set value puts the
-        // load back into its mode.
-        const bool cw = LoadStatus.Mode == ModeCW;
-        if (cw)
-            CwRearmPending = true;
-        modes_.iKnobVCRPPositionChangeFinished();
-        LoadStatus.ShortCircuit = false;
-        if (cw && LoadStatus.InputOn) {
-            // Give the load time to settle in CW before the polling reads again.
-            PollEnabled = false;
-            DelayMs(SwitchWaitMs);
-        }
+        control_.SwitchShortCircuit(on, SwitchWaitMs);
     });
 }
 
@@ -144,8 +114,7 @@ void SwitchController::ImageRWLockStateMouseDown(Qt::MouseButton button)
     RunSwitch(view_.ImageRWLockState, button, [this] {
         const bool enableLocalKeys = !LoadStatus.RWLock;
         SetImageControlState(view_.ImageRWLockState, enableLocalKeys);
-        link_.SendLoadSetRWLockState(enableLocalKeys, SwitchWaitMs);
-        LoadStatus.RWLock = enableLocalKeys;
+        control_.SwitchLocalKeys(enableLocalKeys, SwitchWaitMs);
     });
 }
 
@@ -154,10 +123,8 @@ void SwitchController::ImageSenseStateMouseDown(Qt::MouseButton button)
     RunSwitch(view_.ImageSenseState, button, [this] {
         const bool on = !LoadStatus.Sense;
         SetImageControlState(view_.ImageSenseState, on);
-        link_.SendLoadSetSenseState(on, SwitchWaitMs, SwitchWaitMs);
-        LoadStatus.Sense = on;
         // The load switches its input off when sensing changes.
-        LoadStatus.InputOn = false;
+        control_.SwitchSense(on, SwitchWaitMs);
         SetImageControlState(view_.ImageOutputState, false);
     });
 }

@@ -7,6 +7,7 @@
 #include <QObject>
 
 class ConsoleView;
+class LoadControl;
 class LoadLink;
 class ModeController;
 class SwitchImage;
@@ -30,12 +31,12 @@ public:
     void RefreshLamps();
 
 private:
-    // The frame every switch handler runs in: left button only, the switch disabled and
-    // polling paused while the commands go out.
+    // The frame every switch handler runs in: left button only, nothing while a run holds
+    // the load, the switch disabled while the commands go out (the load control pauses
+    // polling meanwhile).
     template <typename Action>
     void RunSwitch(SwitchImage* image, Qt::MouseButton button, Action action);
 
-    LoadLink& link_;
+    LoadControl& control_;
     ConsoleView& view_;
-    ModeController& modes_;
 };

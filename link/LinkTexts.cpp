@@ -4,6 +4,11 @@ namespace {
 bool Chinese(quint8 language) { return language == 0; }
 } // namespace
 
+QString InLanguage(quint8 language, const char* chinese, const char* english)
+{
+    return QString::fromUtf8(Chinese(language) ? chinese : english);
+}
+
 QString CommStatusText(bool commOk, quint8 language)
 {
     if (commOk)

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+// The text of the interface language from a pair given in UTF-8.
+QString InLanguage(quint8 language, const char* chinese, const char* english);
+
 QString CommStatusText(bool commOk, quint8 language);
 QString ModelStatusText(qint32 modelIndex, const QString& modelName, quint8 language);
 QString SystemStatusText(bool workingNormally, quint8 language);

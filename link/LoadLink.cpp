@@ -5,6 +5,7 @@
 #include "app/SystemParaFile.h"
 #include "app/TimerUtil.h"
 #include "app/Waits.h"
+#include "link/LinkMonitor.h"
 #include "link/LinkTexts.h"
 #include "link/PollPlan.h"
 #include "link/PortFaults.h"
@@ -12,8 +13,11 @@
 #include "link/ReplyDecoder.h"
 #include "link/RequestFrames.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QSerialPort>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -62,7 +66,54 @@ struct LoadLink::Private {
     int shutdownFrames = 0;    // open ShutdownFrames scopes
     bool lineClosed = false;   // the shutdown has handed the load back
     bool readingInvalid = false;   // the last reading reply held no numbers
+
+    PollPlan pollPlan;
+    int lineHolds = 0;
+
+    // The request on the line: its serial number (0: none), kind and, when the load
+    // refused it, the exception code seen (the request still ends by its time-out).
+    quint64 serial = 0;
+    quint64 inFlight = 0;
+    quint8 inFlightKind = 0;
+    quint8 exceptionCode = 0;
+    int sendWaits = 0;                // SendDataToCommPort calls waiting for their reply
+    RequestOutcome lastOutcome;       // of the last request that ended
+    // Outcomes of the requests whose senders are still waiting (a wait may run other
+    // requests before it returns), by serial number.
+    QHash<quint64, std::optional<RequestOutcome>> waited;
+
+    void EndInFlight(LoadLink& link, RequestResult result)
+    {
+        if (inFlight == 0)
+            return;
+        lastOutcome = {result, result == RequestResult::Exception ? exceptionCode : quint8(0)};
+        if (auto it = waited.find(inFlight); it != waited.end())
+            *it = lastOutcome;
+        const quint8 kind = inFlightKind;
+        inFlight = 0;
+        inFlightKind = 0;
+        exceptionCode = 0;
+        emit link.requestEnded(kind, lastOutcome);
+    }
 };
+
+namespace {
+qint64 WallClockMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+// What makes a line another one for the monitor's counters: the port and its settings,
+// and the load's address on it.
+QString LineIdentity(const QString& portPath)
+{
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(portPath)
+        .arg(SystemPara.CommBaud)
+        .arg(SystemPara.CommParity)
+        .arg(SystemPara.LoadAddress);
+}
+} // namespace
 
 LoadLink::LoadLink(QObject* parent)
     : QObject(parent), d(new Private)
@@ -111,6 +162,7 @@ LoadLink::LoadLink(QObject* parent)
         TimerCommState.stop();
         AwaitingReply = 0;
         RxBuffer.clear();
+        d->EndInFlight(*this, RequestResult::Dropped);
         CommOK = false;
         SetStatusBarComm();
         if (d->systemNormal) {
@@ -196,14 +248,33 @@ bool LoadLink::IsLineClosed() const
     return d->lineClosed;
 }
 
-void LoadLink::SendDataToCommPort(const QByteArray& frame, quint8 kind, int waitMs)
+RequestOutcome LoadLink::SendDataToCommPort(const QByteArray& frame, quint8 kind, int waitMs)
 {
-    if (!d->port.isOpen())
-        return;
-    if (d->lineClosed || (AppClosing && d->shutdownFrames == 0))
-        return;
+    const auto gateClosed = [this] {
+        return !d->port.isOpen() || d->lineClosed || (AppClosing && d->shutdownFrames == 0);
+    };
+    if (gateClosed())
+        return {RequestResult::Dropped, 0};
+    // Sent from a handler that runs inside another request's wait: the outer request
+    // keeps the line until it has ended (reply or time-out), then this one goes.
+    if (d->sendWaits > 0 && d->inFlight != 0) {
+        DelayMsUntilCondition(kReplyTimeOutMs + kLampMs, [this] { return d->inFlight == 0; });
+        if (gateClosed())
+            return {RequestResult::Dropped, 0};
+    }
+    // A request still open without anyone waiting for it (a poll, or a write whose
+    // caller stopped waiting) gives way: the new send discards what came for it.
+    if (d->inFlight != 0) {
+        if (!RxBuffer.isEmpty())
+            emit frameReceived(RxBuffer, WallClockMs());
+        d->EndInFlight(*this, RequestResult::Dropped);
+    }
     RxBuffer.clear();
     AwaitingReply = kind;
+    const quint64 serial = ++d->serial;
+    d->inFlight = serial;
+    d->inFlightKind = kind;
+    d->exceptionCode = 0;
     ResetTimer(TimerCommTimeOut, true, 0);
     if (!TimerCommState.isActive())
         TimerCommState.start();
@@ -213,7 +284,44 @@ void LoadLink::SendDataToCommPort(const QByteArray& frame, quint8 kind, int wait
     // stay behind in the port's buffer when the program ends.
     d->port.write(frame);
     d->port.flush();
-    DelayMsUntilReply(waitMs);
+    emit frameSent(frame, WallClockMs());
+    d->waited.insert(serial, std::nullopt);
+    ++d->sendWaits;
+    DelayMsUntilCondition(waitMs, [this, serial] { return d->inFlight != serial; });
+    --d->sendWaits;
+    const std::optional<RequestOutcome> outcome = d->waited.take(serial);
+    return outcome ? *outcome : RequestOutcome{RequestResult::Pending, 0};
+}
+
+RequestOutcome LoadLink::LastOutcome() const
+{
+    return d->lastOutcome;
+}
+
+void LoadLink::SetPollPlan(const PollPlan& plan)
+{
+    d->pollPlan = plan;
+}
+
+PollPlan LoadLink::CurrentPollPlan() const
+{
+    return d->pollPlan;
+}
+
+void LoadLink::HoldLine()
+{
+    ++d->lineHolds;
+}
+
+void LoadLink::ReleaseLine()
+{
+    if (d->lineHolds > 0)
+        --d->lineHolds;
+}
+
+bool LoadLink::IsLineHeld() const
+{
+    return d->lineHolds > 0;
 }
 
 void LoadLink::InitCommPara()
@@ -228,9 +336,16 @@ void LoadLink::InitCommPara()
         return;
     }
     FlagScope running(d->startupRunning);
+    // The start-up's requests have the line: nothing a run does meanwhile lets a poll in.
+    HoldLine();
+    const struct LineHeld {
+        LoadLink& link;
+        ~LineHeld() { link.ReleaseLine(); }
+    } held{*this};
     d->reconnectTimer.stop();
 
     WriteLimitsOnConnect = WriteLimitsOnConnect && CommOK;
+    d->EndInFlight(*this, RequestResult::Dropped);
     if (d->port.isOpen())
         d->port.close();
     PollEnabled = false;
@@ -248,12 +363,15 @@ void LoadLink::InitCommPara()
     QString openError;
     const bool opened = OpenCommPort(&openError);
     RxBuffer.clear();
+    LinkMonitor::Of(*this).connectionStarting(LineIdentity(d->portPath));
 
     if (opened) {
         DelayMs(100);
         SendLoadReadModeAndMODEL(kStartupWaitMs);
-        if (LoadStatus.ModelIndex < 0)
+        if (LoadStatus.ModelIndex < 0) {
+            LinkMonitor::Of(*this).retried();
             SendLoadReadModeAndMODEL(kStartupWaitMs);
+        }
         SetStatusBarModel();
         // The window may be closed while the start-up waits; closing hands the load back
         // to its front panel. From then on nothing more goes to the load: a "remote on"
@@ -285,6 +403,8 @@ void LoadLink::InitCommPara()
                 d->systemText = SystemStatusText(true, UILanguage);
                 emit statusBarChanged();
                 emit batteryButtonEnabled(true);
+                if (d->reconnecting)
+                    LinkMonitor::Of(*this).reconnected();
                 d->reconnecting = false;
             }
         } else if (d->port.isOpen() && !AppClosing) {
@@ -316,8 +436,16 @@ void LoadLink::CommLoadReceiveData(const QByteArray& chunk)
         RxBuffer.clear();
         return;
     }
-    if (!IsCompleteReply(RxBuffer))
+    if (!IsCompleteReply(RxBuffer)) {
+        // A refusal of the load is too short to be a reply: it is noted for the request
+        // (which still ends by its time-out) and its bytes stay like any others.
+        if (const quint8 code = ExceptionReplyCode(RxBuffer); code != 0 && d->inFlight != 0) {
+            d->exceptionCode = code;
+            emit frameReceived(RxBuffer, WallClockMs());
+        }
         return;
+    }
+    emit frameReceived(RxBuffer, WallClockMs());
     // Another slave's frame (or a malformed one) is not the answer being waited for: the
     // request stays outstanding and its time-out runs on.
     if (!IsReplyFromLoad(RxBuffer, SystemPara.LoadAddress)) {
@@ -331,6 +459,9 @@ void LoadLink::CommLoadReceiveData(const QByteArray& chunk)
     const quint32 now = TickCountMs();
     const QByteArray frame = RxBuffer;
     const DecodedReply decoded = DecodeReply(frame, AwaitingReply, now);
+    // The request has its answer before anyone hears of it: a handler below that sends
+    // again starts a request of its own instead of waiting behind this one.
+    d->EndInFlight(*this, RequestResult::Done);
 
     if (decoded.ModelIdentified)
         emit modelIdentified();
@@ -374,11 +505,11 @@ void LoadLink::TimerAutoReadVCRPTimer()
 {
     if (TimerAutoReadVCRP.interval() != kPollMs)
         TimerAutoReadVCRP.setInterval(kPollMs);
-    if (!PollEnabled || AwaitingReply != RequestKind::None)
+    if (!PollEnabled || d->lineHolds > 0 || d->pollPlan.paused || AwaitingReply != RequestKind::None)
         return;
     // The count wraps to 0 instead of overflowing (about eight months of polling).
     PollCounter = PollCounter == std::numeric_limits<qint32>::max() ? 0 : PollCounter + 1;
-    switch (ChoosePollRead(PollCounter, BatteryTestRunning, AutoTestRunning)) {
+    switch (ChoosePollRead(PollCounter, d->pollPlan)) {
     case PollRead::Capacity:
         SendLoadReadBatteryCapacity(0);
         break;
@@ -395,6 +526,9 @@ void LoadLink::TimerCommTimeOutTimer()
 {
     TimerCommTimeOut.stop();
     AwaitingReply = RequestKind::None;
+    if (!RxBuffer.isEmpty() && d->exceptionCode == 0)
+        emit frameReceived(RxBuffer, WallClockMs());
+    d->EndInFlight(*this, d->exceptionCode != 0 ? RequestResult::Exception : RequestResult::TimedOut);
     if (d->txLamp || d->rxLamp) {
         d->txLamp = d->rxLamp = false;
         emit activityLampsChanged();

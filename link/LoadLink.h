@@ -5,6 +5,9 @@
 // signal is one step the dispatcher or a timer runs in the console, plots, lamps or
 // other windows; with nothing connected the step does nothing).
 
+#include "link/PollPlan.h"
+#include "link/RequestResult.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -36,12 +39,27 @@ public:
     QTimer TimerCommState;     // link-loss detector, 500 ms
     QTimer TimerTXRX;          // activity and status lamps, 150 ms
 
-    // Puts one finished request on the line and waits up to waitMs for its reply.
+    // Puts one finished request on the line and waits up to waitMs for its reply; tells
+    // how the request ended (or that it was still open when the wait was over).
     // Every frame passes here, so the closing gate sits here: once AppClosing is set,
     // only frames sent inside a ShutdownFrames scope go out, and none after that scope
     // has ended (the load is back under panel control). A routine whose wait ran the
     // shutdown finds its remaining frames dropped and its waits returning at once.
-    void SendDataToCommPort(const QByteArray& frame, quint8 kind, int waitMs);
+    // A request sent from inside another request's wait (a handler run by the wait)
+    // waits its turn until the outer request has ended; it never takes the outer one's
+    // place on the line.
+    RequestOutcome SendDataToCommPort(const QByteArray& frame, quint8 kind, int waitMs);
+    // The outcome of the last request that ended (done, time-out, exception, dropped).
+    RequestOutcome LastOutcome() const;
+
+    // The poll plan of the run that holds the load (the default plan when none does).
+    void SetPollPlan(const PollPlan& plan);
+    PollPlan CurrentPollPlan() const;
+    // While the line is held (counted), no poll goes out: a routine's own requests have
+    // the line, even when a link restart allows polling again meanwhile.
+    void HoldLine();
+    void ReleaseLine();
+    bool IsLineHeld() const;
 
     // Marks the frames of the shutdown itself (finishing the operator's last change,
     // "remote off"). When the scope ends, the line is closed for the rest of the run.
@@ -68,16 +86,17 @@ public:
     void SendLoadReadPreSetVCRP(int wait);
     void SendLoadReadBatteryCapacity(int wait);
     // Write requests.
-    void SendLoadSetRemoteState(bool on, int wait);
-    void SendLoadSetRWLockState(bool flag, int wait);
-    void SendLoadSetTriggerState(bool on, int wait);
-    void SendLoadSetSenseState(bool on, int wait, int cmdWait);
-    void SendLoadWriteCMD(quint8 code, int wait);
-    void SendLoadWriteXRAMFloat(quint16 reg, quint8 code, double value, int wait, int cmdWait);
-    void SendLoadWriteCCBlock(int wait, double value);
-    void SendLoadSetVCPMAX(int wait, int cmdWait, double voltageMax, double currentMax, double powerMax);
-    void SendLoadSetBatteryVoltageCapacity(int wait, double voltage, double capacity);
-    void SendLoadSetDynamicModePara(int triggerMode, int wait, double levelA, double widthA, double rising,
+    RequestOutcome SendLoadSetRemoteState(bool on, int wait);
+    RequestOutcome SendLoadSetRWLockState(bool flag, int wait);
+    RequestOutcome SendLoadSetTriggerState(bool on, int wait);
+    RequestOutcome SendLoadSetSenseState(bool on, int wait, int cmdWait);
+    RequestOutcome SendLoadWriteCMD(quint8 code, int wait);
+    // The outcome is the value frame's, or the command's when one follows.
+    RequestOutcome SendLoadWriteXRAMFloat(quint16 reg, quint8 code, double value, int wait, int cmdWait);
+    RequestOutcome SendLoadWriteCCBlock(int wait, double value);
+    RequestOutcome SendLoadSetVCPMAX(int wait, int cmdWait, double voltageMax, double currentMax, double powerMax);
+    RequestOutcome SendLoadSetBatteryVoltageCapacity(int wait, double voltage, double capacity);
+    RequestOutcome SendLoadSetDynamicModePara(int triggerMode, int wait, double levelA, double widthA, double rising,
                                     double levelB, double widthB, double falling, int cmdWait);
 
     // (Re)opens the port and runs the connection start-up.
@@ -125,6 +144,13 @@ signals:
     void activityLampsChanged();            // TX/RX lamps
     void lampRefresh();                     // phase 0 of the lamp timer: mode, sense, protection lamps
     void batteryButtonEnabled(bool enabled);
+    // Every frame put on the line and every frame received (a complete reply, an
+    // exception reply, or bytes that never became a valid frame before the next send),
+    // with the wall-clock time in milliseconds since the epoch.
+    void frameSent(const QByteArray& frame, qint64 timeMs);
+    void frameReceived(const QByteArray& frame, qint64 timeMs);
+    // A request ended: how, and its kind.
+    void requestEnded(quint8 kind, const RequestOutcome& outcome);
 
 private:
     struct Private;

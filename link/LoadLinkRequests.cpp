@@ -52,60 +52,61 @@ void LoadLink::SendLoadReadBatteryCapacity(int wait)
     SendDataToCommPort(ReadRegistersFrame(Address(), LoadMap::RegCapacity, 2), RequestKind::Capacity, wait);
 }
 
-void LoadLink::SendLoadSetRemoteState(bool on, int wait)
+RequestOutcome LoadLink::SendLoadSetRemoteState(bool on, int wait)
 {
-    SendDataToCommPort(WriteCoilFrame(Address(), LoadMap::CoilRemote, on), RequestKind::Write, wait);
+    return SendDataToCommPort(WriteCoilFrame(Address(), LoadMap::CoilRemote, on), RequestKind::Write, wait);
 }
 
-void LoadLink::SendLoadSetRWLockState(bool flag, int wait)
+RequestOutcome LoadLink::SendLoadSetRWLockState(bool flag, int wait)
 {
     // The load's coil locks the front panel; the flag allows it, hence the inversion.
-    SendDataToCommPort(WriteCoilFrame(Address(), LoadMap::CoilLocalLock, !flag), RequestKind::Write, wait);
+    return SendDataToCommPort(WriteCoilFrame(Address(), LoadMap::CoilLocalLock, !flag), RequestKind::Write, wait);
 }
 
-void LoadLink::SendLoadSetTriggerState(bool on, int wait)
+RequestOutcome LoadLink::SendLoadSetTriggerState(bool on, int wait)
 {
-    SendDataToCommPort(WriteCoilFrame(Address(), LoadMap::CoilTrigger, on), RequestKind::Write, wait);
+    return SendDataToCommPort(WriteCoilFrame(Address(), LoadMap::CoilTrigger, on), RequestKind::Write, wait);
 }
 
-void LoadLink::SendLoadSetSenseState(bool on, int wait, int cmdWait)
+RequestOutcome LoadLink::SendLoadSetSenseState(bool on, int wait, int cmdWait)
 {
     SendDataToCommPort(WriteCoilFrame(Address(), LoadMap::CoilSense, on), RequestKind::Write, wait);
-    SendLoadWriteCMD(LoadCommand::ApplySettings, cmdWait);
+    return SendLoadWriteCMD(LoadCommand::ApplySettings, cmdWait);
 }
 
-void LoadLink::SendLoadWriteCMD(quint8 code, int wait)
+RequestOutcome LoadLink::SendLoadWriteCMD(quint8 code, int wait)
 {
-    SendDataToCommPort(CommandFrame(Address(), code), RequestKind::Write, wait);
+    return SendDataToCommPort(CommandFrame(Address(), code), RequestKind::Write, wait);
 }
 
-void LoadLink::SendLoadWriteXRAMFloat(quint16 reg, quint8 code, double value, int wait, int cmdWait)
+RequestOutcome LoadLink::SendLoadWriteXRAMFloat(quint16 reg, quint8 code, double value, int wait, int cmdWait)
 {
-    SendDataToCommPort(FloatRegisterFrame(Address(), reg, value), RequestKind::Write, wait);
+    const RequestOutcome outcome = SendDataToCommPort(FloatRegisterFrame(Address(), reg, value), RequestKind::Write, wait);
     if (code > 0)
-        SendLoadWriteCMD(code, cmdWait);
+        return SendLoadWriteCMD(code, cmdWait);
+    return outcome;
 }
 
-void LoadLink::SendLoadWriteCCBlock(int wait, double value)
+RequestOutcome LoadLink::SendLoadWriteCCBlock(int wait, double value)
 {
-    SendDataToCommPort(CCBlockFrame(Address(), value), RequestKind::Write, wait);
+    return SendDataToCommPort(CCBlockFrame(Address(), value), RequestKind::Write, wait);
 }
 
-void LoadLink::SendLoadSetVCPMAX(int wait, int cmdWait, double voltageMax, double currentMax, double powerMax)
+RequestOutcome LoadLink::SendLoadSetVCPMAX(int wait, int cmdWait, double voltageMax, double currentMax, double powerMax)
 {
     SendDataToCommPort(LimitsFrame(Address(), voltageMax, currentMax, powerMax), RequestKind::Write, wait);
-    SendLoadWriteCMD(LoadCommand::ApplySettings, cmdWait);
+    return SendLoadWriteCMD(LoadCommand::ApplySettings, cmdWait);
 }
 
-void LoadLink::SendLoadSetBatteryVoltageCapacity(int wait, double voltage, double capacity)
+RequestOutcome LoadLink::SendLoadSetBatteryVoltageCapacity(int wait, double voltage, double capacity)
 {
-    SendDataToCommPort(BatteryVoltageCapacityFrame(Address(), voltage, capacity), RequestKind::Write, wait);
+    return SendDataToCommPort(BatteryVoltageCapacityFrame(Address(), voltage, capacity), RequestKind::Write, wait);
 }
 
-void LoadLink::SendLoadSetDynamicModePara(int triggerMode, int wait, double levelA, double widthA, double rising,
+RequestOutcome LoadLink::SendLoadSetDynamicModePara(int triggerMode, int wait, double levelA, double widthA, double rising,
                                           double levelB, double widthB, double falling, int cmdWait)
 {
     SendDataToCommPort(DynamicModeFrame(Address(), triggerMode, levelA, widthA, rising, levelB, widthB, falling),
                        RequestKind::Write, wait);
-    SendLoadWriteCMD(LoadCommand::StartDynamic, cmdWait);
+    return SendLoadWriteCMD(LoadCommand::StartDynamic, cmdWait);
 }

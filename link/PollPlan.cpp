@@ -8,3 +8,8 @@ PollRead ChoosePollRead(qint32 pollCounter, bool batteryTestRunning, bool autoTe
         return PollRead::Protection;
     return PollRead::Readings;
 }
+
+PollRead ChoosePollRead(qint32 pollCounter, const PollPlan& plan)
+{
+    return ChoosePollRead(pollCounter, plan.capacityOnOddPolls, !plan.protectionReads);
+}

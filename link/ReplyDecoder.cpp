@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr quint8 kShortCircuitCode = 26;
-
 bool Bit(const QByteArray& frame, int index, int bit)
 {
     return (quint8(frame[index]) >> bit) & 1;
@@ -86,7 +84,8 @@ void DecodeRegisters(const QByteArray& frame, quint8 kind, quint32 now, DecodedR
             const quint8 code = quint8(frame[4]);
             if (const quint8 mode = ModeFromLoadCode(code))
                 LoadStatus.Mode = mode;
-            LoadStatus.ShortCircuit = code == kShortCircuitCode;
+            // The load reports a short circuit under the code that switches it on.
+            LoadStatus.ShortCircuit = code == LoadCommand::ShortCircuitOn;
             LoadStatus.ModelIndex = quint8(frame[8]);
             SetCVCCCWLimit(LoadStatus.ModelIndex);
             result.ModelIdentified = true;

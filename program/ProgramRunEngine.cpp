@@ -1,18 +1,21 @@
 #include "program/ProgramRunEngine.h"
 
 #include "app/DataStru.h"
-#include "app/TimerUtil.h"
 #include "app/Utils.h"
 #include "console/ConsoleController.h"
-#include "console/ConsoleView.h"
 #include "console/FeatureHost.h"
+#include "control/LoadControl.h"
 #include "link/LoadLink.h"
 #include "program/ProgramEditor.h"
 #include "program/ProgramTableModel.h"
-#include "ui/Knob.h"
 
 #include <cmath>
 #include <limits>
+
+namespace {
+// A step that falls due while another value is still on the line tries again this soon.
+constexpr int BusyRetryMs = 5;
+} // namespace
 
 ProgramRunEngine::ProgramRunEngine(ProgramEditor& editor, ConsoleController& console, LoadLink& link,
                                    FeatureHost& host, QObject* parent)
@@ -20,6 +23,7 @@ ProgramRunEngine::ProgramRunEngine(ProgramEditor& editor, ConsoleController& con
     , editor_(editor)
     , console_(console)
     , link_(link)
+    , control_(LoadControl::Of(link))
     , host_(host)
 {
     for (QTimer* timer : {&TimerProgramRun, &TimerProgramReadPause}) {
@@ -48,25 +52,34 @@ int ProgramRunEngine::StepIntervalMs(const QString& delayText)
 
 void ProgramRunEngine::ApplyValue(double value)
 {
-    console_.View().iKnobVCRP->setPosition(value);
-    console_.iKnobVCRPPositionChangeFinished();
+    control_.ApplySetValue(value);
 }
 
 void ProgramRunEngine::ButtonProgramRunClick()
 {
     if (running_)
         return;
-    // 1. Nothing starts while the link is down (the link shows its message).
+    // Nothing starts while the link is down (the link shows its message) or while another
+    // run holds the load.
     if (link_.MessageDlgCommFailed())
         return;
-    // 2. and 3.
+    lease_ = control_.AcquireOrTell(LoadOwner::Program);
+    if (!lease_)
+        return;
+    // The run panel's buttons switch to Stop, and the rest of the window is locked until
+    // the load is given back, whatever way the run ends.
     running_ = true;
     emit runningChanged(true);
     QList<QWidget*> keep;
     if (runPanel_)
         keep.append(runPanel_);
     host_.LockFormControls(false, keep);
-    // 4. and 5.
+    lease_.OnRelease([this] {
+        host_.SetGaugeProgressPara(false, 0);
+        host_.LockFormControls(true);
+        emit runningChanged(false);
+    });
+    // The run starts at the first row; a single step takes the selected row instead.
     ProgramRunFirst = 1;
     ProgramRunLast = editor_.Model().StepCount();
     ProgramRunNext = ProgramRunFirst;
@@ -75,24 +88,31 @@ void ProgramRunEngine::ButtonProgramRunClick()
         ProgramRunNext = selected;
     else
         editor_.SetCurrentRow(ProgramRunNext, true);
-    // 6. and 7.
+    // The gauge shows a continuous run's progress; the first step follows shortly.
     host_.SetGaugeProgressPara(!SingleStep(), 0);
-    ResetTimer(TimerProgramRun, true, FirstStepDelayMs);
+    schedule_.Start(FirstStepDelayMs);
+    TimerProgramRun.start(FirstStepDelayMs);
 }
 
 void ProgramRunEngine::TimerProgramRunTimer()
 {
-    // 1. and 2.
     TimerProgramRun.stop();
-    if (!running_) {
+    if (!running_ || !lease_) {
         ButtonProgramStopClick();
+        return;
+    }
+    // The previous step's value is still on the line: this step follows it, late but
+    // never dropped.
+    if (control_.IsApplying()) {
+        TimerProgramRun.start(BusyRetryMs);
         return;
     }
     const ProgramTableModel& model = editor_.Model();
     // The table cannot change while the editor is locked; held anyway, so that a row
     // outside it is never read.
     ProgramRunLast = std::min(ProgramRunLast, model.StepCount());
-    // 3.
+    // Past the last row: a loop starts again at the first, a continuous run writes the
+    // last row once more and ends.
     if (ProgramRunNext > ProgramRunLast) {
         if (editor_.RunListModeIndex() == 2) {
             ProgramRunNext = ProgramRunFirst;
@@ -102,32 +122,34 @@ void ProgramRunEngine::TimerProgramRunTimer()
             return;
         }
     }
-    // 4. and 5.
     const int row = ProgramRunNext;
     editor_.SetCurrentRow(row, true);
     const double value = StrToFloatLoose(model.Text(row, ProgramTableModel::ColumnSet));
     const int stepMs = StepIntervalMs(model.Text(row, ProgramTableModel::ColumnDelay));
-    // 6. The timers start before the value is written: the write is part of the step.
+    // The timers start before the value is written: the write is part of the step. The
+    // next step is due one step length after this one was due, not after this tick ran.
     if (!SingleStep()) {
-        ResetTimer(TimerProgramRun, true, stepMs);
-        ResetTimer(TimerProgramReadPause, true, stepMs + TickLeadMs - ReadPauseLeadMs);
+        schedule_.Advance(stepMs);
+        const qint64 due = schedule_.NextDueMs();
+        TimerProgramRun.start(schedule_.MsUntil(due));
+        TimerProgramReadPause.start(schedule_.MsUntil(due + TickLeadMs - ReadPauseLeadMs));
     }
-    // 9. before 7: the apply waits for the load's replies while events run, and a tick
-    // due meanwhile must take the next row, not this one again. (Its own apply is then
-    // dropped by the busy apply routine: a step shorter than a write is skipped on the
-    // load, but no row is counted twice.)
+    // The next row is taken before the write: the apply waits for the load's replies
+    // while events run, and a tick due meanwhile must take the next row, not this one
+    // again.
     ProgramRunNext = row + 1;
     const quint64 tick = ++tickSerial_;
-    // 7.
+    const quint64 token = lease_.Token();
     ApplyValue(value);
-    if (!running_)
+    if (!control_.IsCurrent(token))
         return;   // stopped during the write: the gauge stays hidden, nothing follows
+    // The read pause before this step ends with its write.
+    lease_.SetPollPlan(PollPlan{});
     if (tick != tickSerial_)
         return;   // a later tick ran during the write and has shown its own progress
-    // 8.
     host_.SetGaugeProgressPara(!SingleStep(), double(row - ProgramRunFirst + 1) /
                                                   double(ProgramRunLast - ProgramRunFirst + 1));
-    // 10. A single step ends here and selects the row the next Run applies.
+    // A single step ends here and selects the row the next Run applies.
     if (SingleStep()) {
         ButtonProgramStopClick();
         const int selected = editor_.CurrentRow();
@@ -138,8 +160,12 @@ void ProgramRunEngine::TimerProgramRunTimer()
 void ProgramRunEngine::TimerProgramReadPauseTimer()
 {
     TimerProgramReadPause.stop();
-    if (running_)
-        PollEnabled = false;
+    // No read is in flight when the next step's value is written.
+    if (running_ && lease_) {
+        PollPlan paused;
+        paused.paused = true;
+        lease_.SetPollPlan(paused);
+    }
 }
 
 void ProgramRunEngine::ButtonProgramStopClick()
@@ -151,8 +177,5 @@ void ProgramRunEngine::ButtonProgramStopClick()
     if (!running_)
         return;
     running_ = false;
-    PollEnabled = true;
-    host_.SetGaugeProgressPara(false, 0);
-    host_.LockFormControls(true);
-    emit runningChanged(false);
+    lease_.Release();
 }

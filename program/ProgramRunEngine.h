@@ -5,16 +5,22 @@
 // the console's. Steps are read from the table model at the moment they run; the engine
 // touches no widget of the Program page.
 //
-// Timing: the first step follows 200 ms after Run; a step of delay D seconds lasts
-// max(100, whole part of D × 1000 − 10) ms from one tick to the next; 50 ms before the
-// next tick polling is paused so that no read is in flight when the value is written.
-// A continuous run writes the last row once more at its end.
+// Timing: the first step is due 200 ms after Run; a step of delay D seconds lasts
+// max(100, whole part of D × 1000 − 10) ms, and every step is due at Run + 200 ms + the
+// lengths of the steps before it (a late tick does not push the later steps back; a step
+// due while the previous one is still being written follows it, late but in order);
+// 50 ms before a step is due polling is paused so that no read is in flight when the
+// value is written. A continuous run writes the last row once more at its end.
+
+#include "control/OwnerLease.h"
+#include "control/StepScheduler.h"
 
 #include <QList>
 #include <QObject>
 #include <QTimer>
 
 class ConsoleController;
+class LoadControl;
 class FeatureHost;
 class LoadLink;
 class ProgramEditor;
@@ -66,8 +72,11 @@ private:
     ProgramEditor& editor_;
     ConsoleController& console_;
     LoadLink& link_;
+    LoadControl& control_;
+    OwnerLease lease_;
     FeatureHost& host_;
     QWidget* runPanel_ = nullptr;
     bool running_ = false;
+    StepScheduler schedule_;
     quint64 tickSerial_ = 0;   // counts step ticks, to tell a tick that ran during another's write
 };

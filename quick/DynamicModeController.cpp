@@ -8,6 +8,7 @@
 #include "console/ConsoleView.h"
 #include "console/FeatureHost.h"
 #include "console/SwitchController.h"
+#include "control/LoadControl.h"
 #include "link/LoadLink.h"
 #include "quick/QuickTexts.h"
 #include "ui/Lamp.h"
@@ -15,7 +16,6 @@
 #include <QScopeGuard>
 
 namespace {
-constexpr quint8 CommandInputOn = 42;
 constexpr int LineFreeWaitMs = 200;   // for an outstanding poll, and the input-on command
 constexpr int DynamicWaitMs = 160;    // parameter frame, start command and trigger coil
 } // namespace
@@ -24,6 +24,7 @@ DynamicModeController::DynamicModeController(LoadLink& link, ConsoleController& 
                                              QObject* parent)
     : QObject(parent)
     , link_(link)
+    , control_(LoadControl::Of(link))
     , console_(console)
     , host_(host)
 {
@@ -36,27 +37,29 @@ DynamicModeController::StartResult DynamicModeController::SetLoadDynamicMode(int
         return StartResult::Declined;
     if (link_.MessageDlgCommFailed())
         return StartResult::NoLink;
+    OwnerLease lease = control_.AcquireOrTell(LoadOwner::Transient);
+    if (!lease)
+        return StartResult::Declined;
     starting_ = true;
     const auto done = qScopeGuard([this] { starting_ = false; });
-    PollEnabled = false;
-    WaitReply(LineFreeWaitMs);
-    if (!LoadStatus.InputOn) {
-        if (ShowMessage(MessageKind::Confirmation, InputOffConfirmText()) != MessageAnswer::Yes) {
-            PollEnabled = true;
-            return StartResult::Declined;
+    {
+        LoadControl::LineUse line(control_, LineFreeWaitMs);
+        if (!LoadStatus.InputOn) {
+            if (ShowMessage(MessageKind::Confirmation, InputOffConfirmText()) != MessageAnswer::Yes)
+                return StartResult::Declined;
+            control_.SwitchInputCommandOnly(true, LineFreeWaitMs);
+            SwitchController::SetImageControlState(console_.View().ImageOutputState, true);
         }
-        link_.SendLoadWriteCMD(CommandInputOn, LineFreeWaitMs);
-        LoadStatus.InputOn = true;
-        SwitchController::SetImageControlState(console_.View().ImageOutputState, true);
-    }
-    host_.LockFormControls(false, keep_);
+        host_.LockFormControls(false, keep_);
+        lease.OnRelease([this] { host_.LockFormControls(true); });
 
-    const int set = index - 1;
-    const auto value = [set](DynamicParaIndex param) { return DynamicPara.Value[param][set]; };
-    link_.SendLoadSetDynamicModePara(DynamicPara.DynamicTrigger, DynamicWaitMs, value(DynamicLevelA),
-                                     value(DynamicWidthA), value(DynamicRising), value(DynamicLevelB),
-                                     value(DynamicWidthB), value(DynamicFalling), DynamicWaitMs);
-    PollEnabled = true;
+        const int set = index - 1;
+        const auto value = [set](DynamicParaIndex param) { return DynamicPara.Value[param][set]; };
+        link_.SendLoadSetDynamicModePara(DynamicPara.DynamicTrigger, DynamicWaitMs, value(DynamicLevelA),
+                                         value(DynamicWidthA), value(DynamicRising), value(DynamicLevelB),
+                                         value(DynamicWidthB), value(DynamicFalling), DynamicWaitMs);
+    }
+    lease_ = std::move(lease);
 
     runningIndex_ = index;
     console_.View().iLedTran->setLit(true);
@@ -68,20 +71,24 @@ void DynamicModeController::ButtonDynamicTriggerClick()
 {
     // The next lamp refresh puts the trigger lamp out again.
     console_.View().iLedTrigger->setLit(true);
-    PollEnabled = false;
-    WaitReply(LineFreeWaitMs);
+    LoadControl::LineUse line(control_, LineFreeWaitMs);
     link_.SendLoadSetTriggerState(true, DynamicWaitMs);
-    PollEnabled = true;
 }
 
 void DynamicModeController::ButtonDynamicStopClick()
 {
-    host_.LockFormControls(true);
+    // Another run's load is not this transient's to hand back.
+    if (!lease_ && control_.IsHeld())
+        return;
+    if (lease_)
+        lease_.Release();
+    else
+        host_.LockFormControls(true);
     runningIndex_ = 0;
     console_.View().iLedTran->setLit(false);
     emit stopped();
     // The static value of the console mode with its mode's command ends the transient.
-    console_.iKnobVCRPPositionChangeFinished();
+    control_.ApplyConsoleSetValue();
 }
 
 bool DynamicModeController::SelectTriggerMode(int mode)

@@ -3,11 +3,14 @@
 // triggers, the trigger-mode choice, and the stop that puts the console's static value
 // back on the load. Windowless: the panel shows what this decides (started / stopped).
 
+#include "control/OwnerLease.h"
+
 #include <QList>
 #include <QObject>
 
 class ConsoleController;
 class FeatureHost;
+class LoadControl;
 class LoadLink;
 class QWidget;
 
@@ -21,8 +24,9 @@ public:
     // Controls that stay usable while the console is locked for a transient.
     void SetKeptControls(const QList<QWidget*>& keep) { keep_ = keep; }
 
-    // Starts setting 1..3 on the load: link check, the input-on question when the input
-    // is off, console lock, the parameter frame and the start command.
+    // Starts setting 1..3 on the load: link check, the load's owner (refused with a
+    // message while another run holds it), the input-on question when the input is off,
+    // console lock, the parameter frame and the start command.
     StartResult SetLoadDynamicMode(int index);
     // One trigger pulse (pulse and toggle modes).
     void ButtonDynamicTriggerClick();
@@ -40,6 +44,8 @@ signals:
 
 private:
     LoadLink& link_;
+    LoadControl& control_;
+    OwnerLease lease_;
     ConsoleController& console_;
     FeatureHost& host_;
     QList<QWidget*> keep_;

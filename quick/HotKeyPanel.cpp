@@ -5,10 +5,10 @@
 #include "app/Utils.h"
 #include "console/ConsoleController.h"
 #include "console/ConsoleView.h"
+#include "control/LoadControl.h"
 #include "quick/QuickControls.h"
 #include "quick/QuickTexts.h"
 #include "quick/SetHotKey_unit.h"
-#include "ui/Knob.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -56,10 +56,12 @@ void HotKeyPanel::ButtonHotKeyClick(int n)
 {
     if (n < 1 || n > 8)
         return;
+    // The console's own input: nothing while a run holds the load.
+    LoadControl& control = console_.Control();
+    if (!control.ConsoleMayDrive())
+        return;
     // The caption is the source: a value that does not convert applies as 0.
-    const double value = StrToFloatSys(ButtonHotKey[n - 1]->text());
-    console_.View().iKnobVCRP->setPosition(value);
-    console_.iKnobVCRPPositionChangeFinished();
+    control.ApplySetValue(StrToFloatSys(ButtonHotKey[n - 1]->text()));
 }
 
 void HotKeyPanel::ButtonHotKeyMouseDown(int n)

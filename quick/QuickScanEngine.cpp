@@ -3,19 +3,23 @@
 #include "app/DataStru.h"
 #include "app/Messages.h"
 #include "console/ConsoleController.h"
-#include "console/ConsoleFlags.h"
-#include "console/ConsoleView.h"
 #include "console/FeatureHost.h"
+#include "control/LoadControl.h"
 #include "link/LoadLink.h"
 #include "quick/QuickTexts.h"
-#include "ui/Knob.h"
-#include "ui/SevenSegmentDisplay.h"
 
-#include <cmath>
+#include <QTimer>
+
+namespace {
+// A step whose tick comes while another set value is on the line waits this long and
+// tries again, so that it is written late rather than dropped.
+constexpr int BusyRetryMs = 5;
+} // namespace
 
 QuickScanEngine::QuickScanEngine(LoadLink& link, ConsoleController& console, FeatureHost& host, QObject* parent)
     : QObject(parent)
     , link_(link)
+    , control_(LoadControl::Of(link))
     , console_(console)
     , host_(host)
 {
@@ -39,6 +43,14 @@ bool QuickScanEngine::ButtonVoltageRunClick(const ScanModeParaStru& para)
     case ScanRefusal::None:
         break;
     }
+    lease_ = control_.AcquireOrTell(LoadOwner::QuickScan);
+    if (!lease_)
+        return false;
+    // However the scan ends, the window and the gauge are handed back.
+    lease_.OnRelease([this] {
+        host_.SetGaugeProgressPara(false, 0);
+        host_.LockFormControls(true);
+    });
     host_.SetGaugeProgressPara(true, 0);
     start_ = para.Start;
     stop_ = para.Stop;
@@ -51,7 +63,6 @@ bool QuickScanEngine::ButtonVoltageRunClick(const ScanModeParaStru& para)
     ScanPaused = false;
     IVPoints.clear();
     IVPointCount = 0;
-    SetValueBusy = false;   // a stale value must not block the scan
 
     if (para.Delay >= 1)
         TimerVoltageScanTimer();
@@ -67,8 +78,18 @@ void QuickScanEngine::TimerVoltageScanTimer()
         TimerVoltageScan.stop();
         return;
     }
-    if (!ScanRunning) {
+    if (!ScanRunning || !lease_) {
         ButtonVoltageStopClick();
+        return;
+    }
+    const quint64 token = lease_.Token();
+    // Another value is still on the line (the stopped scan's last one, say): this step
+    // goes out as soon as the line is free, never in its place or skipped.
+    if (control_.IsApplying()) {
+        QTimer::singleShot(BusyRetryMs, this, [this, token] {
+            if (control_.IsCurrent(token) && ScanRunning && !ScanPaused)
+                TimerVoltageScanTimer();
+        });
         return;
     }
     if (ScanStepNow > plan_.StepsTotal)
@@ -77,26 +98,29 @@ void QuickScanEngine::TimerVoltageScanTimer()
 
     const double value = ScanStepValue(ScanStepNow, plan_, start_, stop_);
     emit stepShown(ScanStepNow, value);
-    ApplyValue(value);
+    const RequestOutcome applied = ApplyValue(value);
+    // The scan was stopped (and perhaps a new one started) while the value went out:
+    // this tick belongs to a run that is over and does nothing more.
+    if (!control_.IsCurrent(token))
+        return;
     ScanSampleRequest = true;
     ScanReadingSeen = false;
 
     ++ScanStepNow;
     if (ScanStepNow > plan_.StepsTotal) {
         // A last value dropped because another apply was running is sent once more.
-        const ConsoleView& view = console_.View();
-        if (std::fabs(view.iAnalogVCRPSetValue->value() - view.iKnobVCRP->position()) >= 0.0001)
+        if (applied.result == RequestResult::Dropped)
             ApplyValue(stop_);
-        ButtonVoltageStopClick();
+        if (control_.IsCurrent(token))
+            ButtonVoltageStopClick();
     }
 }
 
-void QuickScanEngine::ApplyValue(double value)
+RequestOutcome QuickScanEngine::ApplyValue(double value)
 {
     if (AppClosing)
-        return;
-    console_.View().iKnobVCRP->setPosition(value);
-    console_.iKnobVCRPPositionChangeFinished();
+        return {};
+    return control_.ApplySetValue(value);
 }
 
 void QuickScanEngine::ButtonVoltagePauseClick()
@@ -123,8 +147,7 @@ void QuickScanEngine::ButtonVoltageStopClick()
     if (wasPaused)
         emit pausedChanged(false);
     emit stopped();
-    host_.SetGaugeProgressPara(false, 0);
-    host_.LockFormControls(true);
+    lease_.Release();
 }
 
 void QuickScanEngine::CaptureScanSample()
@@ -151,4 +174,5 @@ void QuickScanEngine::Shutdown()
     ScanRunning = false;
     ScanPaused = false;
     ScanSampleRequest = false;
+    lease_.Release();
 }

@@ -5,6 +5,8 @@
 // shows what the signals report.
 
 #include "app/FeatureParaStru.h"
+#include "control/OwnerLease.h"
+#include "link/RequestResult.h"
 #include "quick/ScanPlan.h"
 
 #include <QList>
@@ -13,6 +15,7 @@
 
 class ConsoleController;
 class FeatureHost;
+class LoadControl;
 class LoadLink;
 class QWidget;
 
@@ -25,7 +28,7 @@ public:
     void SetKeptControls(const QList<QWidget*>& keep) { keep_ = keep; }
 
     // Run with these start, stop, step and delay: false (after the message) when the
-    // link is down or the values are refused.
+    // link is down, the values are refused or another run holds the load.
     bool ButtonVoltageRunClick(const ScanModeParaStru& para);
     // Pause ⇄ resume.
     void ButtonVoltagePauseClick();
@@ -52,10 +55,12 @@ signals:
     void ivCurveRefreshRequested();
 
 private:
-    // Puts a value into the knob (which clamps it) and applies it.
-    void ApplyValue(double value);
+    // Applies a value through the load control (which clamps it; the knob follows).
+    RequestOutcome ApplyValue(double value);
 
     LoadLink& link_;
+    LoadControl& control_;
+    OwnerLease lease_;
     ConsoleController& console_;
     FeatureHost& host_;
     QList<QWidget*> keep_;

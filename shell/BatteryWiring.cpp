@@ -7,16 +7,29 @@
 #include "app/DataStru.h"
 #include "battery/BatteryTest_Unit.h"
 #include "console/ConsoleController.h"
+#include "control/LoadControl.h"
 
 #include <QPushButton>
 #include <QTimer>
+#include <memory>
 
 void TMainForm::WireBatteryButton()
 {
     ImageButtonSystemBattery->setVisible(true);
     connect(ImageButtonSystemBattery, &QPushButton::clicked, this, &TMainForm::ImageButtonSystemBatteryClick);
-    // Disabled while the link starts up, enabled again once it has.
-    connect(&link_, &LoadLink::batteryButtonEnabled, ImageButtonSystemBattery, &QWidget::setEnabled);
+    // Disabled while the link starts up, enabled again once it has, unless a run holds the
+    // load: a link restart during a run must not open a way to a second one.
+    // The link's word is kept and honoured once the run gives the load back.
+    auto linkReady = std::make_shared<bool>(true);
+    LoadControl& control = LoadControl::Of(link_);
+    connect(&link_, &LoadLink::batteryButtonEnabled, ImageButtonSystemBattery, [this, linkReady, &control](bool enabled) {
+        *linkReady = enabled;
+        ImageButtonSystemBattery->setEnabled(enabled && control.ConsoleMayDrive());
+    });
+    connect(&control, &LoadControl::holderChanged, ImageButtonSystemBattery, [this, linkReady](LoadOwner holder) {
+        if (holder == LoadOwner::None && *linkReady)
+            ImageButtonSystemBattery->setEnabled(true);
+    });
 }
 
 void TMainForm::ImageButtonSystemBatteryClick()
@@ -36,7 +49,7 @@ TBatteryTestForm* TMainForm::BatteryForm() const
 
 void TMainForm::ResendConsoleSetValue()
 {
-    console_->iKnobVCRPPositionChangeFinished();
+    LoadControl::Of(link_).ApplyConsoleSetValue();
 }
 
 bool TMainForm::BatteryWindowLetsProgramClose()

@@ -10,6 +10,7 @@
 #include "app/SystemParaFile.h"
 #include "app/Waits.h"
 #include "charts/DisplayPlot_Unit.h"
+#include "linkmonitor/CommMonitorForm.h"
 #include "autotest/AutoTestPage.h"
 #include "console/ConsoleController.h"
 #include "console/ConsoleView.h"
@@ -87,11 +88,10 @@ TMainForm::~TMainForm() = default;
 
 void TMainForm::FormCreate()
 {
-    // 1. Failures that escape an event handler are shown by MyErrorProc; the program
-    // entry installs the real message boxes (tests install their own).
-    // 2.
+    // Failures that escape an event handler are shown by MyErrorProc; the program entry
+    // installs the real message boxes (tests install their own).
     IniPath = QDir(programFolder_).filePath(QStringLiteral("syscfg.ini"));
-    // 3.
+    // No model known and no language applied yet.
     LoadStatus.ModelIndex = -1;
     AppliedLanguage = 2;
     setWindowTitle(QStringLiteral("Taurex"));
@@ -99,17 +99,17 @@ void TMainForm::FormCreate()
     LabelStatusBarSystem->clear();
     // The parameter file is parsed once for all the reads of the start-up.
     const IniFile parameterFile(IniPath);
-    // 5. Separator and language; a failure here must not stop the start.
+    // Separator and language; a failure here must not stop the start.
     try {
         ReadSysDecimalPara(parameterFile);
         UILanguage = ::GetSysLanguage(parameterFile);
         ChangeLanguage(UILanguage);
     } catch (...) {
     }
-    // 6. Placement.
+    // Placement on the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(FirstStartGeometry(screen->availableGeometry()));
-    // 8. and 9. Parameters, applied to the windows.
+    // Parameters, applied to the windows.
     InstallDefaultCommPort();
     ReadAllParameters(parameterFile);
     SetPageControlShow(0);
@@ -119,7 +119,7 @@ void TMainForm::FormCreate()
                 ? QStringLiteral("参数文件 %1 不可写，设置和表格的更改将不会被保存。").arg(IniPath)
                 : QStringLiteral("The settings file %1 cannot be written: changes to settings and tables will not be saved.").arg(IniPath));
         });
-    // 10. The window shows before the port is opened.
+    // The window shows before the port is opened.
     link_.TimerSetCommPara.setInterval(100);
     link_.TimerSetCommPara.start();
 }
@@ -243,6 +243,7 @@ void TMainForm::BuildWindow()
     statusBar()->addPermanentWidget(iLedRX);
     connect(&link_, &LoadLink::statusBarChanged, this, &TMainForm::RefreshStatusBar);
     connect(&link_, &LoadLink::activityLampsChanged, this, &TMainForm::RefreshActivityLamps);
+    BuildCommMonitorEntry();
 
     // The console's own controls first, in the order the lock switches them.
     for (const char* name : {"iPlotCurrent", "iPlotVRP", "iKnobVCRP", "PanelCustomSetValueMain"})
@@ -376,6 +377,8 @@ void TMainForm::ChangeLanguage(quint8 language)
     AppliedLanguage = language;
     if (DisplayPlotForm)
         DisplayPlotForm->ChangeLanguage(language);
+    if (CommMonitorForm)
+        CommMonitorForm->ChangeLanguage(language);
 }
 
 void TMainForm::RetranslateShell()
@@ -482,7 +485,7 @@ void TMainForm::FormCloseQuery()
     if (closed_)
         return;
     closed_ = true;
-    // 1. A LIST program still running stops first, so that no step reaches the load
+    // A LIST program still running stops first, so that no step reaches the load
     // after it went back to panel control.
     StopProgramRun();
     // A Go/NoGo run or step ends the same way, with the load's input off.
@@ -495,13 +498,13 @@ void TMainForm::FormCloseQuery()
     AppClosing = true;
     PollEnabled = false;
     LoadLink::ShutdownFrames ownFrames(link_);
-    // 2. Taking the focus off the control being worked finishes what it holds (a knob
+    // Taking the focus off the control being worked finishes what it holds (a knob
     // step still pressed, a field or cell being edited), so it reaches the load and the
     // files below. Such a change may have allowed polling again.
     if (consoleView_->iPlotCurrent->isEnabled())
         consoleView_->iPlotCurrent->setFocus(Qt::OtherFocusReason);
     PollEnabled = false;
-    // 3. Back to panel control. The request is not waited for, but its bytes must leave
+    // Back to panel control. The request is not waited for, but its bytes must leave
     // before the port closes with the window, or the load would stay under PC control.
     if (CommOK) {
         WaitReply(200);
@@ -509,7 +512,7 @@ void TMainForm::FormCloseQuery()
         if (link_.CommLoad() && link_.CommLoad()->isOpen())
             link_.CommLoad()->waitForBytesWritten(200);
     }
-    // 4. Files. A failure (read-only folder) must not hold up the close; the operator was
+    // Files. A failure (read-only folder) must not hold up the close; the operator was
     // told at start-up that settings cannot be saved there.
     StoreProgramTable();
     WriteParaAtShutdown();

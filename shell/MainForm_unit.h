@@ -22,6 +22,7 @@ class ProgramPage;
 class ProgramRunEngine;
 class ProgressGauge;
 class TBatteryTestForm;
+class TCommMonitorForm;
 class TDisplayPlotForm;
 class QFrame;
 class QuickSetPage;
@@ -55,6 +56,10 @@ public:
     ConsoleController& Console() { return *console_; }
     // The chart window, created with the main window and kept until the program ends.
     TDisplayPlotForm* ChartWindow() const { return DisplayPlotForm; }
+    // The communication window (shell/CommMonitorWiring.cpp): opened from the status
+    // bar's lamps and link text or Ctrl+Shift+M; null until first opened.
+    void OpenCommMonitor();
+    TCommMonitorForm* CommMonitorWindow() const { return CommMonitorForm; }
     AutoTestPage& AutoTest() { return *autoTest_; }
     ProgramEditor& ProgramTables() { return *programEditor_; }
     ProgramRunEngine& ProgramRun() { return *programEngine_; }
@@ -108,6 +113,7 @@ private:
     // The chart window and the About box (ChartWiring.cpp).
     void BuildChartWindow();
     void BuildAboutBox();
+    void BuildCommMonitorEntry();
     void BuildAutoTestPage();   // shell/AutoTestWiring.cpp
     // The quick functions of the QuickSet page (QuickWiring.cpp).
     void BuildQuickFunctions();
@@ -166,4 +172,5 @@ private:
     QList<QPointer<QWidget>> lockable_;
     QPointer<TBatteryTestForm> batteryForm_;
     TDisplayPlotForm* DisplayPlotForm = nullptr;
+    TCommMonitorForm* CommMonitorForm = nullptr;
 };

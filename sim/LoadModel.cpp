@@ -19,8 +19,8 @@ bool Exceeds(double value, double limit)
 // Base (high-word) register of the float a register belongs to, or 0 when it holds none.
 quint16 FloatBase(quint16 address)
 {
-    static const quint16 bases[] = {RegSetCurrent, RegSetVoltage, RegSetPower, RegSetResistance,
-                                    RegLevelA, RegLevelB, RegWidthA, RegWidthB, RegRising, RegFalling,
+    static const quint16 bases[] = {RegSetCC, RegSetCV, RegSetCW, RegSetCR,
+                                    RegDynamicLevelA, RegDynamicLevelB, RegDynamicWidthA, RegDynamicWidthB, RegDynamicRising, RegDynamicFalling,
                                     RegBatteryVoltage, RegCapacity, RegCurrentLimit, RegVoltageLimit,
                                     RegPowerLimit, RegMeasuredVoltage, RegMeasuredCurrent};
     for (quint16 base : bases)
@@ -30,17 +30,6 @@ quint16 FloatBase(quint16 address)
 }
 
 quint32 Bits(float value) { return std::bit_cast<quint32>(value); }
-}
-
-bool LoadCommand::IsKnown(int code)
-{
-    switch (code) {
-    case CC: case CV: case CW: case CR: case Dynamic: case ShortCircuit: case BatteryDischarge:
-    case ApplySettings: case InputOn: case InputOff:
-        return true;
-    default:
-        return false;
-    }
 }
 
 LoadModel::LoadModel(const SimConfig& config) : m_config(config), m_device(config.device)
@@ -227,29 +216,29 @@ SimProtection LoadModel::reportedProtection() const
 
 bool LoadModel::IsReadableRegister(quint16 a)
 {
-    return (a >= RegSetCurrent && a <= RegSetResistance + 1) || (a >= RegCapacity && a <= RegCapacity + 1)
+    return (a >= RegSetCC && a <= RegSetCR + 1) || (a >= RegCapacity && a <= RegCapacity + 1)
            || (a >= RegCurrentLimit && a <= RegPowerLimit + 1) || (a >= RegMeasuredVoltage && a <= RegModelCode);
 }
 
 bool LoadModel::IsWritableRegister(quint16 a)
 {
-    return (a >= RegCommand && a <= RegSetResistance + 1) || (a >= RegLevelA && a <= RegCapacity + 1)
+    return (a >= RegCommand && a <= RegSetCR + 1) || (a >= RegDynamicLevelA && a <= RegCapacity + 1)
            || (a >= RegCurrentLimit && a <= RegPowerLimit + 1);
 }
 
 std::optional<quint32> LoadModel::floatBits(quint16 base) const
 {
     switch (base) {
-    case RegSetCurrent: return Bits(m_s.setCurrent);
-    case RegSetVoltage: return Bits(m_s.setVoltage);
-    case RegSetPower: return Bits(m_s.setPower);
-    case RegSetResistance: return Bits(m_s.setResistance);
-    case RegLevelA: return Bits(m_s.dynamic.levelA);
-    case RegLevelB: return Bits(m_s.dynamic.levelB);
-    case RegWidthA: return Bits(m_s.dynamic.widthAMs);
-    case RegWidthB: return Bits(m_s.dynamic.widthBMs);
-    case RegRising: return Bits(m_s.dynamic.risingMs);
-    case RegFalling: return Bits(m_s.dynamic.fallingMs);
+    case RegSetCC: return Bits(m_s.setCurrent);
+    case RegSetCV: return Bits(m_s.setVoltage);
+    case RegSetCW: return Bits(m_s.setPower);
+    case RegSetCR: return Bits(m_s.setResistance);
+    case RegDynamicLevelA: return Bits(m_s.dynamic.levelA);
+    case RegDynamicLevelB: return Bits(m_s.dynamic.levelB);
+    case RegDynamicWidthA: return Bits(m_s.dynamic.widthAMs);
+    case RegDynamicWidthB: return Bits(m_s.dynamic.widthBMs);
+    case RegDynamicRising: return Bits(m_s.dynamic.risingMs);
+    case RegDynamicFalling: return Bits(m_s.dynamic.fallingMs);
     case RegBatteryVoltage: return Bits(m_s.batteryVoltage);
     case RegCapacity: return Bits(float(m_s.capacityAh));
     case RegCurrentLimit: return Bits(m_s.currentLimit);
@@ -264,16 +253,16 @@ std::optional<quint32> LoadModel::floatBits(quint16 base) const
 void LoadModel::setFloat(quint16 base, float v)
 {
     switch (base) {
-    case RegSetCurrent: m_s.setCurrent = v; break;
-    case RegSetVoltage: m_s.setVoltage = v; break;
-    case RegSetPower: m_s.setPower = v; break;
-    case RegSetResistance: m_s.setResistance = v; break;
-    case RegLevelA: m_s.dynamic.levelA = v; break;
-    case RegLevelB: m_s.dynamic.levelB = v; break;
-    case RegWidthA: m_s.dynamic.widthAMs = v; break;
-    case RegWidthB: m_s.dynamic.widthBMs = v; break;
-    case RegRising: m_s.dynamic.risingMs = v; break;
-    case RegFalling: m_s.dynamic.fallingMs = v; break;
+    case RegSetCC: m_s.setCurrent = v; break;
+    case RegSetCV: m_s.setVoltage = v; break;
+    case RegSetCW: m_s.setPower = v; break;
+    case RegSetCR: m_s.setResistance = v; break;
+    case RegDynamicLevelA: m_s.dynamic.levelA = v; break;
+    case RegDynamicLevelB: m_s.dynamic.levelB = v; break;
+    case RegDynamicWidthA: m_s.dynamic.widthAMs = v; break;
+    case RegDynamicWidthB: m_s.dynamic.widthBMs = v; break;
+    case RegDynamicRising: m_s.dynamic.risingMs = v; break;
+    case RegDynamicFalling: m_s.dynamic.fallingMs = v; break;
     case RegBatteryVoltage: m_s.batteryVoltage = v; break;
     case RegCapacity: m_s.capacityAh = v; break;
     case RegCurrentLimit: m_s.currentLimit = v; break;
@@ -290,12 +279,12 @@ quint8 LoadModel::readCoils(quint16 start, quint16 count, QList<bool>& bits) con
     bits.clear();
     for (quint32 a = start; a < quint32(start) + count; ++a) {
         if (a == CoilRemote) bits.append(m_s.remote);
-        else if (a == CoilPanelLock) bits.append(m_s.panelLocked);
+        else if (a == CoilLocalLock) bits.append(m_s.panelLocked);
         else if (a == CoilTrigger) bits.append(m_s.trigger);
         else if (a == CoilSense) bits.append(m_s.sense);
-        else if (a == CoilInput) bits.append(m_s.inputOn);
-        else if (a >= CoilProtectionFirst && a <= CoilProtectionLast)
-            bits.append((protectionBits >> (a - CoilProtectionFirst)) & 1);
+        else if (a == CoilInputOn) bits.append(m_s.inputOn);
+        else if (a >= CoilProtection && a <= CoilProtectionLast)
+            bits.append((protectionBits >> (a - CoilProtection)) & 1);
         else
             return ModbusException::IllegalAddress;
     }
@@ -306,7 +295,7 @@ quint8 LoadModel::writeCoil(quint16 address, bool on)
 {
     switch (address) {
     case CoilRemote: m_s.remote = on; break;
-    case CoilPanelLock: m_s.panelLocked = on; break;
+    case CoilLocalLock: m_s.panelLocked = on; break;
     case CoilSense: m_s.sense = on; break;
     case CoilTrigger:
         m_s.trigger = on;
@@ -328,7 +317,7 @@ quint8 LoadModel::readRegisters(quint16 start, quint16 count, QList<quint16>& wo
         if (a > 0xFFFF || !IsReadableRegister(quint16(a)))
             return ModbusException::IllegalAddress;
         const quint16 address = quint16(a);
-        if (address == RegModeCode)
+        if (address == RegModeAndModel)
             words.append(quint16(SimModeCode(m_s.mode) & 0xFF));
         else if (address == RegReserved)
             words.append(0);
@@ -357,7 +346,7 @@ quint8 LoadModel::writeRegisters(quint16 start, const QList<quint16>& words)
         const quint16 value = words[i];
         if (address == RegCommand) {
             command = value;
-        } else if (address == RegTriggerMode) {
+        } else if (address == RegDynamicTriggerMode) {
             triggerMode = value;
         } else {
             const quint16 base = FloatBase(address);
@@ -390,13 +379,13 @@ quint8 LoadModel::executeCommand(int code)
         return ModbusException::IllegalValue;
     m_s.lastCommand = code;
     switch (code) {
-    case LoadCommand::CC: m_s.mode = SimMode::CC; break;
-    case LoadCommand::CV: m_s.mode = SimMode::CV; break;
-    case LoadCommand::CW: m_s.mode = SimMode::CW; break;
-    case LoadCommand::CR: m_s.mode = SimMode::CR; break;
-    case LoadCommand::ShortCircuit: m_s.mode = SimMode::ShortCircuit; break;
-    case LoadCommand::BatteryDischarge: m_s.mode = SimMode::BatteryDischarge; break;
-    case LoadCommand::Dynamic:
+    case LoadCommand::ActivateCC: m_s.mode = SimMode::CC; break;
+    case LoadCommand::ActivateCV: m_s.mode = SimMode::CV; break;
+    case LoadCommand::ActivateCW: m_s.mode = SimMode::CW; break;
+    case LoadCommand::ActivateCR: m_s.mode = SimMode::CR; break;
+    case LoadCommand::ShortCircuitOn: m_s.mode = SimMode::ShortCircuit; break;
+    case LoadCommand::StartBatteryDischarge: m_s.mode = SimMode::BatteryDischarge; break;
+    case LoadCommand::StartDynamic:
         m_s.mode = SimMode::Dynamic;
         m_waveform.start(m_s.dynamic);
         break;

@@ -4,6 +4,7 @@
 // and battery discharge against the device under test, the capacity counter, and the
 // protection that switches the input off. Not thread-safe: the simulator locks around it.
 
+#include "link/codec/LoadCommands.h"
 #include "sim/DynamicWaveform.h"
 #include "sim/Regulation.h"
 #include "sim/SimTypes.h"
@@ -11,32 +12,6 @@
 
 #include <QList>
 #include <optional>
-
-// Addresses of the load's Modbus map.
-namespace LoadMap {
-constexpr quint16 CoilRemote = 0x0500, CoilPanelLock = 0x0501, CoilTrigger = 0x0502, CoilSense = 0x0503;
-constexpr quint16 CoilInput = 0x0510, CoilProtectionFirst = 0x0520, CoilProtectionLast = 0x0525;
-constexpr quint16 RegCommand = 0x0A00;
-constexpr quint16 RegSetCurrent = 0x0A01, RegSetVoltage = 0x0A03, RegSetPower = 0x0A05, RegSetResistance = 0x0A07;
-constexpr quint16 RegLevelA = 0x0A21, RegLevelB = 0x0A23, RegWidthA = 0x0A25, RegWidthB = 0x0A27;
-constexpr quint16 RegRising = 0x0A29, RegFalling = 0x0A2B, RegTriggerMode = 0x0A2D;
-constexpr quint16 RegBatteryVoltage = 0x0A2E, RegCapacity = 0x0A30;
-constexpr quint16 RegCurrentLimit = 0x0A34, RegVoltageLimit = 0x0A36, RegPowerLimit = 0x0A38;
-constexpr quint16 RegMeasuredVoltage = 0x0B00, RegMeasuredCurrent = 0x0B02;
-constexpr quint16 RegModeCode = 0x0B04, RegReserved = 0x0B05, RegModelCode = 0x0B06;
-}
-
-// Command codes of register 0x0A00.
-namespace LoadCommand {
-constexpr int CC = 1, CV = 2, CW = 3, CR = 4, Dynamic = 25, ShortCircuit = 26, BatteryDischarge = 38;
-constexpr int ApplySettings = 41, InputOn = 42, InputOff = 43;
-bool IsKnown(int code);
-}
-
-// Modbus exception codes.
-namespace ModbusException {
-constexpr quint8 IllegalFunction = 0x01, IllegalAddress = 0x02, IllegalValue = 0x03;
-}
 
 class LoadModel {
 public:

@@ -575,6 +575,20 @@ void LoadSimulator::delayReplies(int ms, int count)
     d->faults.delayCount = count;
 }
 
+void LoadSimulator::answerFromAddress(quint8 address, int count)
+{
+    std::lock_guard lock(d->mutex);
+    d->faults.foreignAddress = address;
+    d->faults.foreignCount = count;
+}
+
+void LoadSimulator::refuseNextReplies(quint8 code, int count)
+{
+    std::lock_guard lock(d->mutex);
+    d->faults.exceptionCode = code;
+    d->faults.exceptionCount = count;
+}
+
 void LoadSimulator::unplugFor(int ms)
 {
     std::lock_guard lock(d->mutex);

@@ -93,6 +93,11 @@ public:
     void splitReplies(const QList<int>& chunkSizes, int pauseMs);  // empty list: whole replies
     void sendNoiseBeforeReplies(const QByteArray& noise, int count = 1);
     void delayReplies(int ms, int count = -1);
+    // The next `count` replies come from slave `address` instead (-1: every reply).
+    void answerFromAddress(quint8 address, int count = 1);
+    // The next `count` requests are refused with an exception reply of `code` (-1: every
+    // request); the requests still act on the load.
+    void refuseNextReplies(quint8 code, int count = 1);
     // Stops answering (requests are not even received) for ms, then answers again.
     void unplugFor(int ms);
     void setUnplugged(bool unplugged);

@@ -1,5 +1,8 @@
 #include "sim/ReplyFaults.h"
 
+#include "link/codec/FrameCodec.h"
+#include "sim/ModbusSlave.h"
+
 namespace {
 // A counted fault applies when its count is -1 (always) or positive; a positive count is
 // used up by one.
@@ -21,6 +24,13 @@ ReplyPlan PlanReply(const QByteArray& reply, qint64 replyNumber, SimFaults& faul
         return plan;
     }
     QByteArray bytes = reply;
+    if (bytes.size() >= 2 && faults.exceptionCode != 0 && Consume(faults.exceptionCount))
+        bytes = ExceptionReply(quint8(bytes[0]), quint8(bytes[1]) & 0x7F, faults.exceptionCode);
+    if (!bytes.isEmpty() && Consume(faults.foreignCount)) {
+        bytes.chop(2);
+        bytes[0] = char(faults.foreignAddress);
+        AppendCrc(bytes);
+    }
     if (Consume(faults.corruptCrc) && !bytes.isEmpty())
         bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 0x5A);
     const double delay = Consume(faults.delayCount) ? qMax(0, faults.delayMs) : 0.0;

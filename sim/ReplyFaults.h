@@ -18,5 +18,6 @@ struct ReplyPlan {
     QList<ReplyWrite> writes;   // in order
 };
 
-// `replyNumber` counts every reply the load produced, this one included (1, 2, ...).
+// A refusal (exception reply) or another sender's address replaces the reply before the
+// other faults; both keep the CRC valid. `replyNumber` counts every reply the load produced, this one included (1, 2, ...).
 ReplyPlan PlanReply(const QByteArray& reply, qint64 replyNumber, SimFaults& faults);

@@ -116,6 +116,10 @@ struct SimFaults {
     int noiseCount = 0;        // replies preceded by the noise
     int delayMs = 0;           // extra delay before a reply
     int delayCount = 0;        // replies delayed
+    quint8 foreignAddress = 0; // replies sent as if from this slave address (valid CRC)
+    int foreignCount = 0;      // replies sent from the foreign address
+    quint8 exceptionCode = 0;  // replies replaced by an exception reply with this code
+    int exceptionCount = 0;    // replies refused
 };
 
 // Byte and frame counters since start.

@@ -13,11 +13,12 @@
 #include "autotest/TestResultSink.h"
 #include "autotest/TestTableModel.h"
 #include "console/ConsoleController.h"
-#include "console/ConsoleFlags.h"
+#include "control/ConsoleFlags.h"
 #include "console/ConsoleView.h"
 #include "console/FeatureHost.h"
 #include "link/LoadLink.h"
 #include "sim/LoadSimulator.h"
+#include "tests/support/RecordingHost.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -65,17 +66,7 @@ public:
     std::vector<Save> saves;
 };
 
-class RecordingHost : public FeatureHost {
-public:
-    void LockFormControls(bool, const QList<QWidget*>&) override {}
-    void SetGaugeProgressPara(bool visible, double fraction) override
-    {
-        gaugeVisible = visible;
-        gaugeFractions.push_back(fraction);
-    }
-    bool gaugeVisible = false;
-    std::vector<double> gaugeFractions;
-};
+using testsupport::RecordingHost;
 
 // Fresh shared state, a temporary parameter file, English texts, message boxes recorded.
 class AutoTestStateFixture : public ::testing::Test {

@@ -53,6 +53,37 @@ TEST_F(EngineWire, SingleStepSendsTheModesCommandsThenStopHandsTheLoadBack)
     }
 }
 
+TEST_F(EngineWire, SetValuesOutsideTheModesRangeReachTheLoadHeldToIt)
+{
+    Connect();
+    struct Case {
+        QString mode;
+        QString set;
+        QString write;
+    };
+    const auto held = [](const char* reg, double value) {
+        return QStringLiteral("FLOAT %1 %2").arg(QLatin1String(reg)).arg(double(float(value)));
+    };
+    const Case cases[] = {
+        {"CC", "-5", held("0A01", 0)},
+        {"CC", "99999", held("0A01", SystemPara.CC.MAX)},
+        {"CV", "99999", held("0A03", SystemPara.CV.MAX)},
+        {"CR", "-0.5", held("0A07", 0)},
+        {"CW", "1e9", held("0A05", SystemPara.CW.MAX)},
+        {"CC", "2.5", held("0A01", 2.5)},   // inside the range: as typed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.mode + QLatin1Char(' ') + c.set).toStdString());
+        sim.setInputOn(true);
+        LoadStatus.InputOn = true;
+        SetRow(1, c.mode, c.set, "V", "100", "0", "0.1");
+        sim.clearLog();
+        engine->ButtonTestStepClick();
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(WritesAfterHandBack().value(0), c.write);
+    }
+}
+
 class EngineJudging : public EngineOnSimulator {};
 
 TEST_F(EngineJudging, ARunJudgesEveryRowAtItsLimitsAndStoresAllRowsWithOneDateTime)

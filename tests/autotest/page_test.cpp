@@ -15,7 +15,7 @@
 #include "autotest/TestRunPanel.h"
 #include "autotest/TestTableModel.h"
 #include "console/ConsoleController.h"
-#include "console/ConsoleFlags.h"
+#include "control/ConsoleFlags.h"
 #include "console/ConsoleView.h"
 #include "console/FeatureHost.h"
 #include "link/LoadLink.h"

@@ -129,6 +129,26 @@ TEST_F(TableEditing, TypedNumbersAreCheckedAndOtherColumnsRefuseTyping)
         EXPECT_TRUE(model.flags(model.index(0, column)) & Qt::ItemIsEditable) << column;
 }
 
+TEST_F(TableEditing, ASetValueShowsTheBoundOfItsRowsMode)
+{
+    SystemPara.CC.MAX = 30;
+    SystemPara.CW.MAX = 150;
+    struct Case {
+        const char* mode;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"CC", "-5", "0.000"},         {"CC", "99999", "30.000"},   {"cw", "151", "150.000"},
+        {"CC", "12.5", "12.500"},      {"SHORT", "99999", "99999.000"},   // no set value is written
+    };
+    for (const Case& c : cases) {
+        model.SetCell(1, TestColMode, QString::fromLatin1(c.mode));
+        EXPECT_TRUE(model.setData(model.index(0, TestColSet), QString::fromLatin1(c.typed)));
+        EXPECT_EQ(model.Cell(1, TestColSet), QString::fromLatin1(c.shown)) << c.mode << " " << c.typed;
+    }
+}
+
 TEST_F(TableEditing, CellsUseTheSystemSeparator)
 {
     SysDecimal = QStringLiteral(",");

@@ -16,10 +16,11 @@
 #include "battery/BatteryTest_Unit.h"
 #include "battery/BatteryWindowHost.h"
 #include "console/ConsoleController.h"
-#include "console/ConsoleFlags.h"
+#include "control/ConsoleFlags.h"
 #include "console/ConsoleView.h"
 #include "link/LoadLink.h"
 #include "sim/LoadSimulator.h"
+#include "tests/support/SimWire.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -46,25 +47,7 @@ namespace batterytest {
 
 // The writes the load received, oldest first: "CMD 38", "FLOAT 0A01 1.5", "BATT 0 0"
 // (battery voltage and capacity), "CCBLOCK 2" (the console's CC set value).
-inline QStringList Writes(const QList<SimRequest>& requests)
-{
-    QStringList writes;
-    for (const SimRequest& r : requests) {
-        if (r.function != 0x10)
-            continue;
-        if (r.start == 0x0A00 && r.count == 1)
-            writes << QStringLiteral("CMD %1").arg(r.commandCode);
-        else if (r.start == 0x0A00 && r.count == 3)
-            writes << QStringLiteral("CCBLOCK %1").arg(double(r.floatAt(1)));
-        else if (r.start == 0x0A2E && r.count == 4)
-            writes << QStringLiteral("BATT %1 %2").arg(double(r.floatAt(0))).arg(double(r.floatAt(2)));
-        else if (r.count == 2)
-            writes << QStringLiteral("FLOAT %1 %2")
-                          .arg(QString::number(r.start, 16).toUpper().rightJustified(4, QLatin1Char('0')))
-                          .arg(double(r.floatAt(0)));
-    }
-    return writes;
-}
+using simwire::Writes;
 
 // Every row of a battery result file, read with plain SQL, as
 // "DateTimeStr|ReadVoltage|ReadCurrent|Capacity" in AUTOINC order.

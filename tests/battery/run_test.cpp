@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace batterytest;
 
@@ -281,6 +282,26 @@ TEST_F(BatteryFixture, StopOrCloseDuringTheStartSequenceNeverLeavesTheRunFlagSet
         EXPECT_FALSE(engine().TimerSaveTime.isActive() || engine().TimerTestEndCondition.isActive());
         form.reset();
     }
+}
+
+TEST_F(BatteryFixture, CancelWhileTheStartWaitsForTheLineLeavesPollingRunning)
+{
+    // A slow load: the start waits for the poll on the line, and Cancel comes meanwhile.
+    OpenWindow([](BatteryTestParaStru& p) { TimeOnly(p, 3600); p.CheckSaveTime = false; });
+    sim.delayReplies(150);
+    sim.clearLog();
+    QTimer::singleShot(30, form.get(), [this] { form->ButtonCancelClick(); });
+    Start();
+    EXPECT_FALSE(engine().IsStarting());
+    EXPECT_FALSE(BatteryTestRunning);
+    EXPECT_EQ(Writes(sim.requests()), QStringList()) << "no command reached the load";
+    form.reset();
+
+    // The main window's polling goes on: fresh reads reach the load.
+    sim.clearLog();
+    EXPECT_TRUE(sim.waitFor([](const QList<SimRequest>& log) { return log.size() >= 3; }, 3000))
+        << "requests after the cancel: " << sim.requests().size();
+    EXPECT_TRUE(PollEnabled);
 }
 
 TEST_F(BatteryFixture, BadSettingsAreRefusedBeforeAnythingReachesTheLoad)

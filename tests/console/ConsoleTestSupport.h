@@ -8,7 +8,7 @@
 #include "app/DataStru.h"
 #include "app/Messages.h"
 #include "console/ConsoleController.h"
-#include "console/ConsoleFlags.h"
+#include "control/ConsoleFlags.h"
 #include "console/ConsoleView.h"
 #include "console/ModeController.h"
 #include "link/LoadLink.h"

@@ -4,7 +4,7 @@
 #include "app/Messages.h"
 #include "app/Waits.h"
 #include "console/ConsoleController.h"
-#include "console/ConsoleFlags.h"
+#include "control/ConsoleFlags.h"
 #include "console/ConsoleView.h"
 #include "console/ModeButton.h"
 #include "console/ModeController.h"

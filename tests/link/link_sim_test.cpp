@@ -1,6 +1,7 @@
 // The link against the simulated load, as the load sees it: the start-up sequence, the
 // polling pattern, the stored baud rate, and the faults the link has to survive.
 #include "LinkTestSupport.h"
+#include "SimLinkFixture.h"
 
 #include "app/SystemParaFile.h"
 #include "app/Waits.h"
@@ -45,45 +46,6 @@ QStringList Describe(const QList<SimRequest>& requests)
 
 const QStringList kStartUpReads = {QStringLiteral("R0A34"), QStringLiteral("R0A01"), QStringLiteral("C0500"),
                                    QStringLiteral("C0510")};
-
-class SimLink : public LinkFixture {
-protected:
-    void SetUp() override
-    {
-        LinkFixture::SetUp();
-        SimConfig config;
-        config.linkPath = m_dir.filePath(QStringLiteral("ttyLoad"));
-        config.modelCode = 24;
-        sim = std::make_unique<LoadSimulator>(config);
-        QString error;
-        ASSERT_TRUE(sim->start(&error)) << error.toStdString();
-        SystemPara.CommPort = sim->portPath() + QStringLiteral(" (USB)");
-        UILanguage = 1;
-        link = std::make_unique<LoadLink>();
-    }
-    void TearDown() override
-    {
-        link.reset();
-        sim.reset();
-        LinkFixture::TearDown();
-    }
-    // Runs the start-up; true when the link is up and polling.
-    bool Connect()
-    {
-        link->InitCommPara();
-        return CommOK && PollEnabled && link->TimerAutoReadVCRP.isActive();
-    }
-    // Stops polling and lets an outstanding poll finish, as a feature does.
-    void TakeTheLine()
-    {
-        PollEnabled = false;
-        WaitReply(1000);
-        sim->clearLog();
-    }
-
-    std::unique_ptr<LoadSimulator> sim;
-    std::unique_ptr<LoadLink> link;
-};
 
 TEST_F(SimLink, StartUpSequenceThenPollingWithProtectionOnceInTwenty)
 {

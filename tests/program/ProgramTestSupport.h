@@ -10,7 +10,7 @@
 #include "app/Messages.h"
 #include "app/Waits.h"
 #include "console/ConsoleController.h"
-#include "console/ConsoleFlags.h"
+#include "control/ConsoleFlags.h"
 #include "console/ConsoleView.h"
 #include "console/FeatureHost.h"
 #include "console/ProgressGauge.h"

@@ -9,13 +9,15 @@
 #include "app/Messages.h"
 #include "app/Waits.h"
 #include "console/ConsoleController.h"
-#include "console/ConsoleFlags.h"
+#include "control/ConsoleFlags.h"
 #include "console/ConsoleView.h"
 #include "console/FeatureHost.h"
 #include "console/ModeController.h"
 #include "link/LoadLink.h"
 #include "quick/QuickSetPage.h"
 #include "sim/LoadSimulator.h"
+#include "tests/support/RecordingHost.h"
+#include "tests/support/SimWire.h"
 #include "ui/MonitorPlot.h"
 
 #include <QFrame>
@@ -31,56 +33,9 @@
 
 namespace quicktest {
 
-// The main window's part: which controls the lock left usable, and the gauge.
-class RecordingHost : public FeatureHost {
-public:
-    void LockFormControls(bool enable, const QList<QWidget*>& keep = {}) override
-    {
-        locked = !enable;
-        kept = keep;
-        ++lockCalls;
-    }
-    void SetGaugeProgressPara(bool visible, double fraction) override
-    {
-        gaugeVisible = visible;
-        gaugeFraction = fraction;
-        gaugeHistory.push_back(fraction);
-    }
-    bool locked = false;
-    QList<QWidget*> kept;
-    int lockCalls = 0;
-    bool gaugeVisible = false;
-    double gaugeFraction = 0;
-    std::vector<double> gaugeHistory;
-};
-
-// A request as a short text: "CMD 42", "FLOAT 0A03 0.25", "CCBLOCK 2", "COIL 0502 ON",
-// "REGS 0A21 x13"; reads give an empty text.
-inline QString WriteText(const SimRequest& r)
-{
-    const QString reg = QString::number(r.start, 16).toUpper().rightJustified(4, QLatin1Char('0'));
-    if (r.function == 0x05)
-        return QStringLiteral("COIL %1 %2").arg(reg, r.values.value(0) == 0xFF00 ? QStringLiteral("ON") : QStringLiteral("OFF"));
-    if (r.function != 0x10)
-        return QString();
-    if (r.start == 0x0A00 && r.count == 1)
-        return QStringLiteral("CMD %1").arg(r.commandCode);
-    if (r.start == 0x0A00 && r.count == 3)
-        return QStringLiteral("CCBLOCK %1").arg(double(r.floatAt(1)));
-    if (r.count == 2)
-        return QStringLiteral("FLOAT %1 %2").arg(reg).arg(double(r.floatAt(0)));
-    return QStringLiteral("REGS %1 x%2").arg(reg).arg(r.count);
-}
-
-// The writes among the requests, oldest first (the polling reads are left out).
-inline QStringList Writes(const QList<SimRequest>& requests)
-{
-    QStringList writes;
-    for (const SimRequest& r : requests)
-        if (const QString text = WriteText(r); !text.isEmpty())
-            writes << text;
-    return writes;
-}
+using testsupport::RecordingHost;
+using simwire::WriteText;
+using simwire::Writes;
 
 class QuickPageFixture : public ::testing::Test {
 protected:

@@ -80,7 +80,7 @@ TEST_F(Scan, StepsGoOutEvenlyAtTheDelay)
     EXPECT_FLOAT_EQ(sim.state().setVoltage, 1);
 
     // Idle again: gauge hidden after running up to 100 %, console unlocked.
-    EXPECT_EQ(host.gaugeHistory, (std::vector<double>{0, 0.2, 0.4, 0.6, 0.8, 1.0, 0}));
+    EXPECT_EQ(host.gaugeFractions, (std::vector<double>{0, 0.2, 0.4, 0.6, 0.8, 1.0, 0}));
     EXPECT_FALSE(host.gaugeVisible);
     EXPECT_FALSE(host.locked);
     EXPECT_TRUE(panel().PanelVoltageScanning->isHidden());
@@ -104,6 +104,43 @@ TEST_F(Scan, FirstStepGoesOutAtOnceOnlyForDelaysOfASecondOrMore)
         QTest::mouseClick(panel().ButtonVoltageStop, Qt::LeftButton);
         EXPECT_FALSE(ScanRunning);
     }
+}
+
+TEST_F(Scan, StopThenRunDuringAStepsWriteLeavesTheOldScanBehind)
+{
+    // A load that answers in 90 ms: Stop and Run come while the old scan's 0.3 is on the
+    // line. The new scan's values follow in order, none skipped, none of the old one's.
+    ConnectToLoad();
+    PickMode(ModeCV);
+    SetFields(0, 0.5, 0.1, 1);
+    sim.delayReplies(90);
+    sim.clearLog();
+    bool restarted = false;
+    QObject::connect(&engine(), &QuickScanEngine::stepShown, window.get(), [&](qint32, double value) {
+        if (restarted || std::abs(value - 0.3) > 1e-9)
+            return;
+        restarted = true;
+        Soon([&] {
+            engine().ButtonVoltageStopClick();
+            SetFields(0, 0.2, 0.1, 1);
+            Run();
+        }, 30);
+    });
+    Run();
+    ASSERT_TRUE(DelayMsUntil([&] { return restarted && !ScanRunning; }, 20000));
+    DelayMs(300);   // anything a stale step would still send arrives meanwhile
+
+    const auto writes = ValueWrites(0x0A03);
+    QList<double> values;
+    for (const auto& write : writes)
+        values << write.first;
+    const QList<double> expected{0, 0.1, 0.2, 0.3, 0, 0.1, 0.2};
+    ASSERT_EQ(values.size(), expected.size()) << LoadWrites().join(QLatin1Char(',')).toStdString();
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(values[i], expected[i], 1e-6) << "write " << i << ": " << LoadWrites().join(QLatin1Char(',')).toStdString();
+    EXPECT_FLOAT_EQ(sim.state().setVoltage, 0.2f);
+    EXPECT_FALSE(host.locked);
+    EXPECT_FALSE(SetValueBusy);
 }
 
 TEST_F(Scan, RefusalsShowTheirMessageAndStartNothing)
@@ -132,7 +169,7 @@ TEST_F(Scan, RefusalsShowTheirMessageAndStartNothing)
         EXPECT_FALSE(ScanRunning);
         EXPECT_TRUE(LoadWrites().isEmpty());
         EXPECT_EQ(host.lockCalls, 0);
-        EXPECT_TRUE(host.gaugeHistory.empty());
+        EXPECT_TRUE(host.gaugeFractions.empty());
     }
 }
 

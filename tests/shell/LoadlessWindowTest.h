@@ -5,7 +5,7 @@
 #include "app/DataStru.h"
 #include "app/Messages.h"
 #include "app/SystemParaFile.h"
-#include "console/ConsoleFlags.h"
+#include "control/ConsoleFlags.h"
 #include "shell/MainForm_unit.h"
 
 #include <QApplication>

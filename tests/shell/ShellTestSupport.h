@@ -5,7 +5,7 @@
 #include "app/DataStru.h"
 #include "app/Messages.h"
 #include "app/Waits.h"
-#include "console/ConsoleFlags.h"
+#include "control/ConsoleFlags.h"
 #include "shell/MainForm_unit.h"
 #include "sim/LoadSimulator.h"
 

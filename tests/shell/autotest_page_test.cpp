@@ -9,7 +9,7 @@
 #include "autotest/AutoTestEngine.h"
 #include "autotest/AutoTestPage.h"
 #include "autotest/TestTableModel.h"
-#include "console/ConsoleFlags.h"
+#include "control/ConsoleFlags.h"
 #include "shell/MainForm_unit.h"
 #include "sim/LoadSimulator.h"
 

@@ -9,7 +9,7 @@
 #include "battery/BatteryRunEngine.h"
 #include "battery/BatteryStepModel.h"
 #include "battery/BatteryTest_Unit.h"
-#include "console/ConsoleFlags.h"
+#include "control/ConsoleFlags.h"
 #include "shell/MainForm_unit.h"
 #include "shell/TerminationSignals.h"
 #include "sim/LoadSimulator.h"

@@ -6,7 +6,7 @@
 #include "charts/ChartPlot.h"
 #include "charts/DisplayPlot_Unit.h"
 #include "console/ConsoleController.h"
-#include "console/ConsoleFlags.h"
+#include "control/ConsoleFlags.h"
 #include "console/ConsoleView.h"
 #include "console/MonitorController.h"
 #include "shell/MainForm_unit.h"

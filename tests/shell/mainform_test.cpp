@@ -8,7 +8,7 @@
 #include "app/IniFile.h"
 #include "app/Messages.h"
 #include "app/Waits.h"
-#include "console/ConsoleFlags.h"
+#include "control/ConsoleFlags.h"
 #include "shell/MainForm_unit.h"
 #include "console/settings/SysConfigApply.h"
 #include "sim/LoadSimulator.h"

@@ -5,7 +5,7 @@
 #include "app/IniFile.h"
 #include "app/Messages.h"
 #include "app/Waits.h"
-#include "console/ConsoleFlags.h"
+#include "control/ConsoleFlags.h"
 #include "console/ConsoleView.h"
 #include "program/ProgramEditor.h"
 #include "program/ProgramPage.h"

@@ -7,7 +7,7 @@
 #include "app/Messages.h"
 #include "app/Waits.h"
 #include "console/ConsoleController.h"
-#include "console/ConsoleFlags.h"
+#include "control/ConsoleFlags.h"
 #include "console/ProgressGauge.h"
 #include "quick/DynamicModeController.h"
 #include "quick/DynamicPanel.h"

@@ -2,7 +2,7 @@
 // the program folder, captioned in the current language.
 #include "app/DataStru.h"
 #include "app/Messages.h"
-#include "console/ConsoleFlags.h"
+#include "control/ConsoleFlags.h"
 #include "results/QueryAutoTestForm_Unit.h"
 #include "results/QueryBattTestForm_Unit.h"
 #include "results/ResultStore.h"

@@ -9,7 +9,7 @@
 #include "charts/DisplayPlot_Unit.h"
 #include "charts/PlotToolStrip.h"
 #include "charts/ScrollingTextView.h"
-#include "console/ConsoleFlags.h"
+#include "control/ConsoleFlags.h"
 #include "console/ConsoleView.h"
 #include "console/settings/SysConfig_Unit.h"
 #include "quick/SetDynamic_unit.h"

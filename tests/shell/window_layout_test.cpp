@@ -10,7 +10,7 @@
 #include "app/DataStru.h"
 #include "app/Messages.h"
 #include "app/SystemParaFile.h"
-#include "console/ConsoleFlags.h"
+#include "control/ConsoleFlags.h"
 #include "console/ConsoleView.h"
 #include "console/settings/ComPortList.h"
 #include "shell/MainForm_unit.h"

@@ -1,5 +1,6 @@
 // Fault injection: what goes on the line for a reply, and what the client reads back.
 
+#include "link/codec/FrameCodec.h"
 #include "sim/ReplyFaults.h"
 #include "tests/sim/SimTestSupport.h"
 
@@ -75,6 +76,35 @@ TEST(ReplyFaults, CountedFaultsAreUsedUpAndDropsFollowTheReplyNumber)
     EXPECT_EQ(dropped, (QList<bool>{false, false, true, false, false, true}));
     EXPECT_EQ(spoiled, (QList<bool>{true, true, false, false, false, false}));
     EXPECT_EQ(faults.corruptCrc, 0);
+}
+
+// Refusals and replies from another slave replace the reply with a frame whose CRC is
+// valid, so the program sees a well-formed frame it must not take as the load's answer.
+TEST(ReplyFaults, RefusalAndForeignAddressKeepAValidFrame)
+{
+    const QByteArray reply = QByteArray::fromHex("0103084148000000000000 91C7");
+    SimFaults faults;
+    faults.exceptionCode = 4;
+    faults.exceptionCount = 1;
+    faults.foreignAddress = 7;
+    faults.foreignCount = 2;
+
+    const ReplyPlan refusedAndForeign = PlanReply(reply, 1, faults);
+    ASSERT_EQ(refusedAndForeign.writes.size(), 1);
+    const QByteArray refused = refusedAndForeign.writes[0].bytes;
+    ASSERT_EQ(refused.size(), 5);
+    EXPECT_EQ(refused.left(3), QByteArray::fromHex("078304"));
+    EXPECT_TRUE(CheckCrc(refused, 5));
+
+    const QByteArray foreign = PlanReply(reply, 2, faults).writes[0].bytes;
+    EXPECT_EQ(foreign.size(), reply.size());
+    EXPECT_EQ(quint8(foreign[0]), 7);
+    EXPECT_EQ(foreign.mid(1, 10), reply.mid(1, 10));
+    EXPECT_TRUE(CheckCrc(foreign, foreign.size()));
+
+    EXPECT_EQ(PlanReply(reply, 3, faults).writes[0].bytes, reply);
+    EXPECT_EQ(faults.exceptionCount, 0);
+    EXPECT_EQ(faults.foreignCount, 0);
 }
 
 class FaultLineTest : public SimLineTest {

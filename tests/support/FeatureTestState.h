@@ -5,7 +5,7 @@
 
 #include "app/DataStru.h"
 #include "app/FeatureParaStru.h"
-#include "console/ConsoleFlags.h"
+#include "control/ConsoleFlags.h"
 
 #include <QTemporaryDir>
 

@@ -1,4 +1,4 @@
-#include "console/ConsoleFlags.h"
+#include "control/ConsoleFlags.h"
 
 bool SetValueBusy = false;
 bool CwRearmPending = false;
