@@ -6,6 +6,7 @@
 #include "link/RequestResult.h"
 
 #include <QDateTime>
+#include <QSerialPort>
 #include <QSignalSpy>
 #include <QTimer>
 

@@ -23,6 +23,20 @@ protected:
     std::vector<WireWrite> LoadWrites() { return Writes(sim.requests()); }
 };
 
+TEST_F(ProgramRun, StepsShorterThanTheLoadsReplyAreWrittenLateInOrderNoneSkipped)
+{
+    // Each write takes 150 ms to be answered; the steps last 100 ms.
+    FillProgram({{"1.000", "0.1"}, {"2.000", "0.1"}, {"3.000", "0.1"}, {"4.000", "0.1"}, {"5.000", "0.1"}});
+    editor->SetRunListModeIndex(1);
+    sim.delayReplies(150);
+    MarkNow();
+    RunToEnd(20000);
+    sim.waitFor([](const QList<SimRequest>& log) { return Writes(log).size() >= 6; }, 3000);
+    EXPECT_EQ(Texts(LoadWrites()),
+              (QStringList{"CCBLOCK 1", "CCBLOCK 2", "CCBLOCK 3", "CCBLOCK 4", "CCBLOCK 5", "CCBLOCK 5"}));
+    EXPECT_FALSE(SetValueBusy);
+}
+
 TEST_F(ProgramRun, ContinuousRunWritesEachRowOnScheduleAndTheLastOneAgain)
 {
     FillProgram({{"1.000", "1.000"}, {"2.000", "1.000"}, {"3.000", "1.000"}});
@@ -36,7 +50,7 @@ TEST_F(ProgramRun, ContinuousRunWritesEachRowOnScheduleAndTheLastOneAgain)
 
     const std::vector<WireWrite> writes = LoadWrites();
     ASSERT_EQ(Texts(writes), (QStringList{"CCBLOCK 1", "CCBLOCK 2", "CCBLOCK 3", "CCBLOCK 3"}));
-    // Each tick re-arms from the moment it ran, so lateness adds up; never early.
+    // Each step is due one step after the one before was due; never early.
     const double expectedMs[] = {200, 1190, 2180, 3170};
     for (int i = 0; i < 4; ++i) {
         const double late = writes[i].timeMs - start - expectedMs[i];
