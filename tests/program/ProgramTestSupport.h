@@ -119,11 +119,13 @@ protected:
 // A write the load received: what it was and when (ms since the simulator started).
 using WireWrite = simwire::TimedWrite;
 
-// The writes among the load's requests, as "CCBLOCK 1.5", "FLOAT 0A03 12", "CMD 2";
-// the polling reads around them are left out.
+// The register writes among the load's requests, as "CCBLOCK 1.5", "FLOAT 0A03 12",
+// "CMD 2"; the polling reads and the coil writes of the link's start-up are left out.
 inline std::vector<WireWrite> Writes(const QList<SimRequest>& requests)
 {
-    return simwire::TimedWrites(requests);
+    std::vector<WireWrite> writes = simwire::TimedWrites(requests);
+    std::erase_if(writes, [](const WireWrite& w) { return w.text.startsWith(QLatin1String("COIL")); });
+    return writes;
 }
 
 inline QStringList Texts(const std::vector<WireWrite>& writes)
