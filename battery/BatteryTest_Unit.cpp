@@ -11,6 +11,7 @@
 #include "battery/BatteryWindowHost.h"
 #include "charts/PlotToolStrip.h"
 #include "results/ResultQueryForm.h"
+#include "ui/DisplayFrame.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -403,11 +404,13 @@ void TBatteryTestForm::BindEngine()
 {
     BatteryRunEngine* e = engine_;
     connect(e, &BatteryRunEngine::runStateChanged, this, &TBatteryTestForm::SetRunControls);
+    // Readings come with every reply; the labels are drawn once per display frame.
     connect(e, &BatteryRunEngine::readingShown, this, [this](const QString& v, const QString& i) {
-        LabelMonitorVoltage->setText(v);
-        LabelMonitorCurrent->setText(i);
+        DisplayFrame::SetLabelText(LabelMonitorVoltage, v);
+        DisplayFrame::SetLabelText(LabelMonitorCurrent, i);
     });
-    connect(e, &BatteryRunEngine::capacityShown, LabelMonitorCapacity, &QLabel::setText);
+    connect(e, &BatteryRunEngine::capacityShown, this,
+            [this](const QString& text) { DisplayFrame::SetLabelText(LabelMonitorCapacity, text); });
     connect(e, &BatteryRunEngine::startVoltageShown, LabelMonitorStartVoltage, &QLabel::setText);
     connect(e, &BatteryRunEngine::runClockShown, LabelMonitorRunTime, &QLabel::setText);
     connect(e, &BatteryRunEngine::capacitorReset, this, [this] {

@@ -4,13 +4,18 @@
 // the last 10 seconds and every 10 s in between, the share of one core used by the
 // program's thread (everything the program does runs there) and by the whole process
 // (which also holds the simulated load's thread), and the requests served per second.
-//   bench_shell_cpu [seconds]
+// With --noisy the simulated load varies every reading's last digits (+-0.1 %), as a real
+// load does, and its over-temperature flag goes on and off every 2 s, so every reply
+// carries new values and the lamps change now and then (the noise comes from a thread of
+// its own: counted in the whole process, not in the program's thread).
+//   bench_shell_cpu [--noisy] [seconds]
 #include "bench/BenchApplication.h"
 #include "bench/BenchMeasures.h"
 #include "app/DataStru.h"
 #include "app/Messages.h"
 #include "app/Waits.h"
 #include "shell/MainForm_unit.h"
+#include "ui/DisplayFrame.h"
 #include "ui/MonitorPlot.h"
 #include "sim/LoadSimulator.h"
 
@@ -19,8 +24,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <random>
 #include <sys/resource.h>
+#include <thread>
 
 namespace {
 
@@ -34,7 +43,9 @@ struct Sample {
 int main(int argc, char** argv)
 {
     BenchApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::max(20, std::atoi(argv[1])) : 60;
+    QStringList args = QCoreApplication::arguments().mid(1);
+    const bool noisy = args.removeAll(QStringLiteral("--noisy")) > 0;
+    const int seconds = !args.isEmpty() ? std::max(20, args.first().toInt()) : 60;
 
     SimConfig config;
     config.baud = 115200;
@@ -65,14 +76,44 @@ int main(int argc, char** argv)
         return 1;
     }
     sim.setInputOn(true);
+    // The noise: a thread of its own gives the measured voltage and current new last
+    // digits every 3 ms, faster than the program polls, so every reply differs.
+    std::atomic<bool> stopNoise = false;
+    std::thread noise;
+    if (noisy) {
+        DelayMs(200);   // the simulated device settles on its operating point
+        // The voltage the device gives (12 V without one), and 1.5 A when the load draws none,
+        // so that resistance and power change with every reading too.
+        const SimLoadState exact = sim.state();
+        const double volts = exact.voltage > 0.1 ? exact.voltage : 12.0;
+        const double amps = exact.current > 0.1 ? exact.current : 1.5;
+        noise = std::thread([&sim, &stopNoise, volts, amps] {
+            std::minstd_rand random(12345);
+            std::uniform_real_distribution<double> spread(-0.001, 0.001);
+            while (!stopNoise) {
+                sim.setMeasuredOverride(float(volts * (1 + spread(random))), float(amps * (1 + spread(random))));
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            }
+        });
+    }
+    QTimer statusBit;
+    bool overTemperature = false;
+    QObject::connect(&statusBit, &QTimer::timeout, [&] {
+        overTemperature = !overTemperature;
+        SimProtection forced;
+        forced.ot = overTemperature;
+        sim.forceProtection(forced);
+    });
+    if (noisy)
+        statusBit.start(2000);
 
     QElapsedTimer wall;
     wall.start();
     auto take = [&] {
         return Sample{wall.elapsed() / 1000.0, CpuSeconds(RUSAGE_THREAD), CpuSeconds(RUSAGE_SELF), sim.requestCount()};
     };
-    std::printf("connected at 115200 baud emulation, CurveTrackRate %.2f s, %d s measured\n", SystemPara.CurveTrackRate,
-                seconds);
+    std::printf("connected at 115200 baud emulation, CurveTrackRate %.2f s, %d s measured%s\n", SystemPara.CurveTrackRate,
+                seconds, noisy ? ", noisy readings and a status bit toggled every 2 s" : "");
     Sample last = take();
     auto report = [&](const char* label, const Sample& from, const Sample& to) {
         const double span = to.wall - from.wall;
@@ -86,11 +127,15 @@ int main(int argc, char** argv)
         report(at == 10 ? "start of the minute" : at + 10 > seconds ? "end of the minute" : "", last, now);
         last = now;
     }
+    std::printf("display frames drawn: %llu\n", static_cast<unsigned long long>(DisplayFrame::FramesDrawn()));
     if (auto* plot = form.findChild<MonitorPlot*>(QStringLiteral("iPlotCurrent")))
         std::printf("points per channel in the current plot: %d\n", plot->pointCount(0));
     // TAUREX_SCREENSHOT=<file.png>: the window as it looked at the end of the run.
     if (const QString shot = qEnvironmentVariable("TAUREX_SCREENSHOT"); !shot.isEmpty())
         form.grab().save(shot);
     form.close();
+    stopNoise = true;
+    if (noise.joinable())
+        noise.join();
     return 0;
 }

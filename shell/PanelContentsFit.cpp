@@ -33,6 +33,8 @@ constexpr double NormalClientHeight = 900.0;
 constexpr double NarrowClientWidth = 1200.0;
 // The smallest font, in pixels, any caption gets.
 constexpr int SmallestFontPixels = 8;
+// Switch captions stay on one line down to this size; only below it do they wrap.
+constexpr int OneLineCaptionPixels = 10;
 
 // Fonts shrink more gently than the space: at the minimum window about 80 % of normal.
 int ScaledFontPixels(int normal, double scale)
@@ -172,17 +174,24 @@ void FitSwitchCaptions(QWidget* central)
     };
     QFont bold = switches.first()->font();
     bold.setBold(true);
-    int pixels = normal;
-    for (; pixels > SmallestFontPixels; --pixels) {
+    // The largest size at which every caption fits, on one line where that keeps the
+    // font readable, else on one or two lines.
+    const auto allFit = [&](int pixels, bool twoLines) {
         bold.setPixelSize(pixels);
         const QFontMetrics fm(bold);
-        bool all = true;
         for (SwitchImage* sw : switches)
             for (QLabel* label : {sw->onLabel(), sw->offLabel()})
-                all = all && (fitsOneLine(fm, label->text(), captionWidth(sw)) || fitsTwoLines(fm, label->text(), captionWidth(sw)));
-        if (all)
-            break;
-    }
+                if (!fitsOneLine(fm, label->text(), captionWidth(sw))
+                    && !(twoLines && fitsTwoLines(fm, label->text(), captionWidth(sw))))
+                    return false;
+        return true;
+    };
+    int pixels = normal;
+    while (pixels > OneLineCaptionPixels && !allFit(pixels, false))
+        --pixels;
+    if (!allFit(pixels, false))
+        for (pixels = normal; pixels > SmallestFontPixels && !allFit(pixels, true);)
+            --pixels;
     bold.setPixelSize(pixels);
     const QFontMetrics fm(bold);
     const double scale = PanelContentScale(central->size());
@@ -414,6 +423,14 @@ private:
                 font.setPixelSize(ScaledFontPixels(QFontInfo(QApplication::font()).pixelSize(), scale));
             central_->setFont(font);
             ScaleLayouts(central_, scale);
+            // In a smaller window the switches stand shoulder to shoulder: the room
+            // between them goes to their captions, which then keep one line.
+            if (QWidget* switches = central_->findChild<QWidget*>(QStringLiteral("PanelControlStateMain"));
+                switches && switches->layout() && scale < 1.0) {
+                const QMargins m = switches->layout()->contentsMargins();
+                switches->layout()->setContentsMargins(2, m.top(), 2, m.bottom());
+                switches->layout()->setSpacing(0);
+            }
             ScaleMinimumSizes(central_, scale);
             if (auto* console = central_->findChild<ConsoleView*>())
                 ScaleConsoleStyle(console, scale);

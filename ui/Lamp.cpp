@@ -1,6 +1,7 @@
 #include "ui/Lamp.h"
 
 #include "ui/AccessibleInstruments.h"
+#include "ui/DisplayFrame.h"
 #include "ui/InstrumentPalette.h"
 
 #include <QAccessible>
@@ -21,7 +22,13 @@ void Lamp::setLit(bool lit)
     if (lit_ == lit)
         return;
     lit_ = lit;
-    update();
+    if (!frameAsked_) {
+        frameAsked_ = true;
+        DisplayFrame::Request(this, [this] {
+            frameAsked_ = false;
+            update();
+        });
+    }
     if (QAccessible::isActive()) {
         QAccessible::State changed;
         changed.checked = true;

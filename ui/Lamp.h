@@ -1,6 +1,8 @@
 #pragma once
 // A rectangular indicator lamp with its caption printed on it, like the lamp row of a
-// bench instrument. The caption stays the same in every language.
+// bench instrument. The caption stays the same in every language. A change of state is
+// drawn at the next display frame (DisplayFrame), so a lamp that flickers with every
+// reading costs one repaint a frame at most.
 
 #include <QColor>
 #include <QWidget>
@@ -30,4 +32,5 @@ private:
     QString caption_;
     bool lit_ = false;
     QColor onColor_;
+    bool frameAsked_ = false;
 };

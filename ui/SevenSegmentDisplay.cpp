@@ -1,6 +1,7 @@
 #include "ui/SevenSegmentDisplay.h"
 
 #include "ui/AccessibleInstruments.h"
+#include "ui/DisplayFrame.h"
 #include "ui/InstrumentPalette.h"
 
 #include <QAccessible>
@@ -18,7 +19,8 @@ SevenSegmentDisplay::SevenSegmentDisplay(QWidget* parent)
     setLineWidth(1);
     setAutoFillBackground(true);
     setSegmentColor(InstrumentPalette::Current());
-    refresh();
+    stale_ = true;
+    draw();
 }
 
 QString SevenSegmentDisplay::Format(double value, int decimals, int digits)
@@ -61,8 +63,30 @@ void SevenSegmentDisplay::setSegmentColor(const QColor& color)
     setPalette(pal);
 }
 
+QString SevenSegmentDisplay::text() const
+{
+    return stale_ ? Format(value_, decimals_) : text_;
+}
+
 void SevenSegmentDisplay::refresh()
 {
+    stale_ = true;
+    if (frameAsked_)
+        return;
+    frameAsked_ = true;
+    DisplayFrame::Request(this, [this] {
+        frameAsked_ = false;
+        // A hidden display formats nothing; it catches up when it is shown.
+        if (isVisible())
+            draw();
+    });
+}
+
+void SevenSegmentDisplay::draw()
+{
+    if (!stale_)
+        return;
+    stale_ = false;
     const QString text = Format(value_, decimals_);
     if (text == text_)
         return;
@@ -72,4 +96,17 @@ void SevenSegmentDisplay::refresh()
         QAccessibleValueChangeEvent event(this, text_);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+void SevenSegmentDisplay::showEvent(QShowEvent* event)
+{
+    QLCDNumber::showEvent(event);
+    draw();
+}
+
+void SevenSegmentDisplay::paintEvent(QPaintEvent* event)
+{
+    // Drawn before its frame came (a picture taken of the window): the current value.
+    draw();
+    QLCDNumber::paintEvent(event);
 }

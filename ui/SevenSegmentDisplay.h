@@ -1,7 +1,8 @@
 #pragma once
 // A seven-segment readout of nine digits with a fixed number of decimals, lit in the
 // colour of the quantity it shows on a dark face. A value too wide for nine digits
-// gives up decimals rather than vanishing.
+// gives up decimals rather than vanishing. A new value is drawn at the next display
+// frame (DisplayFrame), and its text is formatted then, not for every value set.
 
 #include <QLCDNumber>
 
@@ -20,17 +21,26 @@ public:
 
     void setSegmentColor(const QColor& color);
 
-    // The text the display shows, e.g. "12.5000".
-    QString text() const { return text_; }
+    // The text of the current value, e.g. "12.5000" (what the next frame draws).
+    QString text() const;
 
     // Formats a value for a display of `digits` digits: `decimals` decimals unless the
     // integer part needs their room.
     static QString Format(double value, int decimals, int digits = Digits);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Asks for the next frame once, however often the value changes before it.
     void refresh();
+    // Formats the current value and hands the digits to the display when they changed.
+    void draw();
 
     double value_ = 0;
     int decimals_ = 4;
-    QString text_;
+    QString text_;          // the digits handed to the display last
+    bool stale_ = false;    // value or decimals changed since then
+    bool frameAsked_ = false;
 };

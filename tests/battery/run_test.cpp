@@ -270,7 +270,7 @@ TEST_F(BatteryFixture, StopOrCloseDuringTheStartSequenceNeverLeavesTheRunFlagSet
         }, Qt::QueuedConnection);
         Start();
         QObject::disconnect(hook);
-        DelayMs(200);
+        EXPECT_TRUE(DelayMsUntil([&] { return requested && !BatteryTestRunning && !engine().IsStarting(); }, 3000));
         EXPECT_TRUE(requested);
         EXPECT_FALSE(BatteryTestRunning);
         EXPECT_FALSE(engine().IsStarting());
@@ -419,7 +419,8 @@ TEST_F(BatteryFixture, AFailedRowDoesNotEndLoggingAndTheOperatorIsToldOnce)
     ASSERT_TRUE(BatteryTestRunning);
     for (int s = 1; s <= 4; ++s)
         Advance(1000, [&] { return log.appends == s; });
-    DelayMs(100);   // the message is shown once the logging tick is over
+    // The message is shown once the logging tick is over.
+    ASSERT_TRUE(DelayMsUntil([&] { return !messages.isEmpty(); }, 3000));
     form->ButtonStopClick();
     const QStringList rows = BatteryRows(DbPath());
     ASSERT_EQ(rows.size(), 2);

@@ -1,12 +1,11 @@
 // The About box: the version text from the build's version, the title line without a
-// version, the text in both languages, its size and its scrolling. With
-// TAUREX_SCREENSHOT_DIR set, about_en.png and about_zh.png are saved there.
+// version, the text in both languages, its size and its scrolling.
 #include "app/DataStru.h"
+#include "app/Waits.h"
 #include "charts/AboutForm_unit.h"
 #include "charts/ScrollingTextView.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -83,8 +82,7 @@ TEST_F(AboutBoxTest, FixedSizeViewCoversItAndScrollsOnlyWhileShown)
     EXPECT_EQ(form.View()->geometry(), QRect(-1, -1, 256, 350));
     EXPECT_TRUE(form.View()->isScrolling());
     const int start = form.View()->scrollOffset();
-    QTest::qWait(5 * ScrollingTextView::StepMs);
-    EXPECT_GT(form.View()->scrollOffset(), start);
+    EXPECT_TRUE(DelayMsUntil([&] { return form.View()->scrollOffset() > start; }, 3000));
     // Escape closes it like a dialog; the view stops.
     QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_FALSE(form.isVisible());
@@ -92,24 +90,6 @@ TEST_F(AboutBoxTest, FixedSizeViewCoversItAndScrollsOnlyWhileShown)
     form.show();
     QTest::keyClick(&form, Qt::Key_Return);
     EXPECT_FALSE(form.isVisible());
-}
-
-TEST_F(AboutBoxTest, Screenshots)
-{
-    const QString folder = qEnvironmentVariable("TAUREX_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TAUREX_SCREENSHOT_DIR not set";
-    for (quint8 language : {quint8(1), quint8(0)}) {
-        UILanguage = language;
-        TAboutForm form(nullptr);
-        form.show();
-        QApplication::processEvents();
-        // Scroll until the title line stands near the top, as an operator first reads it.
-        while (form.View()->scrollOffset() < 330)
-            form.View()->step();
-        const QString name = language == 0 ? QStringLiteral("about_zh.png") : QStringLiteral("about_en.png");
-        EXPECT_TRUE(form.grab().save(QDir(folder).filePath(name)));
-    }
 }
 
 } // namespace

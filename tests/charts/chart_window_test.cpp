@@ -1,8 +1,7 @@
 // The chart window as the operator sees it: which curves, axes and check boxes show for
 // the plot it was opened from, where the cursors stand, the legend's statistics, the
 // ring that keeps the newest million points, outage gaps, and its texts in both
-// languages. With TAUREX_SCREENSHOT_DIR set, chart_en.png and chart_zh.png are saved
-// there with data and all three cursors.
+// languages.
 #include "app/DataStru.h"
 #include "charts/PlotToolStrip.h"
 #include "charts/ChartPlot.h"
@@ -10,7 +9,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -341,36 +339,6 @@ TEST_F(ChartWindowTest, CurveCheckBoxesStayInTheDataAreaClearOfTheAxisTexts)
             }
             form->hide();
         }
-    }
-}
-
-TEST_F(ChartWindowTest, ScreenshotsWithCursors)
-{
-    const QString folder = qEnvironmentVariable("TAUREX_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TAUREX_SCREENSHOT_DIR not set";
-    for (int i = 0; i < 600; ++i) {
-        const double current = 2.0 + 0.8 * std::sin(i * 0.05) + (i > 300 ? 0.6 : 0.0);
-        const double voltage = 24.0 - current * 1.5;
-        form->AddSample(current, voltage, voltage / current, voltage * current);
-        if (i == 420)
-            form->AddOutageGap(now + 0.1);
-        now += 0.2;
-    }
-    form->resize(1000, 700);
-    for (quint8 language : {quint8(1), quint8(0)}) {
-        // The language and its resistance unit, as the main window switches them.
-        UILanguage = language;
-        ResistanceUnit = language == 0 ? QStringLiteral("Ω") : QStringLiteral("Oh");
-        open(1);
-        for (PlotToolStrip::Tool tool : {PlotToolStrip::CursorY, PlotToolStrip::CursorX, PlotToolStrip::CursorXY})
-            if (!form->ToolStrip->cursor(tool - PlotToolStrip::CursorY)->isShown())
-                form->ToolStrip->button(tool)->click();
-        plot->redrawNow();
-        QApplication::processEvents();
-        const QString name = language == 0 ? QStringLiteral("chart_zh.png") : QStringLiteral("chart_en.png");
-        EXPECT_TRUE(form->grab().save(QDir(folder).filePath(name)));
-        form->hide();
     }
 }
 

@@ -98,7 +98,10 @@ TEST_P(ForeignReplies, AreNotTakenAsTheLoads)
     LoadLink link;
 
     link.InitCommPara();
-    DelayMs(100);
+    if (GetParam().connects)
+        DelayMsUntil([] { return CommOK && PollEnabled; }, 3000);
+    else
+        DelayMs(100);   // no late reply makes it connect after all
 
     EXPECT_EQ(CommOK, GetParam().connects);
     EXPECT_EQ(LoadStatus.ModelIndex >= 0, GetParam().connects);

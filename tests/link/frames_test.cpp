@@ -161,8 +161,12 @@ TEST_F(Frames, SendArmsTheSupervisionAndWaitsForTheReply)
     EXPECT_FALSE(ReplyReceived);
     EXPECT_EQ(AwaitingReply, RequestKind::Readings);
     EXPECT_TRUE(link->TimerCommTimeOut.isActive());
-    EXPECT_GT(link->TimerCommTimeOut.remainingTime(), 250) << "restarted at 300 ms";
-    EXPECT_LT(link->TimerCommState.remainingTime(), 450) << "its count continues";
+    EXPECT_TRUE(link->TimerCommState.isActive());
+    // Both were started together, 200 ms apart in length. Restarting the time-out at the
+    // send, at least 100 ms later, while the detector counts on, brings their remaining
+    // times at least 100 ms closer; however long the machine took meanwhile.
+    const int apart = link->TimerCommState.remainingTime() - link->TimerCommTimeOut.remainingTime();
+    EXPECT_LE(apart, 100 + 2) << "the time-out was not restarted by the send, or the detector was";
 }
 
 TEST_F(Frames, ZeroWaitReturnsAtOnceAndTheReplyIsDispatchedLater)

@@ -199,7 +199,7 @@ TEST_F(SimLink, UnacceptableRepliesEndByTimeOutAndPollingResumes)
         LoadStatus.Voltage = -1;
         c.send(*link);
         ASSERT_TRUE(sim->waitFor([](const QList<SimRequest>& log) { return !log.isEmpty() && log[0].answered; }, 1000));
-        DelayMs(100);   // the reply is in by now
+        ASSERT_TRUE(DelayMsUntil([] { return !RxBuffer.isEmpty(); }, 2000)) << c.what << ": no reply bytes";
         EXPECT_EQ(AwaitingReply, RequestKind::Readings) << c.what;
         EXPECT_FALSE(ReplyReceived) << c.what;
         EXPECT_FALSE(RxBuffer.isEmpty()) << c.what;

@@ -34,7 +34,8 @@ TEST_F(StartUp, PortThatCannotBeOpenedIsReportedOnceAndNotRetried)
     UILanguage = 1;
     SystemPara.CommPort = m_dir.filePath(QStringLiteral("no-such-port")) + QStringLiteral(" (USB)");
     link->TimerSetCommPara.start();   // as the main window does at start-up
-    DelayMs(2500);                    // the first attempt and room for two retries
+    ASSERT_TRUE(DelayMsUntil([this] { return !m_messages.isEmpty(); }, 5000));
+    DelayMs(1500);                    // more than the one-second retry: no second attempt
 
     ASSERT_EQ(m_messages.size(), 1);
     EXPECT_EQ(m_messageKinds[0], MessageKind::UnhandledError) << "the application's error box";
@@ -51,7 +52,7 @@ TEST_F(StartUp, PortThatCannotBeOpenedIsReportedOnceAndNotRetried)
 
     // Confirming the settings again tries again, and reports again.
     ResetTimer(link->TimerSetCommPara, true, 100);
-    DelayMs(300);
+    EXPECT_TRUE(DelayMsUntil([this] { return m_messages.size() >= 2; }, 3000));
     EXPECT_EQ(m_messages.size(), 2);
 }
 

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -86,7 +87,9 @@ TEST_P(ClosingDuringWrite, NothingFollowsTheHandBackToPanelControl)
     QTimer::singleShot(20, form.get(), [this] { form->close(); });
     GetParam().write(*form);
     ASSERT_TRUE(AppClosing) << "the close did not run during the write";
-    QTest::qWait(400);   // anything the interrupted routine or the polling sent arrives meanwhile
+    ASSERT_TRUE(sim->waitFor([](const QList<SimRequest>& log) { return std::any_of(log.begin(), log.end(), IsRemoteOff); }, 3000))
+        << "the load was not handed back to panel control";
+    QTest::qWait(300);   // anything the interrupted routine or the polling sent would arrive meanwhile
 
     const QList<SimRequest> log = sim->requests();
     ASSERT_FALSE(log.isEmpty());
@@ -129,7 +132,9 @@ TEST_F(ClosingAfterAChange, WheelChangeReachesTheLoadBeforePanelControl)
     ASSERT_NEAR(turned, start + 20 * knob->wheelStep(), 1e-9);
     sim->clearLog();
     form->close();
-    QTest::qWait(300);
+    ASSERT_TRUE(sim->waitFor([](const QList<SimRequest>& log) { return std::any_of(log.begin(), log.end(), IsRemoteOff); }, 3000))
+        << "the load was not handed back to panel control";
+    QTest::qWait(300);   // anything sent after the hand-back would arrive meanwhile
 
     const QList<SimRequest> log = sim->requests();
     qsizetype value = -1, command = -1, remoteOff = -1;

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSerialPort>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTextStream>
 #include <gtest/gtest.h>
@@ -39,8 +40,8 @@ TEST_F(MainFormTest, ConnectsByItselfAndShowsTheLinkInTheStatusBar)
     form->show();
     EXPECT_FALSE(CommOK) << "the port opens only after the window shows";
     ASSERT_TRUE(waitForLink());
-    DelayMs(100);
-    EXPECT_EQ(label("LabelStatusBarComm"), QStringLiteral("Comm Successful"));
+    EXPECT_TRUE(DelayMsUntil([this] { return label("LabelStatusBarComm") == QStringLiteral("Comm Successful"); }, 3000))
+        << label("LabelStatusBarComm").toStdString();
     EXPECT_EQ(label("LabelStatusBarModel"), QStringLiteral("Model: KX-37 DC Electronic Load"));
     EXPECT_EQ(label("LabelStatusBarSystem"), QStringLiteral("Working Normally"));
     // The first successful connection writes the system section.
@@ -75,7 +76,8 @@ TEST_F(MainFormTest, PortThatCannotBeOpenedGivesOneMessageAndNoRetry)
                  .arg(folder.filePath(QStringLiteral("no-such-port"))));
     createForm();
     form->show();
-    DelayMs(2500);
+    ASSERT_TRUE(DelayMsUntil([this] { return !shown.empty(); }, 5000));
+    DelayMs(1500);   // more than the one-second retry: no second attempt, no second message
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, MessageKind::UnhandledError);
     EXPECT_FALSE(CommOK);
@@ -178,7 +180,17 @@ TEST_F(MainFormTest, OpeningAConfigurationAppliesItWithoutReconnecting)
     ASSERT_TRUE(form->OpenConfigurationFrom(saved));
     EXPECT_EQ(LoadStatus.Mode, ModeCV);
     EXPECT_EQ(SystemPara.CurveLineWidth, 3);
-    DelayMs(300);
+    // The link goes on polling, past the moment a reconnection would have started.
+    QElapsedTimer since;
+    since.start();
+    const auto polls = [this] {
+        int count = 0;
+        for (const SimRequest& r : sim->requests())
+            count += r.function == 0x03 && r.start == 0x0B00;
+        return count;
+    };
+    EXPECT_TRUE(DelayMsUntil([&] { return polls() >= 10 && since.elapsed() >= 300; }, 5000))
+        << "the link fell silent after the configuration was opened: " << polls() << " polls";
     for (const SimRequest& r : sim->requests())
         EXPECT_NE(r.start, 0x0B04) << "the mode and model were read again: the link reconnected";
 

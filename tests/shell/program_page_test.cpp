@@ -167,8 +167,8 @@ TEST_F(ProgramPageInWindow, ScreenshotsOfTheProgramAndItsPreview)
         EXPECT_EQ(page.iPlotProgramPreview->PlotTitle(),
                   language == 0 ? QStringLiteral("电流 (A)") : QStringLiteral("Current (A)"));
         form->ProgramTables().SetCurrentRow(3);
-        DelayMs(100);
         if (!target.isEmpty()) {
+            DelayMs(100);   // the preview marks the selected row at its own pace
             QDir().mkpath(target);
             page.iPlotProgramPreview->replot(QCustomPlot::rpImmediateRefresh);
             const QString name = language == 0 ? QStringLiteral("program_zh.png") : QStringLiteral("program_en.png");

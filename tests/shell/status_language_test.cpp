@@ -4,7 +4,9 @@
 #include "ShellTestSupport.h"
 
 #include "console/settings/SysConfigApply.h"
+#include "link/LoadLink.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace shelltest;
@@ -54,9 +56,9 @@ TEST_P(StatusBarLanguage, AllThreeFieldsSwitchAtOnceAndStaySwitched)
     createForm();
     form->show();
     ASSERT_TRUE(waitForLink());
-    QTest::qWait(100);
     const StatusWords& before = c.from == 0 ? kChinese : kEnglish;
     const StatusWords& after = c.from == 0 ? kEnglish : kChinese;
+    ASSERT_TRUE(DelayMsUntil([&] { return label("LabelStatusBarComm") == before.comm[0]; }, 3000));
     ExpectLanguage(before, "connected, before the switch");
     ASSERT_NE(label("LabelStatusBarSystem"), QString());
 
@@ -70,9 +72,14 @@ TEST_P(StatusBarLanguage, AllThreeFieldsSwitchAtOnceAndStaySwitched)
     ExpectLanguage(after, "at once");
     EXPECT_NE(label("LabelStatusBarSystem"), QString()) << "the normal text is switched, not dropped";
 
-    // Replies go on until the reconnection; then the new port is tried.
-    QTest::qWait(80);
+    // Replies go on until the reconnection; then the new port is tried. The reconnection
+    // is held back until a reply has come in after the switch, so the check below
+    // always follows one.
+    form->Link().TimerSetCommPara.stop();
+    QSignalSpy readings(&form->Link(), &LoadLink::readingDecoded);
+    ASSERT_TRUE(readings.wait(3000)) << "no reply after the switch";
     ExpectLanguage(after, "after more replies");
+    form->Link().TimerSetCommPara.start();
     if (c.portReachable) {
         ASSERT_TRUE(sim->waitFor([](const QList<SimRequest>& log) {
             for (const SimRequest& r : log)
@@ -84,9 +91,9 @@ TEST_P(StatusBarLanguage, AllThreeFieldsSwitchAtOnceAndStaySwitched)
     } else {
         ASSERT_TRUE(DelayMsUntil([this] { return !shown.empty(); }, 3000)) << "the missing port is reported";
     }
-    QTest::qWait(200);
+    EXPECT_TRUE(DelayMsUntil([&] { return label("LabelStatusBarComm") == after.comm.value(c.portReachable ? 0 : 1); }, 3000))
+        << label("LabelStatusBarComm").toStdString();
     ExpectLanguage(after, "after the reconnection");
-    EXPECT_EQ(label("LabelStatusBarComm"), after.comm.value(c.portReachable ? 0 : 1));
 }
 
 const SwitchCase kSwitches[] = {

@@ -4,8 +4,9 @@
 // With TAUREX_SCREENSHOT_DIR set, the window is also saved there at its minimum size with
 // each page in both languages (main_min_en.png, main_min_iv_en.png,
 // main_min_program_en.png, main_min_program_graph_en.png, main_min_autotest_en.png and
-// the same with _zh), at 1366 x 740 (main_1366_en.png) and at 1600 x 950 in both
-// languages (main_en.png, main_zh.png).
+// the same with _zh), at 1366 x 740 with each page in both languages (main_1366_en.png,
+// main_1366_iv_en.png, main_1366_program_en.png, ... and the same with _zh) and at
+// 1600 x 950 in both languages (main_en.png, main_zh.png).
 #include "app/DataStru.h"
 #include "app/Messages.h"
 #include "app/SystemParaFile.h"
@@ -15,6 +16,7 @@
 #include "shell/MainForm_unit.h"
 #include "shell/MainWindowLayout.h"
 #include "LoadlessWindowTest.h"
+#include "ui/Lamp.h"
 #include "ui/MonitorPlot.h"
 
 #include <QAbstractSpinBox>
@@ -282,12 +284,25 @@ TEST_F(WindowLayoutTest, PanelContentsAreReadableAtSmallSizes)
                 for (const Cramped& c : CrampedTexts(form->centralWidget()))
                     ADD_FAILURE() << c.what.toStdString() << " needs " << c.needed << " has " << c.room;
 
-                // The switches' captions stay at 9 pixels or more; the set and actual
-                // value displays keep digits of a readable height.
+                // The switches' captions stay at 9 pixels or more; on a laptop screen
+                // they and the lamps' captions have 10 or more and no English caption is
+                // wrapped; the set and actual value displays keep digits of a readable height.
+                const bool laptop = size == QSize(1366, 740);
+                const int smallestCaption = laptop ? 10 : 9;
                 for (QLabel* caption : form->centralWidget()->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^Label.*State(ON|OFF)$"))))
-                    EXPECT_GE(QFontInfo(caption->font()).pixelSize(), 9) << caption->objectName().toStdString();
+                    EXPECT_GE(QFontInfo(caption->font()).pixelSize(), smallestCaption) << caption->objectName().toStdString();
+                if (laptop)
+                    for (Lamp* lamp : find("PanelLampMain")->findChildren<Lamp*>())
+                        EXPECT_GE(QFontInfo(lamp->font()).pixelSize(), smallestCaption) << lamp->objectName().toStdString();
+                if (laptop && language == 1)
+                    for (QLabel* label : form->centralWidget()->findChildren<QLabel*>()) {
+                        if (!label->isVisibleTo(form->centralWidget()) || !label->wordWrap() || label->text().startsWith(QLatin1Char('<')))
+                            continue;
+                        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                            << label->objectName().toStdString() << " \"" << label->text().toStdString() << "\" is wrapped";
+                    }
                 for (const char* name : {"iAnalogVCRPSetValue", "iAnalogVCRPRealValue"})
-                    EXPECT_GE(SevenSegmentDigitHeight(qobject_cast<QLCDNumber*>(find(name))), 16) << name;
+                    EXPECT_GE(SevenSegmentDigitHeight(qobject_cast<QLCDNumber*>(find(name))), laptop ? 24 : 16) << name;
 
                 QList<QWidget*> keys;
                 for (int i = 1; i <= 12; ++i)
@@ -298,10 +313,11 @@ TEST_F(WindowLayoutTest, PanelContentsAreReadableAtSmallSizes)
                         EXPECT_FALSE(keys[i]->geometry().intersects(keys[j]->geometry()))
                             << keys[i]->objectName().toStdString() << " overlaps " << keys[j]->objectName().toStdString();
 
-                if (!shots.isEmpty() && (size == MainWindowMinimumSize || (size == QSize(1366, 740) && language == 1 && page.index == 0 && !extra))) {
-                    const QString file = size == MainWindowMinimumSize
-                        ? QStringLiteral("%1_%2.png").arg(QLatin1String(page.shot), language == 0 ? QStringLiteral("zh") : QStringLiteral("en"))
-                        : QStringLiteral("main_1366_en.png");
+                if (!shots.isEmpty() && (size == MainWindowMinimumSize || laptop)) {
+                    QString stem = QLatin1String(page.shot);
+                    if (laptop)
+                        stem.replace(QLatin1String("main_min"), QLatin1String("main_1366"));
+                    const QString file = QStringLiteral("%1_%2.png").arg(stem, language == 0 ? QStringLiteral("zh") : QStringLiteral("en"));
                     EXPECT_TRUE(form->grab().save(QDir(shots).filePath(file)));
                 }
             }

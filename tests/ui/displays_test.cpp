@@ -1,10 +1,13 @@
-// Seven-segment display text, lamps and switch pictures as assistive tools see them.
+// Seven-segment display text, lamps and switch pictures as assistive tools see them, and
+// the pace at which readouts and lamps repaint.
+#include "ui/DisplayFrame.h"
 #include "ui/Lamp.h"
 #include "ui/SevenSegmentDisplay.h"
 #include "ui/SwitchImage.h"
 
 #include <QAccessible>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -81,6 +84,52 @@ TEST(SwitchImage, ReportsTheButtonAndShowsOnlyWhatItIsTold)
     sw.setOn(true);
     EXPECT_TRUE(iface->state().checked);
     EXPECT_EQ(iface->text(QAccessible::Value), QStringLiteral("Input ON"));
+}
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// A reading every few milliseconds, each with new digits and a lamp that flips: the
+// display and the lamp repaint once per display frame at most, and show the last state.
+TEST(DisplayFrame, ReadoutsAndLampsRepaintOncePerFrameNotPerReading)
+{
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* display = new SevenSegmentDisplay(&window);
+    auto* lamp = new Lamp(QStringLiteral("OT"), &window);
+    layout->addWidget(display);
+    layout->addWidget(lamp);
+    window.resize(400, 60);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    DisplayFrame::Flush();
+    QTest::qWait(DisplayFrame::IntervalMs);
+    PaintCounter displayPaints(display), lampPaints(lamp);
+    const quint64 framesBefore = DisplayFrame::FramesDrawn();
+    constexpr int Readings = 100;
+    for (int i = 1; i <= Readings; ++i) {
+        display->setValue(i * 0.0011);
+        lamp->setLit(i % 2 == 1);
+        QTest::qWait(2);   // the next reading comes a little later
+    }
+    // The last frame draws the last reading.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return static_cast<QLCDNumber*>(display)->value() == 0.11; }, 2000));
+    const int frames = int(DisplayFrame::FramesDrawn() - framesBefore);
+    EXPECT_LE(displayPaints.paints, frames + 1) << frames << " frames for " << Readings << " readings";
+    EXPECT_LE(lampPaints.paints, frames + 1) << frames << " frames for " << Readings << " readings";
+    EXPECT_GE(displayPaints.paints, 1);
+    // The text and the lamp's state are the last reading's.
+    EXPECT_EQ(display->text(), QStringLiteral("0.1100"));
+    EXPECT_FALSE(lamp->isLit());
 }
 
 } // namespace
