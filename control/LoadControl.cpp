@@ -109,9 +109,12 @@ LoadControl::LineUse::~LineUse()
 
 double LoadControl::ClampSetValue(int mode, double value)
 {
+    const double maximum = std::max(0.0, SystemPara.knob(ValidModeOf(mode)).MAX);
     if (!std::isfinite(value))
-        return std::isinf(value) && value > 0 ? std::max(0.0, SystemPara.knob(ValidModeOf(mode)).MAX) : 0.0;
-    return std::clamp(value, 0.0, std::max(0.0, SystemPara.knob(ValidModeOf(mode)).MAX));
+        return std::isinf(value) && value > 0 ? maximum : 0.0;
+    // Set values have the console knob's resolution (a millionth), so a value reaches the
+    // load the same whether it came through the knob or not.
+    return std::clamp(std::round(value * 1e6) / 1e6, 0.0, maximum);
 }
 
 bool LoadControl::IsApplying() const

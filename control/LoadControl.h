@@ -57,7 +57,8 @@ public:
     };
 
     // ---- Set values -------------------------------------------------------------------
-    // The set value clamped to 0 … the mode's maximum (SystemPara); not a number gives 0.
+    // The set value at the knob's resolution (a millionth), clamped to 0 … the mode's
+    // maximum (SystemPara); not a number gives 0.
     static double ClampSetValue(int mode, double value);
     // Applies `value` as the set value of the console's mode (LoadStatus.Mode): stored as
     // the mode's preset and written with the command that switches the load into the

@@ -289,6 +289,8 @@ TEST_F(BatteryFixture, CancelWhileTheStartWaitsForTheLineLeavesPollingRunning)
     // A slow load: the start waits for the poll on the line, and Cancel comes meanwhile.
     OpenWindow([](BatteryTestParaStru& p) { TimeOnly(p, 3600); p.CheckSaveTime = false; });
     sim.delayReplies(150);
+    // Start while a poll is on the line: the start waits for it, and Cancel comes meanwhile.
+    ASSERT_TRUE(DelayMsUntil([] { return AwaitingReply != 0; }, 3000));
     sim.clearLog();
     QTimer::singleShot(30, form.get(), [this] { form->ButtonCancelClick(); });
     Start();

@@ -27,21 +27,19 @@
 #include "quick/QuickSetPage.h"
 #include "shell/MainForm_unit.h"
 #include "sim/LoadSimulator.h"
+#include "tests/shell/ShellTestSupport.h"
 #include "tests/support/SimWire.h"
 #include "ui/Knob.h"
 #include "ui/SwitchImage.h"
 
-#include <QDir>
-#include <QFile>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
 
 namespace {
 
-class OneOwner : public ::testing::Test {
+class OneOwner : public ::testing::Test, public shelltest::ShellFixture {
 protected:
     struct Run {
         const char* name;
@@ -53,29 +51,19 @@ protected:
 
     void SetUp() override
     {
-        ResetSharedState();
-        ResetConsoleFlags();
+        SetUpShell();
         ResetFeatureParaState();
-        ASSERT_TRUE(folder.isValid());
+        // Confirmations (the transient's "switch the input on?") are answered Yes.
         SetMessageHandler([this](MessageKind kind, const QString&, const QString& text) {
-            shown << text;
+            refusals << text;
             return kind == MessageKind::Confirmation ? MessageAnswer::Yes : MessageAnswer::Ok;
         });
-        ASSERT_TRUE(sim.start());
-        sim.editState([](SimLoadState& s) { s.mode = SimMode::CC; });
-        QFile ini(QDir(folder.path()).filePath(QStringLiteral("syscfg.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[SystemPara]\r\nCommPort=%1\r\nAutoDetectLanguage=0\r\nManualLanguage=1\r\n"
-                                 "OperationMode=2\r\n"
-                                 "[DynamicPara]\r\nLevelA1=1\r\nWidthA1=10\r\nRising1=0.5\r\nLevelB1=2\r\nWidthB1=10\r\n"
-                                 "Falling1=0.5\r\n")
-                      .arg(sim.portPath())
-                      .toUtf8());
-        ini.close();
-        form = std::make_unique<TMainForm>(folder.path());
-        form->resize(1500, 950);
+        startLoad(QStringLiteral("OperationMode=2\r\n[DynamicPara]\r\nLevelA1=1\r\nWidthA1=10\r\nRising1=0.5\r\n"
+                                 "LevelB1=2\r\nWidthB1=10\r\nFalling1=0.5\r\n"));
+        sim->editState([](SimLoadState& s) { s.mode = SimMode::CC; });
+        createForm();
         form->show();
-        ASSERT_TRUE(DelayMsUntil([] { return CommOK && PollEnabled; }, 5000));
+        ASSERT_TRUE(waitForLink());
         BuildRuns();
     }
     void TearDown() override
@@ -84,11 +72,7 @@ protected:
             if (run.running())
                 run.stop();
         battery.reset();
-        form.reset();
-        sim.stop();
-        SetMessageHandler({});
-        ResetSharedState();
-        ResetConsoleFlags();
+        TearDownShell();
         ResetFeatureParaState();
     }
 
@@ -151,12 +135,9 @@ protected:
     bool ConsoleLocked() const { return !form->Console().View().iKnobVCRP->isEnabled(); }
     QPushButton* BatteryButton() const { return form->findChild<QPushButton*>(QStringLiteral("ImageButtonSystemBattery")); }
 
-    QTemporaryDir folder;
-    LoadSimulator sim;
-    std::unique_ptr<TMainForm> form;
     std::unique_ptr<TBatteryTestForm> battery;
     std::vector<Run> runs;
-    QStringList shown;
+    QStringList refusals;   // every message shown
 };
 
 TEST_F(OneOwner, EveryRunRefusesEveryOtherAndTheConsoleAndGoesOnUndisturbed)
@@ -164,8 +145,8 @@ TEST_F(OneOwner, EveryRunRefusesEveryOtherAndTheConsoleAndGoesOnUndisturbed)
     for (const Run& first : runs) {
         SCOPED_TRACE(first.name);
         first.start();
-        ASSERT_TRUE(first.running()) << shown.join(QLatin1Char('|')).toStdString();
-        shown.clear();
+        ASSERT_TRUE(first.running()) << refusals.join(QLatin1Char('|')).toStdString();
+        refusals.clear();
         const bool inputBefore = LoadStatus.InputOn;
 
         // The console's own input does nothing while the run holds the load.
@@ -184,18 +165,18 @@ TEST_F(OneOwner, EveryRunRefusesEveryOtherAndTheConsoleAndGoesOnUndisturbed)
             if (&second == &first)
                 continue;
             SCOPED_TRACE(second.name);
-            shown.clear();
+            refusals.clear();
             second.start();
             EXPECT_FALSE(second.running());
-            EXPECT_EQ(shown, QStringList{LoadBusyText(first.owner, 1)});
+            EXPECT_EQ(refusals, QStringList{LoadBusyText(first.owner, 1)});
             EXPECT_TRUE(first.running()) << "the first run goes on";
             EXPECT_EQ(LoadControl::Of(form->Link()).Holder(), first.owner);
         }
         // The first run still drives the load: its writes go on reaching it.
-        sim.clearLog();
+        sim->clearLog();
         if (first.owner != LoadOwner::Battery && first.owner != LoadOwner::Transient)
-            EXPECT_TRUE(sim.waitFor([](const QList<SimRequest>& log) { return !simwire::Writes(log).isEmpty(); }, 5000));
-        EXPECT_FALSE(simwire::SetValues(sim.requests()).contains(7.77));
+            EXPECT_TRUE(sim->waitFor([](const QList<SimRequest>& log) { return !simwire::Writes(log).isEmpty(); }, 5000));
+        EXPECT_FALSE(simwire::SetValues(sim->requests()).contains(7.77));
 
         first.stop();
         ASSERT_FALSE(first.running());
@@ -208,22 +189,22 @@ TEST_F(OneOwner, ALinkPulledDuringARunKeepsTheLockAndPollingLivesAfterTheRun)
     for (const Run& run : runs) {
         SCOPED_TRACE(run.name);
         run.start();
-        ASSERT_TRUE(run.running()) << shown.join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(run.running()) << refusals.join(QLatin1Char('|')).toStdString();
         const bool locked = ConsoleLocked();
         EXPECT_FALSE(BatteryButton()->isEnabled() && run.owner != LoadOwner::Battery);
 
         // The adapter is pulled and plugged back; the link starts up again by itself.
-        sim.removePortFor(800);
+        sim->removePortFor(800);
         ASSERT_TRUE(DelayMsUntil([&] { return !form->Link().IsPortOpen(); }, 5000));
         ASSERT_TRUE(DelayMsUntil([&] { return form->Link().IsPortOpen() && CommOK && !form->Link().IsReconnecting(); },
                                  10000));
         EXPECT_TRUE(run.running()) << "the run goes on";
         EXPECT_EQ(ConsoleLocked(), locked) << "the window stays as the run locked it";
         EXPECT_FALSE(BatteryButton()->isEnabled()) << "the link restart opened no way to a second run";
-        shown.clear();
+        refusals.clear();
         if (run.owner != LoadOwner::Battery) {
             runs.back().start();
-            EXPECT_EQ(shown, QStringList{LoadBusyText(run.owner, 1)});
+            EXPECT_EQ(refusals, QStringList{LoadBusyText(run.owner, 1)});
             EXPECT_TRUE(run.running());
         }
 
@@ -231,8 +212,8 @@ TEST_F(OneOwner, ALinkPulledDuringARunKeepsTheLockAndPollingLivesAfterTheRun)
         ASSERT_FALSE(run.running());
         EXPECT_FALSE(ConsoleLocked());
         EXPECT_TRUE(BatteryButton()->isEnabled());
-        sim.clearLog();
-        EXPECT_TRUE(sim.waitFor([](const QList<SimRequest>& log) { return simwire::Reads(log) >= 3; }, 5000))
+        sim->clearLog();
+        EXPECT_TRUE(sim->waitFor([](const QList<SimRequest>& log) { return simwire::Reads(log) >= 3; }, 5000))
             << "polling is alive after the run";
     }
 }

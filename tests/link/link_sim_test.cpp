@@ -135,8 +135,11 @@ TEST_F(SimLink, PollPatternDuringABatteryTestAndAnAutomaticTest)
         {false, true, QStringLiteral("R0B00"), QStringLiteral("R0B00"), QStringLiteral("R0B00")},
     };
     for (const Case& c : cases) {
-        BatteryTestRunning = c.battery;
-        AutoTestRunning = c.autoTest;
+        // The run that holds the load declares how the line is polled.
+        PollPlan plan;
+        plan.capacityOnOddPolls = c.battery;
+        plan.protectionReads = !c.autoTest;
+        link->SetPollPlan(plan);
         PollCounter = 0;
         ASSERT_TRUE(Connect());
         ASSERT_TRUE(sim->waitForRequests(6 + 40, 5000));

@@ -20,6 +20,8 @@
 #include "program/ProgramRunEngine.h"
 #include "program/ProgramTableModel.h"
 #include "sim/LoadSimulator.h"
+#include "tests/support/RecordingHost.h"
+#include "tests/support/SimWire.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -34,27 +36,18 @@ struct Step {
     QString delay;
 };
 
-// Records what a feature asks of the main window.
-class RecordingHost : public FeatureHost {
+// Records what a feature asks of the main window, and shows the gauge as the main window
+// does (its percent per call).
+class RecordingHost : public testsupport::RecordingHost {
 public:
-    struct Lock {
-        bool enable;
-        QList<QWidget*> keep;
-    };
-    void LockFormControls(bool enable, const QList<QWidget*>& keep = {}) override
-    {
-        locks.push_back({enable, keep});
-        locked = !enable;
-    }
     void SetGaugeProgressPara(bool visible, double fraction) override
     {
+        testsupport::RecordingHost::SetGaugeProgressPara(visible, fraction);
         gauge.SetProgress(visible, fraction);
         gaugeShown.push_back({visible, gauge.Percent()});
     }
     ProgressGauge gauge;
-    std::vector<Lock> locks;
     std::vector<std::pair<bool, int>> gaugeShown;   // (visible, percent) per call
-    bool locked = false;
 };
 
 // The console and the program without a load; tests that need one add it.
@@ -123,32 +116,15 @@ protected:
     QStringList messages;
 };
 
-// A set-value write the load received: what it was and when (ms since the simulator started).
-struct WireWrite {
-    QString text;
-    double timeMs;
-};
+// A write the load received: what it was and when (ms since the simulator started).
+using WireWrite = simwire::TimedWrite;
 
-// The writes among the load's requests, as "CCBLOCK 1.5", "FLOAT 0A03 12", "CMD 2";
-// the polling reads around them are left out.
+// The register writes among the load's requests, as "CCBLOCK 1.5", "FLOAT 0A03 12",
+// "CMD 2"; the polling reads and the coil writes of the link's start-up are left out.
 inline std::vector<WireWrite> Writes(const QList<SimRequest>& requests)
 {
-    std::vector<WireWrite> writes;
-    for (const SimRequest& r : requests) {
-        if (r.function != 0x10)
-            continue;
-        const QString reg = QString::number(r.start, 16).toUpper().rightJustified(4, QLatin1Char('0'));
-        QString text;
-        if (r.start == 0x0A00 && r.count == 1)
-            text = QStringLiteral("CMD %1").arg(r.commandCode);
-        else if (r.start == 0x0A00 && r.count == 3)
-            text = QStringLiteral("CCBLOCK %1").arg(double(r.floatAt(1)));
-        else if (r.count == 2)
-            text = QStringLiteral("FLOAT %1 %2").arg(reg).arg(double(r.floatAt(0)));
-        else
-            text = QStringLiteral("WRITE %1").arg(reg);
-        writes.push_back({text, r.timeMs});
-    }
+    std::vector<WireWrite> writes = simwire::TimedWrites(requests);
+    std::erase_if(writes, [](const WireWrite& w) { return w.text.startsWith(QLatin1String("COIL")); });
     return writes;
 }
 

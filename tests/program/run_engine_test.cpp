@@ -36,7 +36,7 @@ TEST_F(ProgramRun, ContinuousRunWritesEachRowOnScheduleAndTheLastOneAgain)
 
     const std::vector<WireWrite> writes = LoadWrites();
     ASSERT_EQ(Texts(writes), (QStringList{"CCBLOCK 1", "CCBLOCK 2", "CCBLOCK 3", "CCBLOCK 3"}));
-    // Each tick re-arms from the moment it ran, so lateness adds up; never early.
+    // Each step is due one step after the one before was due; never early.
     const double expectedMs[] = {200, 1190, 2180, 3170};
     for (int i = 0; i < 4; ++i) {
         const double late = writes[i].timeMs - start - expectedMs[i];
@@ -150,11 +150,10 @@ TEST_F(ProgramRun, StopWhileAStepIsBeingWrittenEndsTheRunForGood)
     EXPECT_LE(Writes(sim.requests()).size(), 1u);
 }
 
-TEST_F(ProgramRun, StepsShorterThanAWriteAreSkippedNeverRepeated)
+TEST_F(ProgramRun, StepsShorterThanAWriteAreWrittenLateInOrderNoneSkipped)
 {
     // The load answers after 150 ms, so every write outlasts its 100 ms step and the next
-    // tick runs while the previous one still waits. (The apply routine takes the knob's
-    // value when its own wait for the line ends, so it may send the later row's value.)
+    // step falls due while the previous one still waits: it follows that write, late.
     FillProgram({{"1", "0.1"}, {"2", "0.1"}, {"3", "0.1"}, {"4", "0.1"}, {"5", "0.1"}, {"6", "0.1"}});
     editor->SetRunListModeIndex(1);
     sim.delayReplies(150);
@@ -162,19 +161,13 @@ TEST_F(ProgramRun, StepsShorterThanAWriteAreSkippedNeverRepeated)
     std::vector<int> shownRows;
     QObject::connect(editor.get(), &ProgramEditor::currentRowChanged, [&](int step, bool) { shownRows.push_back(step); });
     RunToEnd(10000);
+    sim.waitFor([](const QList<SimRequest>& log) { return Writes(log).size() >= 7; }, 3000);
     sim.clearFaults();
-    // Run selects row 1; then every row had its tick, in order: a tick that comes during
-    // a write takes the next row.
+    // Run selects row 1; then every row had its tick, in order.
     EXPECT_EQ(shownRows, (std::vector<int>{1, 1, 2, 3, 4, 5, 6}));
-    QStringList written = Texts(LoadWrites());
-    ASSERT_FALSE(written.isEmpty());
-    if (written.size() > 1 && written.last() == written[written.size() - 2])
-        written.removeLast();   // the last row written again at the end
-    QStringList ascending = written;
-    ascending.removeDuplicates();
-    std::sort(ascending.begin(), ascending.end());
-    EXPECT_EQ(written, ascending) << written.join(' ').toStdString();
-    EXPECT_LT(written.size(), 6) << "some steps were skipped on the load";
+    // Every row reached the load once, in order, and the last one again at the end.
+    EXPECT_EQ(Texts(LoadWrites()), (QStringList{"CCBLOCK 1", "CCBLOCK 2", "CCBLOCK 3", "CCBLOCK 4", "CCBLOCK 5",
+                                                "CCBLOCK 6", "CCBLOCK 6"}));
     EXPECT_EQ(engine->ProgramRunNext, 7);
     EXPECT_FALSE(host.locked);
     EXPECT_FALSE(SetValueBusy);
