@@ -290,7 +290,10 @@ TEST_F(BatteryFixture, CancelWhileTheStartWaitsForTheLineLeavesPollingRunning)
     OpenWindow([](BatteryTestParaStru& p) { TimeOnly(p, 3600); p.CheckSaveTime = false; });
     sim.delayReplies(150);
     // Start while a poll is on the line: the start waits for it, and Cancel comes meanwhile.
-    ASSERT_TRUE(DelayMsUntil([] { return AwaitingReply != 0; }, 3000));
+    // The poll must be one the load received after the delay was set, or its reply could
+    // come before the Cancel.
+    sim.clearLog();
+    ASSERT_TRUE(DelayMsUntil([this] { return AwaitingReply != 0 && !sim.requests().isEmpty(); }, 3000));
     sim.clearLog();
     QTimer::singleShot(30, form.get(), [this] { form->ButtonCancelClick(); });
     Start();
