@@ -110,15 +110,16 @@ RemoteOutcome RemoteLoadAdapter::SetFunction(int mode)
     if (RemoteOutcome taken = Take(); !taken.Ok())
         return taken;
     mode = ValidMode(mode);
-    if (mode != LoadStatus.Mode) {
-        control_.SelectMode(mode);
-        // Without a console nobody follows the request: the mode is taken over here.
-        if (LoadStatus.Mode != mode) {
-            LoadStatus.Mode = quint8(mode);
-            if (mode == ModeCW)
-                CwRearmPending = true;
-        }
+    if (mode == LoadStatus.Mode)
+        return {};
+    control_.SelectMode(mode);
+    // Without a console nobody follows the request: the mode is taken over here.
+    if (LoadStatus.Mode != mode) {
+        LoadStatus.Mode = quint8(mode);
+        if (mode == ModeCW)
+            CwRearmPending = true;
     }
+    // The load enters the mode with the mode's value.
     return Apply(PresetFor(LoadStatus, mode));
 }
 
@@ -147,7 +148,7 @@ RemoteOutcome RemoteLoadAdapter::Reset()
             outcome = released;
     }
     PresetFor(LoadStatus, ModeCC) = 0;
-    const RemoteOutcome cc = SetFunction(ModeCC);
+    const RemoteOutcome cc = LoadStatus.Mode == ModeCC ? Apply(0) : SetFunction(ModeCC);
     return outcome.Ok() ? cc : outcome;
 }
 
