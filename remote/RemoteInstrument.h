@@ -44,9 +44,16 @@ public:
     virtual RemoteOutcome SetLevel(int mode, double value) = 0;   // value within 0 … LevelMaximum
     virtual RemoteOutcome SetInput(bool on) = 0;
     virtual RemoteOutcome SetShort(bool on) = 0;
-    // The LIST program of the Program page: it holds the load itself while it runs.
+    // A stored file of the program folder named by the client: a configuration with its
+    // LIST program (kind List) or a Go/NoGo scheme (kind Test).
+    enum class FileKind { List, Test };
+    virtual RemoteOutcome LoadFile(FileKind kind, const QString& name) = 0;
+    // The LIST program of the Program page, the Go/NoGo test of the AutoTest page: each
+    // holds the load itself while it runs.
     virtual RemoteOutcome RunProgram() = 0;
     virtual RemoteOutcome StopProgram() = 0;
+    virtual RemoteOutcome RunTest() = 0;
+    virtual RemoteOutcome StopTest() = 0;
 
     // ---- Queries ----------------------------------------------------------------------
     virtual int Function() = 0;
@@ -58,6 +65,9 @@ public:
     virtual int QuestionableFlags() = 0;
     // A LIST program or a Go/NoGo test holds the load.
     virtual bool ProgramRunning() = 0;
+    // The verdict of the last Go/NoGo run that ended: "PASS", "FAIL,<failed steps>";
+    // "RUN" while one runs, "NONE" before any ended (or after one was stopped).
+    virtual QString TestResult() = 0;
 
     // Every write so far has reached the load (or failed): nothing is left on the way.
     virtual void WaitWritesDone() = 0;

@@ -106,9 +106,14 @@ const QList<ScpiCommandSpec>& ScpiCommands()
         {Id::MeasureAll, QStringLiteral("FETCh[:SCALar]:ALL[:DC]"), false, true},
         {Id::Questionable, QStringLiteral("STATus:QUEStionable[:EVENt]"), false, true},
         {Id::QuestionableCondition, QStringLiteral("STATus:QUEStionable:CONDition"), false, true},
+        {Id::ProgramLoad, QStringLiteral("PROGram:LOAD"), true, false},
         {Id::ProgramRun, QStringLiteral("PROGram:RUN"), true, false},
         {Id::ProgramStop, QStringLiteral("PROGram:STOP"), true, false},
         {Id::ProgramState, QStringLiteral("PROGram:STATe"), false, true},
+        {Id::TestLoad, QStringLiteral("TEST:LOAD"), true, false},
+        {Id::TestRun, QStringLiteral("TEST:RUN"), true, false},
+        {Id::TestStop, QStringLiteral("TEST:STOP"), true, false},
+        {Id::TestResult, QStringLiteral("TEST:RESult"), false, true},
     };
     return table;
 }

@@ -15,7 +15,8 @@ enum class ScpiCommandId {
     Input, InputShort,
     MeasureVoltage, MeasureCurrent, MeasurePower, MeasureResistance, MeasureAll,
     Questionable, QuestionableCondition,
-    ProgramRun, ProgramStop, ProgramState,
+    ProgramLoad, ProgramRun, ProgramStop, ProgramState,
+    TestLoad, TestRun, TestStop, TestResult,
 };
 
 struct ScpiCommandSpec {

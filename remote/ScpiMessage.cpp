@@ -152,3 +152,22 @@ QList<ScpiCommand> SplitScpiMessage(const QString& message)
     }
     return commands;
 }
+
+bool UnquoteScpiString(const QString& parameter, QString* text)
+{
+    if (parameter.size() < 2)
+        return false;
+    const QChar quote = parameter.front();
+    if ((quote != QLatin1Char('"') && quote != QLatin1Char('\'')) || parameter.back() != quote)
+        return false;
+    QString inner = parameter.mid(1, parameter.size() - 2);
+    const QString doubled(2, quote);
+    // A quote that is not doubled would end the string early: two strings run together.
+    QString rest = inner;
+    rest.replace(doubled, QString());
+    if (rest.contains(quote))
+        return false;
+    inner.replace(doubled, QString(quote));
+    *text = inner;
+    return true;
+}

@@ -21,3 +21,7 @@ struct ScpiCommand {
 // The commands of `message` in order. A message of blanks gives none; a `;` at the end
 // is allowed; an empty command between two `;` is a syntax error entry.
 QList<ScpiCommand> SplitScpiMessage(const QString& message);
+
+// The text of a quoted-string parameter without its quotes and with doubled quotes
+// made single; false when `parameter` is not one quoted string.
+bool UnquoteScpiString(const QString& parameter, QString* text);

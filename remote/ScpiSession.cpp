@@ -382,6 +382,31 @@ void ScpiSession::Run(const ScpiCommand& command, const ScpiCommandSpec& spec, Q
         if (ExpectParameters(command, 0))
             *answers << QString::number(instrument_.QuestionableFlags());
         return;
+    case Id::ProgramLoad:
+    case Id::TestLoad: {
+        if (!ExpectParameters(command, 1))
+            return;
+        QString name;
+        if (!UnquoteScpiString(p[0], &name))
+            PushError(ScpiError::DataType, QStringLiteral("a file name in quotes is expected"));
+        else
+            done(instrument_.LoadFile(spec.id == Id::ProgramLoad ? RemoteInstrument::FileKind::List
+                                                                 : RemoteInstrument::FileKind::Test,
+                                      name));
+        return;
+    }
+    case Id::TestRun:
+        if (ExpectParameters(command, 0))
+            done(instrument_.RunTest());
+        return;
+    case Id::TestStop:
+        if (ExpectParameters(command, 0))
+            done(instrument_.StopTest());
+        return;
+    case Id::TestResult:
+        if (ExpectParameters(command, 0))
+            *answers << instrument_.TestResult();
+        return;
     case Id::ProgramRun:
         if (ExpectParameters(command, 0))
             done(instrument_.RunProgram());

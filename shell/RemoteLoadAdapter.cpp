@@ -5,7 +5,11 @@
 #include "control/ConsoleFlags.h"
 #include "control/LoadControl.h"
 #include "link/LoadLink.h"
+#include "autotest/AutoTestEngine.h"
+#include "autotest/TestTableModel.h"
+#include "autotest/TestTableRules.h"
 #include "program/ProgramRunEngine.h"
+#include "remote/RemoteFileNames.h"
 #include "remote/ScpiErrors.h"
 
 #include <QCoreApplication>
@@ -152,16 +156,22 @@ RemoteOutcome RemoteLoadAdapter::Reset()
     return outcome.Ok() ? cc : outcome;
 }
 
-RemoteOutcome RemoteLoadAdapter::RunProgram()
+RemoteOutcome RemoteLoadAdapter::StepBackForRun()
 {
-    if (!program_)
-        return {ScpiError::Execution, QStringLiteral("no LIST program")};
     if (!CommOK)
         return {ScpiError::Execution, QStringLiteral("the load is not connected")};
     if (control_.IsHeld() && control_.Holder() != LoadOwner::Remote)
         return {ScpiError::Execution, LoadBusyText(control_.Holder(), 1)};
-    // The program holds the load itself while it runs; the remote side steps back.
     lease_.Release();
+    return {};
+}
+
+RemoteOutcome RemoteLoadAdapter::RunProgram()
+{
+    if (!program_)
+        return {ScpiError::Execution, QStringLiteral("no LIST program")};
+    if (RemoteOutcome free = StepBackForRun(); !free.Ok())
+        return free;
     program_->ButtonProgramRunClick();
     if (!program_->IsRunning())
         return {ScpiError::Execution, QStringLiteral("the LIST program did not start")};
@@ -172,6 +182,98 @@ RemoteOutcome RemoteLoadAdapter::StopProgram()
 {
     if (program_ && program_->IsRunning())
         program_->ButtonProgramStopClick();
+    return {};
+}
+
+void RemoteLoadAdapter::SetTestEngine(AutoTestEngine* engine, TestTableModel* model)
+{
+    test_ = engine;
+    testModel_ = model;
+    if (!test_)
+        return;
+    connect(test_, &AutoTestEngine::activityChanged, this, [this](AutoTestEngine::Activity activity) {
+        if (activity == AutoTestEngine::Activity::Running) {
+            testRunSeen_ = true;
+            testVerdict_ = QStringLiteral("RUN");
+        } else if (activity == AutoTestEngine::Activity::Idle && testRunSeen_) {
+            testRunSeen_ = false;
+            NoteTestEnded();
+        }
+    });
+}
+
+void RemoteLoadAdapter::NoteTestEnded()
+{
+    // A run that ended by itself went past its last step; a stopped one did not and
+    // has no verdict.
+    if (test_->StepIndex() <= testModel_->StepCount()) {
+        testVerdict_ = QStringLiteral("NONE");
+        return;
+    }
+    QStringList failed;
+    for (int step = 1; step <= testModel_->StepCount(); ++step) {
+        const QString verdict = testModel_->Cell(step, TestColPass);
+        // The pass column holds "Pass" or "Fail" whatever the language.
+        if (verdict != QLatin1String("Pass"))
+            failed << QString::number(step);
+    }
+    testVerdict_ = failed.isEmpty() ? QStringLiteral("PASS") : QStringLiteral("FAIL,") + failed.join(QLatin1Char(','));
+}
+
+RemoteOutcome RemoteLoadAdapter::RunTest()
+{
+    if (!test_)
+        return {ScpiError::Execution, QStringLiteral("no Go/NoGo test")};
+    if (test_->CurrentActivity() != AutoTestEngine::Activity::Idle)
+        return {ScpiError::Execution, LoadBusyText(LoadOwner::AutoTest, 1)};
+    if (RemoteOutcome free = StepBackForRun(); !free.Ok())
+        return free;
+    test_->ButtonTestRunClick();
+    // The run goes on with the step timer; right after the start it is running.
+    if (test_->CurrentActivity() == AutoTestEngine::Activity::Idle)
+        return {ScpiError::Execution, QStringLiteral("the Go/NoGo test did not start")};
+    return {};
+}
+
+RemoteOutcome RemoteLoadAdapter::StopTest()
+{
+    if (test_ && test_->CurrentActivity() != AutoTestEngine::Activity::Idle)
+        test_->ButtonTestStopClick();
+    return {};
+}
+
+QString RemoteLoadAdapter::TestResult()
+{
+    return testVerdict_;
+}
+
+void RemoteLoadAdapter::SetFileOpeners(const QString& folder, std::function<bool(const QString&)> openConfiguration,
+                                       std::function<void(const QString&)> openScheme)
+{
+    folder_ = folder;
+    openConfiguration_ = std::move(openConfiguration);
+    openScheme_ = std::move(openScheme);
+}
+
+RemoteOutcome RemoteLoadAdapter::LoadFile(FileKind kind, const QString& name)
+{
+    // Loading changes what a run would do: not while one runs.
+    if (control_.IsHeld() && control_.Holder() != LoadOwner::Remote)
+        return {ScpiError::Execution, LoadBusyText(control_.Holder(), 1)};
+    const bool list = kind == FileKind::List;
+    const std::optional<QString> path =
+        StoredFileInFolder(folder_, name, list ? QStringLiteral("Par") : QStringLiteral("Gng"));
+    if (!path)
+        return {ScpiError::IllegalParameterValue,
+                QStringLiteral("no stored %1 file \"%2\" in the program folder").arg(list ? "configuration" : "scheme", name)};
+    if (list) {
+        if (!openConfiguration_ || !openConfiguration_(*path))
+            return {ScpiError::Execution, QStringLiteral("the configuration could not be read")};
+    } else {
+        if (!openScheme_)
+            return {ScpiError::Execution, QStringLiteral("no Go/NoGo test")};
+        openScheme_(*path);
+    }
     return {};
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/DataStru.h"
 #include "app/Messages.h"
+#include "autotest/AutoTestPage.h"
 #include "console/ConsoleView.h"
 #include "program/ProgramRunEngine.h"
 #include "remote/RemoteServer.h"
@@ -31,6 +32,10 @@ void TMainForm::BuildRemoteControl()
 {
     remoteAdapter_ = new RemoteLoadAdapter(link_, this);
     remoteAdapter_->SetProgramEngine(programEngine_);
+    remoteAdapter_->SetTestEngine(&autoTest_->Engine(), &autoTest_->Model());
+    remoteAdapter_->SetFileOpeners(
+        programFolder_, [this](const QString& path) { return OpenConfigurationFrom(path); },
+        [this](const QString& path) { autoTest_->OpenSchemeFrom(path); });
     remoteServer_ = new RemoteServer(*remoteAdapter_, this);
 
     LabelStatusBarRemote = new QLabel(this);

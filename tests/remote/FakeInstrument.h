@@ -59,6 +59,13 @@ public:
         return o;
     }
     RemoteOutcome SetShort(bool on) override { return Write(QStringLiteral("SetShort %1").arg(on)); }
+    RemoteOutcome LoadFile(FileKind kind, const QString& name) override
+    {
+        return Write(QStringLiteral("LoadFile %1 %2").arg(kind == FileKind::List ? "List" : "Test", name));
+    }
+    RemoteOutcome RunTest() override { return Write(QStringLiteral("RunTest")); }
+    RemoteOutcome StopTest() override { return Write(QStringLiteral("StopTest")); }
+    QString TestResult() override { return QStringLiteral("FAIL,2,3"); }
     RemoteOutcome RunProgram() override { return Write(QStringLiteral("RunProgram")); }
     RemoteOutcome StopProgram() override { return Write(QStringLiteral("StopProgram")); }
     int Function() override { return Mode; }

@@ -3,6 +3,11 @@
 // load, the window locked with "Remote" shown while a script holds the load and the
 // Local button taking it back, and the owner rules against a LIST program.
 #include "ScpiTestClient.h"
+#include "app/SystemParaFile.h"
+#include "autotest/AutoTestEngine.h"
+#include "autotest/AutoTestPage.h"
+#include "autotest/TestTableModel.h"
+#include "autotest/TestTableRules.h"
 #include "console/ConsoleController.h"
 #include "console/ConsoleView.h"
 #include "control/LoadControl.h"
@@ -16,6 +21,8 @@
 #include "ui/Knob.h"
 #include "ui/SwitchImage.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -183,6 +190,69 @@ TEST_F(RemoteWindowTest, ALISTProgramAndAScriptExcludeEachOther)
     EXPECT_FALSE(program.IsRunning());
     ASSERT_FALSE(shown.empty());
     EXPECT_TRUE(form->RemoteLoad().HoldsLoad());
+}
+
+// Two steps: the supply's voltage is within 0 … 100 V (pass) and not within 0 … 10 V (fail).
+void FillGoNoGoTable(TestTableModel& model)
+{
+    model.SetStepCount(2);
+    const QString rows[2][7] = {{"CC", "1", "V", "", "100", "0", "0.3"}, {"CC", "1", "V", "", "10", "0", "0.3"}};
+    for (int step = 1; step <= 2; ++step)
+        for (int column = TestColMode; column <= TestColDelay; ++column)
+            if (column != TestColActual)
+                model.SetCell(step, column, rows[step - 1][column - 1]);
+}
+
+TEST_F(RemoteWindowTest, GoNoGoTestRunFromTheScriptWithItsVerdict)
+{
+    AutoTestEngine& test = form->AutoTest().Engine();
+    test.SetAutoTestRepeat(false);
+    FillGoNoGoTable(form->AutoTest().Model());
+    EXPECT_EQ(client.Query(QStringLiteral("TEST:RES?")), "NONE");
+    // The script held the load; the test takes it over.
+    EXPECT_EQ(client.Query(QStringLiteral("CURR 0.5;TEST:RUN;*OPC?")), "1");
+    EXPECT_EQ(NextError(), "0,\"No error\"");
+    EXPECT_EQ(LoadControl::Of(form->Link()).Holder(), LoadOwner::AutoTest);
+    EXPECT_EQ(client.Query(QStringLiteral("TEST:RES?;PROG:STAT?")), "RUN;RUN");
+    client.SendLine(QStringLiteral("INP ON"));
+    EXPECT_EQ(NextError().toStdString(), "-200,\"Execution error;" + LoadBusyText(LoadOwner::AutoTest, 1).toStdString() + "\"");
+    ASSERT_TRUE(RunEventsUntil([&] { return test.CurrentActivity() == AutoTestEngine::Activity::Idle; }, 10000));
+    EXPECT_EQ(client.Query(QStringLiteral("TEST:RES?;PROG:STAT?")), "FAIL,2;IDLE");
+
+    // Stopped halfway, a run has no verdict.
+    EXPECT_EQ(client.Query(QStringLiteral("TEST:RUN;TEST:STOP;*OPC?")), "1");
+    ASSERT_TRUE(RunEventsUntil([&] { return test.CurrentActivity() == AutoTestEngine::Activity::Idle; }, 10000));
+    EXPECT_EQ(client.Query(QStringLiteral("TEST:RES?")), "NONE");
+}
+
+TEST_F(RemoteWindowTest, StoredFilesLoadByNameFromTheProgramFolderOnly)
+{
+    FillGoNoGoTable(form->AutoTest().Model());
+    ASSERT_TRUE(form->AutoTest().SaveSchemeTo(folder.filePath(QStringLiteral("two steps.Gng"))));
+    form->AutoTest().Model().SetStepCount(1);
+    EXPECT_EQ(client.Query(QStringLiteral("TEST:LOAD \"two steps\";*OPC?")), "1");
+    EXPECT_EQ(NextError(), "0,\"No error\"");
+    EXPECT_EQ(form->AutoTest().Model().StepCount(), 2);
+
+    // A configuration is a copy of the stored settings.
+    SystemPara.CC.MAX = 25;
+    WriteSystemPara();
+    ASSERT_TRUE(form->SaveConfigurationTo(folder.filePath(QStringLiteral("bench.Par"))));
+    SystemPara.CC.MAX = 20;
+    WriteSystemPara();
+    EXPECT_EQ(client.Query(QStringLiteral("PROG:LOAD 'bench.Par';*OPC?")), "1");
+    EXPECT_EQ(NextError(), "0,\"No error\"");
+    EXPECT_DOUBLE_EQ(SystemPara.CC.MAX, 25);
+
+    // Paths, other types and missing files are refused, and nothing is read.
+    QFile outside(QDir(folder.path()).filePath(QStringLiteral("../outside.Gng")));
+    for (const char* name : {"../outside.Gng", "/etc/passwd", "sub/x.Gng", ".hidden.Gng", "missing.Gng", "bench.Par",
+                             "syscfg.ini"}) {
+        form->AutoTest().Model().SetStepCount(1);
+        client.SendLine(QStringLiteral("TEST:LOAD \"%1\"").arg(QString::fromLatin1(name)));
+        EXPECT_TRUE(NextError().startsWith("-224,")) << name;
+        EXPECT_EQ(form->AutoTest().Model().StepCount(), 1) << name;
+    }
 }
 
 } // namespace

@@ -39,6 +39,10 @@ TEST(ScpiSession, WritesAndAnswersPerMessage)
         {"SYST:REM", {"TakeRemote"}, ""},
         {"SYST:LOC", {"GiveLocal"}, ""},
         {"PROG:RUN", {"RunProgram"}, ""},
+        {"PROGram:LOAD \"burn in.Par\"", {"LoadFile List burn in.Par"}, ""},
+        {"TEST:LOAD 'it''s.Gng'", {"LoadFile Test it's.Gng"}, ""},
+        {"TEST:RUN;TEST:STOP", {"RunTest", "StopTest"}, ""},
+        {"TEST:RES?", {}, "FAIL,2,3\n"},
         {"CURR 1;*OPC?", {"SetLevel 2 1", "WaitWritesDone"}, "1\n"},
         {"*WAI", {"WaitWritesDone"}, ""},
         {"MEAS:VOLT?;MEAS:CURR?", {}, "12.5;1.25\n"},
@@ -103,6 +107,9 @@ TEST(ScpiSession, EachKindOfBadInputQueuesItsErrorAndWritesNothing)
         {"CURR 1,,", -102},
         {";", -102},
         {"CURR \"1", -102},
+        {"PROG:LOAD name.Par", -104},
+        {"TEST:LOAD 'a' 'b'", -104},
+        {"TEST:LOAD", -109},
     };
     for (const Case& c : cases) {
         Conversation talk;
