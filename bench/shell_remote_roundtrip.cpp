@@ -10,6 +10,7 @@
 #include "bench/BenchApplication.h"
 #include "bench/BenchConnectedWindow.h"
 #include "bench/BenchMeasures.h"
+#include "control/LoadControl.h"
 #include "remote/RemoteServer.h"
 
 #include <QTcpSocket>
@@ -126,5 +127,17 @@ int main(int argc, char** argv)
     std::printf("  round trip p50 %.3f ms, p99 %.3f ms (goal p99 < 1.5 x %.2f ms wire time + 5 ms = %.2f ms)\n",
                 Percentile(sets.roundTripsMs, 0.5), Percentile(sets.roundTripsMs, 0.99), wireMs, goalMs);
     std::printf("  program CPU %.1f %% of one core meanwhile\n", 100.0 * programCpu / sets.wallSeconds);
+
+    // The same write through the control layer without the server: what the line and the
+    // link take, so that the server's own share shows.
+    std::vector<double> direct;
+    LoadControl& control = LoadControl::Of(window.form->Link());
+    for (int i = 0; i < writes; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        control.ApplySetValue(1.0 + 0.001 * (i % 500));
+        direct.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::printf("the same CC write through the control layer alone: p50 %.3f ms, p99 %.3f ms\n", Percentile(direct, 0.5),
+                Percentile(direct, 0.99));
     return 0;
 }
