@@ -51,7 +51,7 @@ bool MatchFrom(const QList<PatternNode>& pattern, qsizetype p, const QStringList
 }
 
 struct CompiledCommand {
-    const ScpiCommandSpec* spec;
+    const ScpiCommandEntry* entry;
     QList<PatternNode> nodes;
 };
 
@@ -59,8 +59,8 @@ const QList<CompiledCommand>& CompiledCommands()
 {
     static const QList<CompiledCommand> compiled = [] {
         QList<CompiledCommand> list;
-        for (const ScpiCommandSpec& spec : ScpiCommands())
-            list.append({&spec, CompilePattern(spec.pattern)});
+        for (const ScpiCommandEntry& entry : ScpiCommands())
+            list.append({&entry, CompilePattern(entry.pattern)});
         return list;
     }();
     return compiled;
@@ -68,10 +68,10 @@ const QList<CompiledCommand>& CompiledCommands()
 
 } // namespace
 
-const QList<ScpiCommandSpec>& ScpiCommands()
+const QList<ScpiCommandEntry>& ScpiCommands()
 {
     using Id = ScpiCommandId;
-    static const QList<ScpiCommandSpec> table{
+    static const QList<ScpiCommandEntry> table{
         {Id::Idn, QStringLiteral("*IDN"), false, true},
         {Id::Rst, QStringLiteral("*RST"), true, false},
         {Id::Cls, QStringLiteral("*CLS"), true, false},
@@ -118,12 +118,12 @@ const QList<ScpiCommandSpec>& ScpiCommands()
     return table;
 }
 
-const ScpiCommandSpec* FindScpiCommand(const QStringList& nodes)
+const ScpiCommandEntry* FindScpiCommand(const QStringList& nodes)
 {
     if (nodes.isEmpty())
         return nullptr;
     for (const CompiledCommand& command : CompiledCommands())
         if (MatchFrom(command.nodes, 0, nodes, 0))
-            return command.spec;
+            return command.entry;
     return nullptr;
 }

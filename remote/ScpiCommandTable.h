@@ -19,7 +19,7 @@ enum class ScpiCommandId {
     TestLoad, TestRun, TestStop, TestResult,
 };
 
-struct ScpiCommandSpec {
+struct ScpiCommandEntry {
     ScpiCommandId id;
     QString pattern;
     bool settable;   // may be sent without '?'
@@ -27,8 +27,8 @@ struct ScpiCommandSpec {
 };
 
 // The table, in the order the README lists it.
-const QList<ScpiCommandSpec>& ScpiCommands();
+const QList<ScpiCommandEntry>& ScpiCommands();
 
 // The entry whose pattern the mnemonics `nodes` spell (a common command is one node
 // "*IDN"), or null.
-const ScpiCommandSpec* FindScpiCommand(const QStringList& nodes);
+const ScpiCommandEntry* FindScpiCommand(const QStringList& nodes);

@@ -128,42 +128,42 @@ QByteArray ScpiSession::Execute(const QString& message)
             PushError(command.error);
             break;
         }
-        const ScpiCommandSpec* spec = nullptr;
+        const ScpiCommandEntry* entry = nullptr;
         QStringList used = command.nodes;
         if (command.common) {
-            spec = FindScpiCommand(command.nodes);
+            entry = FindScpiCommand(command.nodes);
         } else {
             // A relative header continues from the previous command's path; when it
             // names no command there that takes this form, it is tried from the root.
             if (!command.absolute && !path_.isEmpty()) {
                 used = path_ + command.nodes;
-                spec = FindScpiCommand(used);
-                const bool formFits = spec && (command.query ? spec->queryable : spec->settable);
+                entry = FindScpiCommand(used);
+                const bool formFits = entry && (command.query ? entry->queryable : entry->settable);
                 if (!formFits) {
-                    if (const ScpiCommandSpec* fromRoot = FindScpiCommand(command.nodes)) {
-                        spec = fromRoot;
+                    if (const ScpiCommandEntry* fromRoot = FindScpiCommand(command.nodes)) {
+                        entry = fromRoot;
                         used = command.nodes;
                     }
                 }
             } else {
-                spec = FindScpiCommand(used);
+                entry = FindScpiCommand(used);
             }
         }
-        if (!spec) {
+        if (!entry) {
             PushError(ScpiError::UndefinedHeader, command.nodes.join(QLatin1Char(':')));
             break;
         }
         if (!command.common)
             path_ = used.mid(0, used.size() - 1);
-        if (command.query && !spec->queryable) {
+        if (command.query && !entry->queryable) {
             PushError(ScpiError::UndefinedHeader, QStringLiteral("no query form"));
             break;
         }
-        if (!command.query && !spec->settable) {
+        if (!command.query && !entry->settable) {
             PushError(ScpiError::UndefinedHeader, QStringLiteral("query only"));
             break;
         }
-        Run(command, *spec, &answers);
+        Run(command, *entry, &answers);
         // The rest of a message is not executed after an error: a command that follows
         // a refused one (an input switched on after a rejected level) is not what the
         // script meant.
@@ -211,7 +211,7 @@ bool ScpiSession::LevelParameter(const QString& text, int mode, double* value)
     return true;
 }
 
-void ScpiSession::Run(const ScpiCommand& command, const ScpiCommandSpec& spec, QStringList* answers)
+void ScpiSession::Run(const ScpiCommand& command, const ScpiCommandEntry& entry, QStringList* answers)
 {
     const auto done = [this](const RemoteOutcome& outcome) {
         if (!outcome.Ok())
@@ -221,7 +221,7 @@ void ScpiSession::Run(const ScpiCommand& command, const ScpiCommandSpec& spec, Q
     const QStringList& p = command.parameters;
     const bool q = command.query;
 
-    switch (spec.id) {
+    switch (entry.id) {
     case Id::Idn:
         if (ExpectParameters(command, 0))
             *answers << instrument_.Identity();
@@ -246,7 +246,7 @@ void ScpiSession::Run(const ScpiCommand& command, const ScpiCommandSpec& spec, Q
         return;
     case Id::Ese:
     case Id::Sre: {
-        int& reg = spec.id == Id::Ese ? ese_ : sre_;
+        int& reg = entry.id == Id::Ese ? ese_ : sre_;
         if (q) {
             if (ExpectParameters(command, 0))
                 *answers << QString::number(reg);
@@ -317,7 +317,7 @@ void ScpiSession::Run(const ScpiCommand& command, const ScpiCommandSpec& spec, Q
     case Id::Voltage:
     case Id::Resistance:
     case Id::Power: {
-        const int mode = ModeOf(spec.id);
+        const int mode = ModeOf(entry.id);
         if (q) {
             if (p.isEmpty()) {
                 *answers << ScpiNumberText(instrument_.Level(mode));
@@ -342,7 +342,7 @@ void ScpiSession::Run(const ScpiCommand& command, const ScpiCommandSpec& spec, Q
     }
     case Id::Input:
     case Id::InputShort: {
-        const bool input = spec.id == Id::Input;
+        const bool input = entry.id == Id::Input;
         if (q) {
             if (ExpectParameters(command, 0))
                 *answers << flag(input ? instrument_.Input() : instrument_.Short());
@@ -365,7 +365,7 @@ void ScpiSession::Run(const ScpiCommand& command, const ScpiCommandSpec& spec, Q
         if (!ExpectParameters(command, 0))
             return;
         const RemoteReadings r = instrument_.Readings();
-        switch (spec.id) {
+        switch (entry.id) {
         case Id::MeasureVoltage: *answers << ScpiNumberText(r.voltage); break;
         case Id::MeasureCurrent: *answers << ScpiNumberText(r.current); break;
         case Id::MeasurePower: *answers << ScpiNumberText(r.power); break;
@@ -390,7 +390,7 @@ void ScpiSession::Run(const ScpiCommand& command, const ScpiCommandSpec& spec, Q
         if (!UnquoteScpiString(p[0], &name))
             PushError(ScpiError::DataType, QStringLiteral("a file name in quotes is expected"));
         else
-            done(instrument_.LoadFile(spec.id == Id::ProgramLoad ? RemoteInstrument::FileKind::List
+            done(instrument_.LoadFile(entry.id == Id::ProgramLoad ? RemoteInstrument::FileKind::List
                                                                  : RemoteInstrument::FileKind::Test,
                                       name));
         return;

@@ -12,7 +12,7 @@
 
 class RemoteInstrument;
 struct ScpiCommand;
-struct ScpiCommandSpec;
+struct ScpiCommandEntry;
 
 class ScpiSession {
 public:
@@ -37,7 +37,7 @@ public:
 
 private:
     // Executes one command; an answer (if any) goes to `answers`.
-    void Run(const ScpiCommand& command, const ScpiCommandSpec& spec, QStringList* answers);
+    void Run(const ScpiCommand& command, const ScpiCommandEntry& entry, QStringList* answers);
     // A numeric level parameter for `mode` resolved and checked against its range.
     bool LevelParameter(const QString& text, int mode, double* value);
     bool ExpectParameters(const ScpiCommand& command, int count);

@@ -109,13 +109,13 @@ TEST(ScpiCommandTable, LongShortFormsCaseAndOptionalParts)
         {"SYST:ERR:NEXT:NEXT", std::nullopt},
     };
     for (const auto& [header, expected] : cases) {
-        const ScpiCommandSpec* spec = FindScpiCommand(QString::fromLatin1(header).split(QLatin1Char(':')));
+        const ScpiCommandEntry* entry = FindScpiCommand(QString::fromLatin1(header).split(QLatin1Char(':')));
         if (!expected) {
-            EXPECT_EQ(spec, nullptr) << header;
+            EXPECT_EQ(entry, nullptr) << header;
             continue;
         }
-        ASSERT_NE(spec, nullptr) << header;
-        EXPECT_EQ(spec->id, *expected) << header;
+        ASSERT_NE(entry, nullptr) << header;
+        EXPECT_EQ(entry->id, *expected) << header;
     }
 }
 
