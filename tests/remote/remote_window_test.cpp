@@ -81,12 +81,18 @@ TEST_F(RemoteWindowTest, BytesAtTheLoadPerCommand)
         // Input off, the short circuit released by the mode's value, then CC at 0 A.
         {"*RST", {"CMD 43", "FLOAT 0A03 13.5", "CMD 2", "CCBLOCK 0"}},
         {"MEAS:VOLT?;MEAS:ALL?;CURR?;FUNC?", {}},
+        {"POW 20", {}},
+        {"INP ON", {"CMD 42", "CCBLOCK 0"}},
+        // Into CW with the input on: the load takes the power only with its input
+        // switched off and on around the write.
+        {"FUNC POW", {"CMD 43", "FLOAT 0A05 20", "CMD 3", "CMD 42"}},
+        {"POW 25", {"FLOAT 0A05 25", "CMD 3"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(WritesOf(QString::fromLatin1(c.message)), c.writes) << c.message;
         EXPECT_EQ(NextError(), "0,\"No error\"") << c.message;
     }
-    EXPECT_EQ(client.Query(QStringLiteral("FUNC?;CURR?;INP?")), "CURR;0;0");
+    EXPECT_EQ(client.Query(QStringLiteral("FUNC?;POW?;INP?")), "POW;25;1");
 }
 
 TEST_F(RemoteWindowTest, RefusedValuesNeverReachTheLoad)
