@@ -6,7 +6,7 @@
 #include "app/Waits.h"
 #include "autotest/AutoTestConsole.h"
 #include "autotest/TestTableModel.h"
-#include "console/FeatureHost.h"
+#include "control/FeatureHost.h"
 #include "control/ConsoleFlags.h"
 #include "control/LoadControl.h"
 #include "link/LoadLink.h"

@@ -11,7 +11,7 @@
 #include "autotest/TestRunPanel.h"
 #include "autotest/TestSchemeFile.h"
 #include "autotest/TestTableModel.h"
-#include "console/FeatureHost.h"
+#include "control/FeatureHost.h"
 #include "results/QueryAutoTestForm_Unit.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // A main window for a feature under measurement that locks nothing and shows no
 // progress: the benchmarks time the feature, not the window around it.
 
-#include "console/FeatureHost.h"
+#include "control/FeatureHost.h"
 
 class BenchFeatureHost : public FeatureHost {
 public:

@@ -79,7 +79,7 @@ Figures RunAt(int baud, int steps)
     ProgramEditor editor(ProgramPara);
     ConnectProgramToModes(console.Modes(), editor);
     BenchFeatureHost host;
-    ProgramRunEngine engine(editor, console, link, host);
+    ProgramRunEngine engine(editor, link, host);
     console.SetLoadOperationMode(LoadStatus.Mode);
     link.InitCommPara();
     if (!CommOK || LoadStatus.Mode != ModeCC) {

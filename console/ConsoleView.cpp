@@ -1,7 +1,7 @@
 #include "console/ConsoleView.h"
 
 #include "app/DataStru.h"
-#include "console/ConsoleModes.h"
+#include "control/ConsoleModes.h"
 #include "console/ModeButton.h"
 #include "ui/InstrumentPalette.h"
 #include "ui/Knob.h"

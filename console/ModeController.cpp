@@ -5,7 +5,7 @@
 #include "app/SystemParaFile.h"
 #include "app/TimerUtil.h"
 #include "app/Waits.h"
-#include "console/ConsoleModes.h"
+#include "control/ConsoleModes.h"
 #include "control/ConsoleFlags.h"
 #include "control/LoadControl.h"
 #include "console/ConsoleView.h"

@@ -3,7 +3,7 @@
 #include "app/DataStru.h"
 #include "app/FeatureParaFiles.h"
 #include "app/Utils.h"
-#include "console/ConsoleModes.h"
+#include "control/ConsoleModes.h"
 #include "program/ProgramTableModel.h"
 
 #include <algorithm>

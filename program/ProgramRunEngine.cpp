@@ -3,7 +3,7 @@
 #include "app/DataStru.h"
 #include "app/Utils.h"
 #include "console/ConsoleController.h"
-#include "console/FeatureHost.h"
+#include "control/FeatureHost.h"
 #include "control/LoadControl.h"
 #include "link/LoadLink.h"
 #include "program/ProgramEditor.h"
@@ -17,11 +17,9 @@ namespace {
 constexpr int BusyRetryMs = 5;
 } // namespace
 
-ProgramRunEngine::ProgramRunEngine(ProgramEditor& editor, ConsoleController& console, LoadLink& link,
-                                   FeatureHost& host, QObject* parent)
+ProgramRunEngine::ProgramRunEngine(ProgramEditor& editor, LoadLink& link, FeatureHost& host, QObject* parent)
     : QObject(parent)
     , editor_(editor)
-    , console_(console)
     , link_(link)
     , control_(LoadControl::Of(link))
     , host_(host)
@@ -63,7 +61,7 @@ void ProgramRunEngine::ButtonProgramRunClick()
     // run holds the load.
     if (link_.MessageDlgCommFailed())
         return;
-    lease_ = control_.AcquireOrTell(LoadOwner::Program);
+    lease_ = control_.AcquireOrTell(owner_);
     if (!lease_)
         return;
     // The run panel's buttons switch to Stop, and the rest of the window is locked until
@@ -83,6 +81,7 @@ void ProgramRunEngine::ButtonProgramRunClick()
     ProgramRunFirst = 1;
     ProgramRunLast = editor_.Model().StepCount();
     ProgramRunNext = ProgramRunFirst;
+    completedPasses_ = 0;
     const int selected = editor_.CurrentRow();
     if (SingleStep() && selected >= ProgramRunFirst && selected <= ProgramRunLast)
         ProgramRunNext = selected;
@@ -115,6 +114,11 @@ void ProgramRunEngine::TimerProgramRunTimer()
     // last row once more and ends.
     if (ProgramRunNext > ProgramRunLast) {
         if (editor_.RunListModeIndex() == 2) {
+            ++completedPasses_;
+            if (loopPasses_ > 0 && completedPasses_ >= loopPasses_) {
+                ButtonProgramStopClick();
+                return;
+            }
             ProgramRunNext = ProgramRunFirst;
         } else {
             ApplyValue(StrToFloatLoose(model.Text(model.StepCount(), ProgramTableModel::ColumnSet)));

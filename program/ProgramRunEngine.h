@@ -19,7 +19,6 @@
 #include <QObject>
 #include <QTimer>
 
-class ConsoleController;
 class LoadControl;
 class FeatureHost;
 class LoadLink;
@@ -34,8 +33,7 @@ public:
     static constexpr int TickLeadMs = 10;      // the next tick comes this much before the delay ends
     static constexpr int ReadPauseLeadMs = 60; // polling pauses this much before the delay ends
 
-    ProgramRunEngine(ProgramEditor& editor, ConsoleController& console, LoadLink& link, FeatureHost& host,
-                     QObject* parent = nullptr);
+    ProgramRunEngine(ProgramEditor& editor, LoadLink& link, FeatureHost& host, QObject* parent = nullptr);
 
     // The panel that stays enabled while the window is locked for a run (the Run/Stop panel).
     void SetRunPanel(QWidget* panel) { runPanel_ = panel; }
@@ -51,6 +49,16 @@ public:
     // Step timer and read-pause timer (public so that their state can be looked at).
     QTimer TimerProgramRun;
     QTimer TimerProgramReadPause;
+
+    // Who holds the load during a run: the LIST program from the window, the job runner
+    // when it runs the same engine without one.
+    void SetOwner(LoadOwner owner) { owner_ = owner; }
+
+    // A loop run ends by itself after this many passes through the table (0: it runs until
+    // stopped, as from the window). The job runner sets it.
+    void SetLoopPasses(int passes) { loopPasses_ = passes; }
+    // Passes through the table that a loop run has completed.
+    int CompletedPasses() const { return completedPasses_; }
 
     // Rows of the run: first (always 1), last (the number of steps) and the next to apply.
     int ProgramRunFirst = 1;
@@ -70,7 +78,6 @@ private:
     void ApplyValue(double value);
 
     ProgramEditor& editor_;
-    ConsoleController& console_;
     LoadLink& link_;
     LoadControl& control_;
     OwnerLease lease_;
@@ -78,5 +85,8 @@ private:
     QWidget* runPanel_ = nullptr;
     bool running_ = false;
     StepScheduler schedule_;
-    quint64 tickSerial_ = 0;   // counts step ticks, to tell a tick that ran during another's write
+    quint64 tickSerial_ = 0;
+    LoadOwner owner_ = LoadOwner::Program;
+    int loopPasses_ = 0;
+    int completedPasses_ = 0;   // counts step ticks, to tell a tick that ran during another's write
 };

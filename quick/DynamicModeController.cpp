@@ -6,7 +6,7 @@
 #include "app/Waits.h"
 #include "console/ConsoleController.h"
 #include "console/ConsoleView.h"
-#include "console/FeatureHost.h"
+#include "control/FeatureHost.h"
 #include "console/SwitchController.h"
 #include "control/LoadControl.h"
 #include "link/LoadLink.h"

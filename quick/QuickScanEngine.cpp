@@ -3,7 +3,7 @@
 #include "app/DataStru.h"
 #include "app/Messages.h"
 #include "console/ConsoleController.h"
-#include "console/FeatureHost.h"
+#include "control/FeatureHost.h"
 #include "control/LoadControl.h"
 #include "link/LoadLink.h"
 #include "quick/QuickTexts.h"

@@ -2,7 +2,7 @@
 
 #include "app/DataStru.h"
 #include "app/NumberText.h"
-#include "console/ConsoleModes.h"
+#include "control/ConsoleModes.h"
 
 QString HotKeyCaption(double value, int mode)
 {

@@ -2,7 +2,7 @@
 
 #include "app/DataStru.h"
 #include "app/FeatureParaFiles.h"
-#include "console/ConsoleModes.h"
+#include "control/ConsoleModes.h"
 #include "quick/QuickControls.h"
 #include "quick/QuickTexts.h"
 

@@ -3,7 +3,7 @@
 // runs the start-up and shutdown of the program.
 
 #include "battery/BatteryWindowHost.h"
-#include "console/FeatureHost.h"
+#include "control/FeatureHost.h"
 #include "console/settings/SysConfigHost.h"
 #include "link/LoadLink.h"
 

@@ -17,7 +17,7 @@ void TMainForm::BuildProgramPage()
 {
     programEditor_ = new ProgramEditor(ProgramPara, this);
     ConnectProgramToModes(console_->Modes(), *programEditor_);
-    programEngine_ = new ProgramRunEngine(*programEditor_, *console_, link_, *this, this);
+    programEngine_ = new ProgramRunEngine(*programEditor_, link_, *this, this);
     programPage_ = new ProgramPage(*programEditor_, *programEngine_, PanelProgramSetMain, PanelProgramRunMain,
                                    PanelProgramRunOption, PanelProgramPreview, this);
     // The grid with its editor and the preview share the page; the run panel needs little.

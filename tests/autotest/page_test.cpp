@@ -17,7 +17,7 @@
 #include "console/ConsoleController.h"
 #include "control/ConsoleFlags.h"
 #include "console/ConsoleView.h"
-#include "console/FeatureHost.h"
+#include "control/FeatureHost.h"
 #include "link/LoadLink.h"
 
 #include <QApplication>

@@ -12,7 +12,7 @@
 #include "console/ConsoleController.h"
 #include "control/ConsoleFlags.h"
 #include "console/ConsoleView.h"
-#include "console/FeatureHost.h"
+#include "control/FeatureHost.h"
 #include "console/ProgressGauge.h"
 #include "link/LoadLink.h"
 #include "program/ProgramEditor.h"
@@ -66,7 +66,7 @@ protected:
         controller = std::make_unique<ConsoleController>(*link, *view);
         editor = std::make_unique<ProgramEditor>(ProgramPara);
         ConnectProgramToModes(controller->Modes(), *editor);
-        engine = std::make_unique<ProgramRunEngine>(*editor, *controller, *link, host);
+        engine = std::make_unique<ProgramRunEngine>(*editor, *link, host);
         controller->SetLoadOperationMode(LoadStatus.Mode);
     }
 

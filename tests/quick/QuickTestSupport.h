@@ -11,7 +11,7 @@
 #include "console/ConsoleController.h"
 #include "control/ConsoleFlags.h"
 #include "console/ConsoleView.h"
-#include "console/FeatureHost.h"
+#include "control/FeatureHost.h"
 #include "console/ModeController.h"
 #include "link/LoadLink.h"
 #include "quick/QuickSetPage.h"

@@ -2,7 +2,7 @@
 // The main window's part of a feature (FeatureHost), recording what the feature asks:
 // the window lock with the controls it keeps, and the progress gauge.
 
-#include "console/FeatureHost.h"
+#include "control/FeatureHost.h"
 
 #include <QList>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "console/ConsoleModes.h"
+#include "control/ConsoleModes.h"
 
 #include "app/DataStru.h"
 
