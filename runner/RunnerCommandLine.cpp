@@ -1,0 +1,187 @@
+#include "runner/RunnerCommandLine.h"
+
+#include <QSet>
+
+namespace {
+
+struct OptionSpec {
+    const char* name;
+    bool takesValue;
+};
+
+// Options every job takes.
+constexpr OptionSpec CommonOptions[] = {
+    {"port", true}, {"baud", true}, {"parity", true}, {"address", true},
+    {"config", true}, {"json", false}, {"quiet", false},
+};
+constexpr OptionSpec ListOptions[] = {{"mode", true}, {"loop", true}};
+
+const OptionSpec* FindOption(const QString& name)
+{
+    for (const OptionSpec& spec : CommonOptions)
+        if (name == QLatin1String(spec.name))
+            return &spec;
+    for (const OptionSpec& spec : ListOptions)
+        if (name == QLatin1String(spec.name))
+            return &spec;
+    return nullptr;
+}
+
+// A whole number within min … max, nothing else (no sign tricks, no trailing text).
+std::optional<int> WholeNumber(const QString& text, int min, int max)
+{
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    if (!ok || text.trimmed() != text || text.startsWith(QLatin1Char('+')) || value < min || value > max)
+        return std::nullopt;
+    return int(value);
+}
+
+std::optional<int> ModeNumber(const QString& text)
+{
+    const QString upper = text.toUpper();
+    if (upper == QLatin1String("CV")) return 1;
+    if (upper == QLatin1String("CC")) return 2;
+    if (upper == QLatin1String("CR")) return 3;
+    if (upper == QLatin1String("CW")) return 4;
+    return std::nullopt;
+}
+
+std::optional<int> ParityNumber(const QString& text)
+{
+    const QString upper = text.toUpper();
+    if (upper == QLatin1String("N")) return 0;
+    if (upper == QLatin1String("O")) return 1;
+    if (upper == QLatin1String("E")) return 2;
+    return std::nullopt;
+}
+
+constexpr int StandardBauds[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+
+RunnerCommandLine Refuse(const QString& error)
+{
+    RunnerCommandLine result;
+    result.error = error;
+    return result;
+}
+
+} // namespace
+
+RunnerCommandLine ParseRunnerCommandLine(const QStringList& arguments)
+{
+    if (arguments.isEmpty())
+        return Refuse(QStringLiteral("no job given (list)"));
+    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+        RunnerCommandLine result;
+        result.help = true;
+        return result;
+    }
+    RunnerOptions options;
+    const QString job = arguments.first();
+    if (job == QLatin1String("list"))
+        options.job = RunnerJob::List;
+    else
+        return Refuse(QStringLiteral("unknown job \"%1\" (list)").arg(job));
+
+    QSet<QString> seen;
+    QStringList files;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (!argument.startsWith(QLatin1String("--"))) {
+            if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1)
+                return Refuse(QStringLiteral("unknown option \"%1\"").arg(argument));
+            files << argument;
+            continue;
+        }
+        QString name = argument.mid(2);
+        std::optional<QString> value;
+        if (const int equals = name.indexOf(QLatin1Char('=')); equals >= 0) {
+            value = name.mid(equals + 1);
+            name = name.left(equals);
+        }
+        const OptionSpec* spec = FindOption(name);
+        if (!spec)
+            return Refuse(QStringLiteral("unknown option \"--%1\"").arg(name));
+        if (seen.contains(name))
+            return Refuse(QStringLiteral("--%1 given twice").arg(name));
+        seen.insert(name);
+        if (!spec->takesValue) {
+            if (value)
+                return Refuse(QStringLiteral("--%1 takes no value").arg(name));
+        } else if (!value) {
+            if (i + 1 >= arguments.size())
+                return Refuse(QStringLiteral("--%1 needs a value").arg(name));
+            value = arguments[++i];
+        }
+
+        if (name == QLatin1String("json")) {
+            options.json = true;
+        } else if (name == QLatin1String("quiet")) {
+            options.quiet = true;
+        } else if (name == QLatin1String("config")) {
+            if (value->isEmpty())
+                return Refuse(QStringLiteral("--config needs a file"));
+            options.config = *value;
+        } else if (name == QLatin1String("port")) {
+            if (value->isEmpty())
+                return Refuse(QStringLiteral("--port needs a device"));
+            options.port = *value;
+        } else if (name == QLatin1String("baud")) {
+            const auto baud = WholeNumber(*value, 1, 10000000);
+            if (!baud || std::find(std::begin(StandardBauds), std::end(StandardBauds), *baud) == std::end(StandardBauds))
+                return Refuse(QStringLiteral("--baud must be one of 1200 2400 4800 9600 19200 38400 57600 115200, not \"%1\"").arg(*value));
+            options.baud = baud;
+        } else if (name == QLatin1String("parity")) {
+            options.parity = ParityNumber(*value);
+            if (!options.parity)
+                return Refuse(QStringLiteral("--parity must be N, E or O, not \"%1\"").arg(*value));
+        } else if (name == QLatin1String("address")) {
+            options.address = WholeNumber(*value, 1, 247);
+            if (!options.address)
+                return Refuse(QStringLiteral("--address must be 1 … 247, not \"%1\"").arg(*value));
+        } else if (name == QLatin1String("mode")) {
+            const auto mode = ModeNumber(*value);
+            if (!mode)
+                return Refuse(QStringLiteral("--mode must be CV, CC, CR or CW, not \"%1\"").arg(*value));
+            options.mode = *mode;
+        } else if (name == QLatin1String("loop")) {
+            const auto loops = WholeNumber(*value, 1, 1000000);
+            if (!loops)
+                return Refuse(QStringLiteral("--loop must be a whole number 1 … 1000000, not \"%1\"").arg(*value));
+            options.loops = *loops;
+        }
+    }
+    if (files.size() > 1)
+        return Refuse(QStringLiteral("one job file only, not \"%1\"").arg(files.join(QStringLiteral("\", \""))));
+    if (!files.isEmpty())
+        options.file = files.first();
+    if (options.file.isEmpty() && options.config.isEmpty())
+        return Refuse(QStringLiteral("list needs a program file (FILE.Par) or --config syscfg.ini"));
+    RunnerCommandLine result;
+    result.options = options;
+    return result;
+}
+
+QString RunnerHelpText()
+{
+    return QStringLiteral(
+        "Usage: taurex-run list FILE.Par|--config syscfg.ini [--mode CV|CC|CR|CW] [--loop N]\n"
+        "  Runs a LIST program on the load without a window, as the Program page runs it.\n"
+        "  FILE.Par        a configuration saved by the program (its LIST tables);\n"
+        "                  without it the tables of --config are run.\n"
+        "  --mode M        the table of mode M (CV, CC, CR or CW); default: the load's mode.\n"
+        "  --loop N        run the table N times over (default: once through, as \"continuous\").\n"
+        "Common options:\n"
+        "  --config FILE   settings file (default: syscfg.ini beside taurex-run); it is only read.\n"
+        "  --port DEV      serial device, e.g. /dev/ttyUSB0 (default: from the settings file)\n"
+        "  --baud N        1200 … 115200      --parity N|E|O      --address 1 … 247\n"
+        "  --json          one JSON object per line on stdout (progress, reading, summary)\n"
+        "  --quiet         no progress on stderr\n"
+        "Exit codes:\n"
+        "  0  done (Go/NoGo: passed)\n"
+        "  1  Go/NoGo failed (the failed steps are listed)\n"
+        "  2  bad command line or unreadable file (nothing was sent to the load)\n"
+        "  3  the load could not be reached or was lost (what was stored so far is kept)\n"
+        "  4  stopped by SIGINT or SIGTERM (the load was handed back, rows so far kept)\n"
+        "  5  results could not be stored\n");
+}

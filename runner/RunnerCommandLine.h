@@ -1,0 +1,47 @@
+#pragma once
+// The command line of taurex-run, read strictly: an unknown option, a value that is not
+// a number in range, an option that the job does not take or a missing file is an error
+// with a message, and the runner then exits without touching the port.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+enum class RunnerJob { List };
+
+struct RunnerOptions {
+    RunnerJob job = RunnerJob::List;
+    QString file;                 // the job file (.Par for list); empty: the program of --config
+    QString config;               // settings file; empty: syscfg.ini beside the program
+    int mode = 0;                 // 1 CV … 4 CW; 0: the mode the load is in
+    int loops = 0;                // passes through a LIST table; 0: one continuous pass
+    // Port settings that replace the settings file's for this run only.
+    std::optional<QString> port;
+    std::optional<int> baud;
+    std::optional<int> parity;    // 0 none, 1 odd, 2 even (the settings file's numbers)
+    std::optional<int> address;
+    bool json = false;
+    bool quiet = false;
+};
+
+struct RunnerCommandLine {
+    std::optional<RunnerOptions> options;   // set when the line was valid and asks for a job
+    bool help = false;                      // --help: print HelpText() and exit 0
+    QString error;                          // why the line was refused
+};
+
+// `arguments` without the program name.
+RunnerCommandLine ParseRunnerCommandLine(const QStringList& arguments);
+
+// The usage text with the exit codes.
+QString RunnerHelpText();
+
+// Exit codes of taurex-run.
+namespace RunnerExit {
+constexpr int Done = 0;
+constexpr int Failed = 1;          // Go/NoGo verdict: failed
+constexpr int BadCommandLine = 2;  // or an unreadable file; nothing was sent to the load
+constexpr int LoadLost = 3;        // the load could not be reached or was lost
+constexpr int Interrupted = 4;     // SIGINT or SIGTERM; the load was handed back
+constexpr int NotStored = 5;       // results could not be stored
+}

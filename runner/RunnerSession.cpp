@@ -1,0 +1,199 @@
+#include "runner/RunnerSession.h"
+
+#include "app/ConfigurationFile.h"
+#include "app/DataStru.h"
+#include "app/FeatureParaStru.h"
+#include "app/IniFile.h"
+#include "app/Messages.h"
+#include "app/SystemParaFile.h"
+#include "app/Waits.h"
+#include "link/LoadLink.h"
+#include "runner/ListJob.h"
+#include "runner/RunnerProgress.h"
+#include "runner/StopSignals.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QSerialPort>
+#include <QTimer>
+
+namespace {
+// How long the runner waits for the load to answer the start-up (the link tries again
+// every second meanwhile).
+constexpr int ConnectDeadlineMs = 4000;
+
+// A file the runner can read, with the reason when it cannot.
+bool Readable(const QString& path, QString* reason)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        *reason = QStringLiteral("%1 does not exist").arg(path);
+        return false;
+    }
+    if (!info.isFile()) {
+        *reason = QStringLiteral("%1 is not a file").arg(path);
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *reason = QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+RunnerSession::RunnerSession(const RunnerOptions& options, const QString& programFolder, RunnerProgress& progress,
+                             StopSignals& stop, QObject* parent)
+    : QObject(parent)
+    , options_(options)
+    , programFolder_(programFolder)
+    , progress_(progress)
+    , stop_(stop)
+{
+}
+
+RunnerSession::~RunnerSession()
+{
+    delete link_;
+}
+
+QString RunnerSession::Text(const char* english, const char* chinese) const
+{
+    return UILanguage == 0 ? QString::fromUtf8(chinese) : QString::fromUtf8(english);
+}
+
+bool RunnerSession::ReadFiles()
+{
+    if (!workDir_.isValid()) {
+        progress_.Message(QStringLiteral("no temporary folder: %1").arg(workDir_.errorString()));
+        return false;
+    }
+    QString reason;
+    // The settings: --config, else syscfg.ini beside the runner when there is one.
+    QString settings = options_.config;
+    if (settings.isEmpty()) {
+        const QString beside = QDir(programFolder_).filePath(QStringLiteral("syscfg.ini"));
+        if (QFileInfo::exists(beside))
+            settings = beside;
+    }
+    if (!settings.isEmpty() && !Readable(settings, &reason)) {
+        progress_.Message(reason);
+        return false;
+    }
+    const QString job = options_.file.isEmpty() ? settings : options_.file;
+    if (!Readable(job, &reason)) {
+        progress_.Message(reason);
+        return false;
+    }
+    if (!IniFile(job).HasSection(QStringLiteral("ProgramPara"))) {
+        progress_.Message(QStringLiteral("%1 holds no LIST program (no [ProgramPara] section)").arg(job));
+        return false;
+    }
+
+    // The line settings come from the settings file, the rest of the configuration from
+    // the job file (a .Par is a whole configuration, as the window saves it).
+    SystemParaStru line;
+    if (!settings.isEmpty()) {
+        const IniFile settingsFile(settings);
+        ReadSystemPara(settingsFile);
+        line = SystemPara;
+    }
+    IniPath = QDir(workDir_.path()).filePath(QStringLiteral("syscfg.ini"));
+    if (!CopyFileReplacing(job, IniPath)) {
+        progress_.Message(QStringLiteral("%1 cannot be read").arg(job));
+        return false;
+    }
+    const IniFile jobFile(IniPath);
+    ReadSysDecimalPara(jobFile);
+    UILanguage = GetSysLanguage(jobFile);
+    ReadAllParaSections(jobFile);
+    if (!settings.isEmpty()) {
+        SystemPara.CommPort = line.CommPort;
+        SystemPara.CommBaud = line.CommBaud;
+        SystemPara.CommParity = line.CommParity;
+        SystemPara.LoadAddress = line.LoadAddress;
+    }
+    if (options_.port) {
+        // A bare name such as ttyUSB0 means the device of that name.
+        SystemPara.CommPort = options_.port->contains(QLatin1Char('/')) ? *options_.port
+                                                                        : QStringLiteral("/dev/") + *options_.port;
+    }
+    if (options_.baud)
+        SystemPara.CommBaud = *options_.baud;
+    if (options_.parity)
+        SystemPara.CommParity = quint8(*options_.parity);
+    if (options_.address)
+        SystemPara.LoadAddress = quint8(*options_.address);
+    return true;
+}
+
+bool RunnerSession::Connect()
+{
+    LoadStatus.ModelIndex = -1;
+    link_ = new LoadLink;
+    link_->InitCommPara();
+    if (!link_->IsPortOpen()) {
+        progress_.Message(Text("the port %1 cannot be opened", "无法打开端口 %1").arg(SystemPara.CommPort));
+        return false;
+    }
+    // The load did not answer at once: the link tries again every second on its own.
+    DelayMsUntilCondition(ConnectDeadlineMs, [this] { return (CommOK && PollEnabled) || stop_.StopRequested(); });
+    if (!(CommOK && PollEnabled)) {
+        if (!stop_.StopRequested())
+            progress_.Message(Text("the load on %1 does not answer", "端口 %1 上的负载没有应答").arg(SystemPara.CommPort));
+        return false;
+    }
+    return true;
+}
+
+void RunnerSession::HandBack()
+{
+    if (!link_)
+        return;
+    // As the window's close: from here on only the shutdown's own frames reach the load,
+    // and "remote off" is the last of them.
+    AppClosing = true;
+    PollEnabled = false;
+    LoadLink::ShutdownFrames ownFrames(*link_);
+    if (CommOK) {
+        WaitReply(200);
+        link_->SendLoadSetRemoteState(false, 0);
+        if (link_->CommLoad() && link_->CommLoad()->isOpen())
+            link_->CommLoad()->waitForBytesWritten(200);
+    }
+}
+
+int RunnerSession::Run()
+{
+    clock_.start();
+    // Errors the link reports (a port that cannot be opened) go to stderr, not a box.
+    SetMessageHandler([this](MessageKind, const QString&, const QString& text) {
+        progress_.Message(text);
+        return MessageAnswer::Ok;
+    });
+    if (!ReadFiles())
+        return RunnerExit::BadCommandLine;
+    if (stop_.StopRequested())
+        return RunnerExit::Interrupted;
+    const bool connected = Connect();
+    if (stop_.StopRequested()) {
+        HandBack();
+        return RunnerExit::Interrupted;
+    }
+    if (!connected) {
+        HandBack();
+        return RunnerExit::LoadLost;
+    }
+    const int code = RunList();
+    HandBack();
+    return code;
+}
+
+int RunnerSession::RunList()
+{
+    ListJob job(*link_, options_, progress_, stop_);
+    return job.Run();
+}

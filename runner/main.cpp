@@ -1,0 +1,41 @@
+// taurex-run: LIST jobs on the load without a window, for production lines and scripts.
+#include "app/DataStru.h"
+#include "runner/RunnerCommandLine.h"
+#include "runner/RunnerProgress.h"
+#include "runner/RunnerSession.h"
+#include "runner/StopSignals.h"
+
+#include <QCoreApplication>
+#include <clocale>
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    // Numbers in C form for the C library, as in the window program.
+    std::setlocale(LC_NUMERIC, "C");
+    QCoreApplication::setApplicationName(QStringLiteral("taurex-run"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TAUREX_VERSION));
+    // Stop signals are caught from the start: a stop while the load is being reached
+    // still hands it back.
+    StopSignals stop;
+
+    const RunnerCommandLine line = ParseRunnerCommandLine(app.arguments().mid(1));
+    if (line.help) {
+        std::fputs(RunnerHelpText().toUtf8().constData(), stdout);
+        return RunnerExit::Done;
+    }
+    if (!line.options) {
+        std::fprintf(stderr, "taurex-run: %s\n%s", line.error.toUtf8().constData(),
+                     "Try 'taurex-run --help' for the options and exit codes.\n");
+        return RunnerExit::BadCommandLine;
+    }
+    RunnerProgress::Output output;
+    output.textIsTerminal = ::isatty(STDERR_FILENO) != 0;
+    output.quiet = line.options->quiet;
+    output.json = line.options->json ? stdout : nullptr;
+    RunnerProgress progress(output);
+    RunnerSession session(*line.options, QCoreApplication::applicationDirPath(), progress, stop);
+    return session.Run();
+}

@@ -1,0 +1,102 @@
+#pragma once
+// taurex-run as a process against the simulated load: job files written by the
+// program's own writer (or by hand, for files from other systems), the runner started
+// with a settings file that points at the simulator, and what the load received.
+
+#include "app/DataStru.h"
+#include "app/FeatureParaFiles.h"
+#include "app/FeatureParaStru.h"
+#include "app/IniFile.h"
+#include "sim/LoadSimulator.h"
+#include "tests/support/FeatureTestState.h"
+#include "tests/support/SimWire.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <utility>
+#include <vector>
+
+namespace runnertest {
+
+inline QString RunnerProgram()
+{
+    return QDir(QStringLiteral(TAUREX_TEST_BINARY_DIR)).filePath(QStringLiteral("taurex-run"));
+}
+
+// (set value, delay) texts of one step.
+using Steps = std::vector<std::pair<QString, QString>>;
+
+class RunnerFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ResetFeatureTestState(dir);
+        ASSERT_TRUE(QFile::exists(RunnerProgram())) << "build the taurex-run target first";
+        ASSERT_TRUE(sim.start());
+        settings = dir.filePath(QStringLiteral("settings.ini"));
+        ASSERT_TRUE(IniFile(settings).WriteString(QStringLiteral("SystemPara"), QStringLiteral("CommPort"), sim.portPath()));
+    }
+
+    void TearDown() override
+    {
+        if (runner.state() != QProcess::NotRunning) {
+            runner.kill();
+            runner.waitForFinished(5000);
+        }
+        ResetSharedState();
+        ResetFeatureParaState();
+    }
+
+    // A job file with the steps in the table of `mode` (1 … 4), written by the program's
+    // own parameter writer as a saved configuration holds it.
+    QString WriteJob(const QString& name, int mode, const Steps& steps)
+    {
+        ProgramModeParaStru& slot = ProgramPara.Mode[mode - 1];
+        slot.ProgramStepTotalIndex = int(steps.size()) - 1;
+        for (int i = 0; i < int(steps.size()); ++i) {
+            slot.GrdSet[i] = steps[i].first;
+            slot.GrdDelay[i] = steps[i].second;
+        }
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(WriteProgramParaAllModes(path));
+        return path;
+    }
+
+    // Runs taurex-run with `arguments` (the settings file added) and waits for its end.
+    int Run(QStringList arguments, int timeoutMs = 60000)
+    {
+        Start(std::move(arguments));
+        EXPECT_TRUE(runner.waitForFinished(timeoutMs)) << "taurex-run did not end";
+        stdoutText = QString::fromUtf8(runner.readAllStandardOutput());
+        stderrText = QString::fromUtf8(runner.readAllStandardError());
+        return runner.exitStatus() == QProcess::NormalExit ? runner.exitCode() : -1;
+    }
+
+    void Start(QStringList arguments)
+    {
+        arguments << QStringLiteral("--config") << settings;
+        runner.start(RunnerProgram(), arguments);
+        ASSERT_TRUE(runner.waitForStarted(5000));
+    }
+
+    QStringList Writes() const { return simwire::Writes(sim.requests()); }
+
+    QTemporaryDir dir;
+    LoadSimulator sim;
+    QString settings;
+    QProcess runner;
+    QString stdoutText;
+    QString stderrText;
+};
+
+// "remote off": the last frame of every hand-back.
+inline bool IsRemoteOff(const SimRequest& r)
+{
+    return r.function == 0x05 && r.start == 0x0500 && r.values.value(0) == 0x0000;
+}
+
+} // namespace runnertest

@@ -1,0 +1,96 @@
+// taurex-run's command line: what a valid line asks for, and that every kind of mistake
+// is refused with a reason (the runner then exits 2 before it opens the port).
+#include "runner/RunnerCommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList Split(const char* line)
+{
+    return QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+TEST(RunnerCommandLine, ValidLinesGiveTheirOptions)
+{
+    struct Case {
+        const char* line;
+        QString file, config;
+        int mode, loops;
+        std::optional<QString> port;
+        std::optional<int> baud, parity, address;
+        bool json, quiet;
+    };
+    const Case cases[] = {
+        {"list a.Par", "a.Par", "", 0, 0, {}, {}, {}, {}, false, false},
+        {"list --config s.ini", "", "s.ini", 0, 0, {}, {}, {}, {}, false, false},
+        {"list a.Par --mode cv --loop 3", "a.Par", "", 1, 3, {}, {}, {}, {}, false, false},
+        {"list --mode=CW a.Par --loop=1", "a.Par", "", 4, 1, {}, {}, {}, {}, false, false},
+        {"list a.Par --port /dev/pts/7 --baud 115200 --parity E --address 247 --json --quiet", "a.Par", "", 0, 0,
+         QStringLiteral("/dev/pts/7"), 115200, 2, 247, true, true},
+        {"list a.Par --parity o --address 1 --baud 1200", "a.Par", "", 0, 0, {}, 1200, 1, 1, false, false},
+        {"list a.Par --parity N --config s.ini --mode CR", "a.Par", "s.ini", 3, 0, {}, {}, 0, {}, false, false},
+    };
+    for (const Case& c : cases) {
+        const RunnerCommandLine parsed = ParseRunnerCommandLine(Split(c.line));
+        ASSERT_TRUE(parsed.options) << c.line << ": " << parsed.error.toStdString();
+        const RunnerOptions& o = *parsed.options;
+        EXPECT_EQ(o.job, RunnerJob::List) << c.line;
+        EXPECT_EQ(o.file, c.file) << c.line;
+        EXPECT_EQ(o.config, c.config) << c.line;
+        EXPECT_EQ(o.mode, c.mode) << c.line;
+        EXPECT_EQ(o.loops, c.loops) << c.line;
+        EXPECT_EQ(o.port, c.port) << c.line;
+        EXPECT_EQ(o.baud, c.baud) << c.line;
+        EXPECT_EQ(o.parity, c.parity) << c.line;
+        EXPECT_EQ(o.address, c.address) << c.line;
+        EXPECT_EQ(o.json, c.json) << c.line;
+        EXPECT_EQ(o.quiet, c.quiet) << c.line;
+    }
+}
+
+TEST(RunnerCommandLine, MistakesAreRefusedWithAReason)
+{
+    const char* lines[] = {
+        "",                                   // no job
+        "fly a.Par",                          // unknown job
+        "list",                               // no program
+        "list a.Par b.Par",                   // two files
+        "list a.Par --speed 3",               // unknown option
+        "list a.Par -x",                      // unknown short option
+        "list a.Par --mode",                  // value missing
+        "list a.Par --mode XX",               // not a mode
+        "list a.Par --mode CC --mode CV",     // given twice
+        "list a.Par --loop 0",                // below range
+        "list a.Par --loop -2",
+        "list a.Par --loop 2.5",
+        "list a.Par --loop +3",
+        "list a.Par --loop 3x",
+        "list a.Par --baud 9601",             // not a rate the port offers
+        "list a.Par --baud fast",
+        "list a.Par --parity X",
+        "list a.Par --address 0",
+        "list a.Par --address 248",
+        "list a.Par --json=yes",              // a switch with a value
+        "list a.Par --port=",                 // empty device
+        "list --config=",
+    };
+    for (const char* line : lines) {
+        const RunnerCommandLine parsed = ParseRunnerCommandLine(Split(line));
+        EXPECT_FALSE(parsed.options) << line;
+        EXPECT_FALSE(parsed.help) << line;
+        EXPECT_FALSE(parsed.error.isEmpty()) << line;
+    }
+}
+
+TEST(RunnerCommandLine, HelpListsEveryExitCode)
+{
+    const RunnerCommandLine parsed = ParseRunnerCommandLine(Split("list a.Par --help"));
+    EXPECT_TRUE(parsed.help);
+    EXPECT_FALSE(parsed.options);
+    const QString help = RunnerHelpText();
+    for (int code = 0; code <= 5; ++code)
+        EXPECT_TRUE(help.contains(QStringLiteral("\n  %1  ").arg(code))) << code;
+}
+
+} // namespace
