@@ -15,16 +15,40 @@ constexpr OptionSpec CommonOptions[] = {
     {"config", true}, {"json", false}, {"quiet", false},
 };
 constexpr OptionSpec ListOptions[] = {{"mode", true}, {"loop", true}};
+constexpr OptionSpec GoNoGoOptions[] = {{"db", true}};
 
-const OptionSpec* FindOption(const QString& name)
+template <std::size_t N>
+const OptionSpec* FindIn(const OptionSpec (&specs)[N], const QString& name)
 {
-    for (const OptionSpec& spec : CommonOptions)
-        if (name == QLatin1String(spec.name))
-            return &spec;
-    for (const OptionSpec& spec : ListOptions)
+    for (const OptionSpec& spec : specs)
         if (name == QLatin1String(spec.name))
             return &spec;
     return nullptr;
+}
+
+// The options `job` takes; null for any other.
+const OptionSpec* FindOption(RunnerJob job, const QString& name)
+{
+    if (const OptionSpec* spec = FindIn(CommonOptions, name))
+        return spec;
+    switch (job) {
+    case RunnerJob::List: return FindIn(ListOptions, name);
+    case RunnerJob::GoNoGo: return FindIn(GoNoGoOptions, name);
+    }
+    return nullptr;
+}
+
+// A result database name: what the Go/NoGo page keeps of a typed name must be the name
+// itself, so that a script finds its file under the name it gave.
+bool UsableDatabaseName(const QString& name)
+{
+    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+    if (name.isEmpty() || name.size() > 100 || name.trimmed() != name || name.startsWith(QLatin1Char('.')))
+        return false;
+    for (const QChar c : name)
+        if (forbidden.contains(c) || c.unicode() < 0x20)
+            return false;
+    return true;
 }
 
 // A whole number within min … max, nothing else (no sign tricks, no trailing text).
@@ -70,7 +94,7 @@ RunnerCommandLine Refuse(const QString& error)
 RunnerCommandLine ParseRunnerCommandLine(const QStringList& arguments)
 {
     if (arguments.isEmpty())
-        return Refuse(QStringLiteral("no job given (list)"));
+        return Refuse(QStringLiteral("no job given (list, gonogo)"));
     if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
         RunnerCommandLine result;
         result.help = true;
@@ -80,8 +104,10 @@ RunnerCommandLine ParseRunnerCommandLine(const QStringList& arguments)
     const QString job = arguments.first();
     if (job == QLatin1String("list"))
         options.job = RunnerJob::List;
+    else if (job == QLatin1String("gonogo"))
+        options.job = RunnerJob::GoNoGo;
     else
-        return Refuse(QStringLiteral("unknown job \"%1\" (list)").arg(job));
+        return Refuse(QStringLiteral("unknown job \"%1\" (list, gonogo)").arg(job));
 
     QSet<QString> seen;
     QStringList files;
@@ -99,9 +125,9 @@ RunnerCommandLine ParseRunnerCommandLine(const QStringList& arguments)
             value = name.mid(equals + 1);
             name = name.left(equals);
         }
-        const OptionSpec* spec = FindOption(name);
+        const OptionSpec* spec = FindOption(options.job, name);
         if (!spec)
-            return Refuse(QStringLiteral("unknown option \"--%1\"").arg(name));
+            return Refuse(QStringLiteral("unknown option \"--%1\" for %2").arg(name, job));
         if (seen.contains(name))
             return Refuse(QStringLiteral("--%1 given twice").arg(name));
         seen.insert(name);
@@ -149,14 +175,20 @@ RunnerCommandLine ParseRunnerCommandLine(const QStringList& arguments)
             if (!loops)
                 return Refuse(QStringLiteral("--loop must be a whole number 1 … 1000000, not \"%1\"").arg(*value));
             options.loops = *loops;
+        } else if (name == QLatin1String("db")) {
+            if (!UsableDatabaseName(*value))
+                return Refuse(QStringLiteral("--db needs a file name without a path, not \"%1\"").arg(*value));
+            options.database = *value;
         }
     }
     if (files.size() > 1)
         return Refuse(QStringLiteral("one job file only, not \"%1\"").arg(files.join(QStringLiteral("\", \""))));
     if (!files.isEmpty())
         options.file = files.first();
-    if (options.file.isEmpty() && options.config.isEmpty())
+    if (options.job == RunnerJob::List && options.file.isEmpty() && options.config.isEmpty())
         return Refuse(QStringLiteral("list needs a program file (FILE.Par) or --config syscfg.ini"));
+    if (options.job == RunnerJob::GoNoGo && options.file.isEmpty())
+        return Refuse(QStringLiteral("gonogo needs a scheme file (SCHEME.Gng)"));
     RunnerCommandLine result;
     result.options = options;
     return result;
@@ -171,6 +203,10 @@ QString RunnerHelpText()
         "                  without it the tables of --config are run.\n"
         "  --mode M        the table of mode M (CV, CC, CR or CW); default: the load's mode.\n"
         "  --loop N        run the table N times over (default: once through, as \"continuous\").\n"
+        "       taurex-run gonogo SCHEME.Gng [--db NAME]\n"
+        "  Runs a Go/NoGo scheme saved by the program, as the Go/NoGo page runs it, and\n"
+        "  stores the rows in Test/NAME.db beside taurex-run (default: the scheme's name).\n"
+        "  The input is switched off at the end. Repeat mode is not used: one run.\n"
         "Common options:\n"
         "  --config FILE   settings file (default: syscfg.ini beside taurex-run); it is only read.\n"
         "  --port DEV      serial device, e.g. /dev/ttyUSB0 (default: from the settings file)\n"

@@ -7,14 +7,16 @@
 #include <QStringList>
 #include <optional>
 
-enum class RunnerJob { List };
+enum class RunnerJob { List, GoNoGo };
 
 struct RunnerOptions {
     RunnerJob job = RunnerJob::List;
-    QString file;                 // the job file (.Par for list); empty: the program of --config
+    QString file;                 // the job file (.Par for list, .Gng for gonogo); list without
+                                  // one runs the program of --config
     QString config;               // settings file; empty: syscfg.ini beside the program
     int mode = 0;                 // 1 CV … 4 CW; 0: the mode the load is in
     int loops = 0;                // passes through a LIST table; 0: one continuous pass
+    QString database;             // gonogo: Test/<database>.db; empty: the scheme's own name
     // Port settings that replace the settings file's for this run only.
     std::optional<QString> port;
     std::optional<int> baud;

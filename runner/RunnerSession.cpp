@@ -8,6 +8,8 @@
 #include "app/SystemParaFile.h"
 #include "app/Waits.h"
 #include "link/LoadLink.h"
+#include "autotest/TestSchemeFile.h"
+#include "runner/GoNoGoJob.h"
 #include "runner/ListJob.h"
 #include "runner/RunnerProgress.h"
 #include "runner/StopSignals.h"
@@ -88,33 +90,47 @@ bool RunnerSession::ReadFiles()
         progress_.Message(reason);
         return false;
     }
-    if (!IniFile(job).HasSection(QStringLiteral("ProgramPara"))) {
-        progress_.Message(QStringLiteral("%1 holds no LIST program (no [ProgramPara] section)").arg(job));
+    const QString section = options_.job == RunnerJob::List ? QStringLiteral("ProgramPara") : QStringLiteral("TestPara");
+    if (!IniFile(job).HasSection(section)) {
+        progress_.Message(QStringLiteral("%1 holds no %2 (no [%3] section)")
+                              .arg(job, options_.job == RunnerJob::List ? QStringLiteral("LIST program")
+                                                                        : QStringLiteral("Go/NoGo scheme"),
+                                   section));
         return false;
     }
 
-    // The line settings come from the settings file, the rest of the configuration from
-    // the job file (a .Par is a whole configuration, as the window saves it).
-    SystemParaStru line;
-    if (!settings.isEmpty()) {
-        const IniFile settingsFile(settings);
-        ReadSystemPara(settingsFile);
-        line = SystemPara;
-    }
+    // The settings as the program reads them at its start, from a copy.
     IniPath = QDir(workDir_.path()).filePath(QStringLiteral("syscfg.ini"));
-    if (!CopyFileReplacing(job, IniPath)) {
-        progress_.Message(QStringLiteral("%1 cannot be read").arg(job));
+    if (!settings.isEmpty() && !CopyFileReplacing(settings, IniPath)) {
+        progress_.Message(QStringLiteral("%1 cannot be read").arg(settings));
         return false;
     }
-    const IniFile jobFile(IniPath);
-    ReadSysDecimalPara(jobFile);
-    UILanguage = GetSysLanguage(jobFile);
-    ReadAllParaSections(jobFile);
-    if (!settings.isEmpty()) {
-        SystemPara.CommPort = line.CommPort;
-        SystemPara.CommBaud = line.CommBaud;
-        SystemPara.CommParity = line.CommParity;
-        SystemPara.LoadAddress = line.LoadAddress;
+    {
+        const IniFile settingsFile(IniPath);
+        ReadSysDecimalPara(settingsFile);
+        UILanguage = GetSysLanguage(settingsFile);
+        ReadAllParaSections(settingsFile);
+    }
+    const SystemParaStru line = SystemPara;
+    if (options_.job == RunnerJob::List && job != settings) {
+        // A .Par is a whole configuration, as the window saves and opens it; the line
+        // settings stay the settings file's.
+        if (!CopyFileReplacing(job, IniPath)) {
+            progress_.Message(QStringLiteral("%1 cannot be read").arg(job));
+            return false;
+        }
+        const IniFile jobFile(IniPath);
+        ReadSysDecimalPara(jobFile);
+        ReadAllParaSections(jobFile);
+        if (!settings.isEmpty()) {
+            SystemPara.CommPort = line.CommPort;
+            SystemPara.CommBaud = line.CommBaud;
+            SystemPara.CommParity = line.CommParity;
+            SystemPara.LoadAddress = line.LoadAddress;
+        }
+    } else if (options_.job == RunnerJob::GoNoGo) {
+        // A scheme holds the test table only, with the separator it was written with.
+        ReadTestScheme(job, TestPara);
     }
     if (options_.port) {
         // A bare name such as ttyUSB0 means the device of that name.
@@ -187,7 +203,7 @@ int RunnerSession::Run()
         HandBack();
         return RunnerExit::LoadLost;
     }
-    const int code = RunList();
+    const int code = options_.job == RunnerJob::List ? RunList() : RunGoNoGo();
     HandBack();
     return code;
 }
@@ -195,5 +211,11 @@ int RunnerSession::Run()
 int RunnerSession::RunList()
 {
     ListJob job(*link_, options_, progress_, stop_);
+    return job.Run();
+}
+
+int RunnerSession::RunGoNoGo()
+{
+    GoNoGoJob job(*link_, options_, programFolder_, progress_, stop_);
     return job.Run();
 }

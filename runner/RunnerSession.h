@@ -34,6 +34,7 @@ private:
     // Opens the port and runs the start-up; false when the load did not answer.
     bool Connect();
     int RunList();
+    int RunGoNoGo();
     // The load back to its panel: what the window's close sends.
     void HandBack();
     QString Text(const char* english, const char* chinese) const;

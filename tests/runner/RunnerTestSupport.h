@@ -36,6 +36,9 @@ protected:
         ASSERT_TRUE(dir.isValid());
         ResetFeatureTestState(dir);
         ASSERT_TRUE(QFile::exists(RunnerProgram())) << "build the taurex-run target first";
+        // A copy of its own, so that what it stores beside itself (Test/<name>.db) lands here.
+        program = dir.filePath(QStringLiteral("taurex-run"));
+        ASSERT_TRUE(QFile::copy(RunnerProgram(), program));
         ASSERT_TRUE(sim.start());
         settings = dir.filePath(QStringLiteral("settings.ini"));
         ASSERT_TRUE(IniFile(settings).WriteString(QStringLiteral("SystemPara"), QStringLiteral("CommPort"), sim.portPath()));
@@ -79,7 +82,7 @@ protected:
     void Start(QStringList arguments)
     {
         arguments << QStringLiteral("--config") << settings;
-        runner.start(RunnerProgram(), arguments);
+        runner.start(program, arguments);
         ASSERT_TRUE(runner.waitForStarted(5000));
     }
 
@@ -88,6 +91,7 @@ protected:
     QTemporaryDir dir;
     LoadSimulator sim;
     QString settings;
+    QString program;
     QProcess runner;
     QString stdoutText;
     QString stderrText;

@@ -64,6 +64,9 @@ protected:
             LoadLink::ShutdownFrames own(link);
             link.SendLoadSetRemoteState(false, 200);
         }
+        // Waits return at once while closing: the frame is only known to be out once the
+        // load has it.
+        EXPECT_TRUE(sim.waitFor([](const QList<SimRequest>& log) { return !log.isEmpty() && IsRemoteOff(log.last()); }, 2000));
         ResetSharedState();
         return {startup, run};
     }

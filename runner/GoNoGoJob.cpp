@@ -1,0 +1,130 @@
+#include "runner/GoNoGoJob.h"
+
+#include "app/DataStru.h"
+#include "app/FeatureParaStru.h"
+#include "app/Waits.h"
+#include "autotest/AutoTestEngine.h"
+#include "autotest/TestTableModel.h"
+#include "autotest/TestTableRules.h"
+#include "control/LoadControl.h"
+#include "link/LoadLink.h"
+#include "runner/RunnerProgress.h"
+#include "runner/StopSignals.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <limits>
+
+GoNoGoJob::GoNoGoJob(LoadLink& link, const RunnerOptions& options, const QString& programFolder,
+                     RunnerProgress& progress, StopSignals& stop)
+    : link_(link)
+    , options_(options)
+    , store_(programFolder)
+    , progress_(progress)
+    , stop_(stop)
+{
+}
+
+GoNoGoJob::~GoNoGoJob()
+{
+    delete engine_;
+    delete model_;
+}
+
+void GoNoGoJob::SetGaugeProgressPara(bool visible, double)
+{
+    if (!visible || !engine_ || !model_ || !AutoTestRunning)
+        return;
+    const int step = engine_->SelectedStep();
+    const qint64 elapsed = clock_.elapsed();
+    progress_.Step(QStringLiteral("gonogo"), step, model_->StepCount(), 1, elapsed / 1000.0,
+                   std::max<qint64>(0, plannedMs_ - elapsed) / 1000.0);
+}
+
+void GoNoGoJob::ApplyConsoleSetValue()
+{
+    LoadControl::Of(link_).ApplyConsoleSetValue();
+}
+
+SaveResult GoNoGoJob::StoreTestRows(const QString& databaseName, const QVector<AutoTestResultRow>& rows,
+                                    const QDateTime& savedAt)
+{
+    stored_ = true;
+    saveResult_ = store_.StoreTestRows(databaseName, rows, savedAt);
+    return saveResult_;
+}
+
+int GoNoGoJob::Run()
+{
+    model_ = new TestTableModel;
+    model_->SetStepCount(TestPara.TestStepTotalIndex + 1);
+    model_->LoadStoredColumns(TestPara);
+    engine_ = new AutoTestEngine(link_, *model_, *this, this, this);
+    engine_->SetAutoTestRepeat(false);
+    const QString database = options_.database.isEmpty() ? CleanDatabaseName(TestPara.TestDBName) : options_.database;
+    engine_->SetDatabaseName(database);
+    plannedMs_ = 200;
+    for (int step = 1; step <= model_->StepCount(); ++step)
+        plannedMs_ += RunHoldMs(model_->Cell(step, TestColDelay));
+    clock_.start();
+
+    bool lost = false;
+    const QMetaObject::Connection watch = QObject::connect(&link_, &LoadLink::statusBarChanged, [&] {
+        if (!CommOK && engine_->CurrentActivity() != AutoTestEngine::Activity::Idle) {
+            lost = true;
+            engine_->StopForClose();
+        }
+    });
+    const QMetaObject::Connection stopping = QObject::connect(&stop_, &StopSignals::stopRequested, [&] {
+        // As when the window closes: the input goes off, nothing more of the run is sent.
+        engine_->StopForClose();
+    });
+    engine_->ButtonTestRunClick();
+    const bool started = engine_->CurrentActivity() != AutoTestEngine::Activity::Idle;
+    // The run ends idle; a failed save leaves it waiting for Stop, as the window does.
+    if (started)
+        DelayMsUntilCondition(std::numeric_limits<int>::max(), [&] {
+            return engine_->CurrentActivity() == AutoTestEngine::Activity::Idle ||
+                   (stored_ && saveResult_ != SaveResult::Saved);
+        });
+    if (engine_->CurrentActivity() != AutoTestEngine::Activity::Idle)
+        engine_->ButtonTestStopClick();   // after a failed save: input off, the console's value
+    QObject::disconnect(watch);
+    QObject::disconnect(stopping);
+
+    QJsonArray failedSteps;
+    for (int step = 1; step <= model_->StepCount(); ++step)
+        if (model_->Cell(step, TestColPass) != QLatin1String("Pass"))
+            failedSteps.append(step);
+    int code = RunnerExit::Done;
+    QString result = QStringLiteral("passed");
+    if (stop_.StopRequested()) {
+        code = RunnerExit::Interrupted;
+        result = QStringLiteral("interrupted");
+        progress_.Message(QStringLiteral("stopped by a signal at step %1; the input is off and the load handed back")
+                              .arg(engine_->SelectedStep()));
+    } else if (lost || !started || !CommOK) {
+        code = RunnerExit::LoadLost;
+        result = QStringLiteral("load lost");
+        progress_.Message(QStringLiteral("the load was lost at step %1").arg(engine_->SelectedStep()));
+    } else if (!stored_ || saveResult_ != SaveResult::Saved) {
+        code = RunnerExit::NotStored;
+        result = QStringLiteral("not stored");
+        progress_.Message(QStringLiteral("the results could not be stored in Test/%1.db").arg(database));
+    } else if (!engine_->AllPassed()) {
+        code = RunnerExit::Failed;
+        result = QStringLiteral("failed");
+        QStringList steps;
+        for (const QJsonValue& step : failedSteps)
+            steps << QString::number(step.toInt());
+        progress_.Message(QStringLiteral("FAIL: step %1 of %2 failed").arg(steps.join(QStringLiteral(", "))).arg(model_->StepCount()));
+    }
+    progress_.Summary({{QStringLiteral("job"), QStringLiteral("gonogo")},
+                       {QStringLiteral("result"), result},
+                       {QStringLiteral("exit_code"), code},
+                       {QStringLiteral("steps"), model_->StepCount()},
+                       {QStringLiteral("failed_steps"), code == RunnerExit::Failed || code == RunnerExit::NotStored ? failedSteps : QJsonArray()},
+                       {QStringLiteral("database"), QStringLiteral("Test/%1.db").arg(database)},
+                       {QStringLiteral("elapsed_s"), clock_.elapsed() / 1000.0}});
+    return code;
+}
