@@ -1,15 +1,16 @@
 // What taurex-run costs: the time from starting the process to the first frame the load
 // receives (the goal is under 300 ms), and the process's CPU share and memory during a
-// long job (under 1 % of a core, under 40 MB). The job is a LIST loop of one 1 s step for
-// the given time, so the runner writes once a second and polls the load all the while,
-// as a discharge logged every second does. The runner is started as a process against
-// the simulated load in this process; its CPU time and resident memory are read from
-// /proc while it runs.
-//   bench_runner_jobs [seconds of the long job, default 600] [start-up samples, default 10]
+// battery job logged every second (under 1 % of a core, under 40 MB): a 10-minute
+// discharge by default. The run clock is the wall clock, so the job takes its time; give
+// fewer seconds to shorten it (the simulated battery is large enough for any length).
+// The runner is started as a process against the simulated load in this process; its CPU
+// time and resident memory are read from /proc while it runs.
+//   bench_runner_jobs [seconds of the battery job, default 600] [start-up samples, default 10]
 #include "app/DataStru.h"
 #include "app/FeatureParaFiles.h"
 #include "app/FeatureParaStru.h"
 #include "app/IniFile.h"
+#include "app/Waits.h"
 #include "sim/LoadSimulator.h"
 
 #include <QCoreApplication>
@@ -55,6 +56,21 @@ double ProcessMiB(qint64 pid, const char* field)
         if (line.startsWith(field))
             return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').first().toDouble() / 1024.0;
     return -1;
+}
+
+QString WriteBatteryJob(const QTemporaryDir& dir)
+{
+    ResetFeatureParaState();
+    BatteryTestParaStru para;
+    para.TestStepTotal = 1;
+    para.Rows[0] = {QStringLiteral("1"), QStringLiteral("86400")};
+    para.CheckSafeVoltage = false;
+    para.CheckSaveTime = true;
+    para.SaveTimeRate = 1;
+    para.TestDBName = QStringLiteral("Bench");
+    const QString path = dir.filePath(QStringLiteral("battery.Par"));
+    WriteBatteryTestPara(path, para);
+    return path;
 }
 
 QString WriteLoopJob(const QTemporaryDir& dir)
@@ -113,17 +129,28 @@ int main(int argc, char** argv)
     std::printf("start to first frame on the wire: median %.1f ms, worst %.1f ms (%d starts; goal < 300 ms)\n",
                 firstFrameMs[firstFrameMs.size() / 2], firstFrameMs.back(), samples);
 
-    // The long job: one 1 s loop pass of two 0.5 s steps per second for longSeconds.
+    // The battery job: 1 A from a battery that lasts far longer, a row every second.
+    SimDeviceConfig battery = SimDefaultDevice(SimDeviceKind::Battery);
+    battery.capacityAh = 1000;
+    sim.setDevice(battery);
+    const QString batteryJob = WriteBatteryJob(dir);
+    const QString maxTime = QStringLiteral("%1:%2:%3")
+                                .arg(longSeconds / 3600, 2, 10, QLatin1Char('0'))
+                                .arg(longSeconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                                .arg(longSeconds % 60, 2, 10, QLatin1Char('0'));
+    // A copy of the runner in the temporary folder: its Battery/ folder is made beside it.
+    const QString runnerCopy = dir.filePath(QStringLiteral("taurex-run"));
+    QFile::copy(Runner(), runnerCopy);
     sim.clearLog();
     QProcess runner;
-    runner.start(Runner(), {QStringLiteral("list"), job, QStringLiteral("--config"), settings, QStringLiteral("--quiet"),
-                            QStringLiteral("--mode"), QStringLiteral("CC"), QStringLiteral("--loop"),
-                            QString::number(longSeconds)});
+    runner.start(runnerCopy, {QStringLiteral("battery"), batteryJob, QStringLiteral("--config"), settings,
+                            QStringLiteral("--quiet"), QStringLiteral("--max-time"), maxTime,
+                            QStringLiteral("--db"), QStringLiteral("bench_runner_jobs")});
     if (!runner.waitForStarted(5000))
         return 1;
     const qint64 pid = runner.processId();
-    // The start-up is left out of the CPU share: measured from the first set value on.
-    sim.waitForRequests(12, 10000);
+    // The start-up is left out of the CPU share: measured from the discharge on.
+    DelayMsUntil([&] { return sim.state().inputOn; }, 10000);
     QElapsedTimer clock;
     clock.start();
     const double cpuStart = ProcessCpuSeconds(pid);
@@ -140,7 +167,7 @@ int main(int argc, char** argv)
         peak = std::max(peak, ProcessMiB(pid, "VmHWM:"));
     }
     const double wallS = clock.elapsed() / 1000.0;
-    std::printf("long job: %.0f s of LIST steps every 0.5 s with polling: CPU %.2f %% of a core, "
+    std::printf("battery job: %.0f s at 1 s logging: CPU %.2f %% of a core, "
                 "resident %.1f MiB (peak %.1f MiB); %d requests served; exit code %d\n",
                 wallS, 100.0 * (cpuEnd - cpuStart) / std::max(1e-9, wallS), rssMax, peak, sim.requestCount(),
                 runner.exitCode());

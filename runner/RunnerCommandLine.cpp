@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <cmath>
+
 namespace {
 
 struct OptionSpec {
@@ -16,6 +18,7 @@ constexpr OptionSpec CommonOptions[] = {
 };
 constexpr OptionSpec ListOptions[] = {{"mode", true}, {"loop", true}};
 constexpr OptionSpec GoNoGoOptions[] = {{"db", true}};
+constexpr OptionSpec BatteryOptions[] = {{"db", true}, {"until-voltage", true}, {"max-time", true}};
 
 template <std::size_t N>
 const OptionSpec* FindIn(const OptionSpec (&specs)[N], const QString& name)
@@ -34,6 +37,7 @@ const OptionSpec* FindOption(RunnerJob job, const QString& name)
     switch (job) {
     case RunnerJob::List: return FindIn(ListOptions, name);
     case RunnerJob::GoNoGo: return FindIn(GoNoGoOptions, name);
+    case RunnerJob::Battery: return FindIn(BatteryOptions, name);
     }
     return nullptr;
 }
@@ -80,6 +84,22 @@ std::optional<int> ParityNumber(const QString& text)
     return std::nullopt;
 }
 
+// HH:MM:SS as the battery page takes a run time: hours 0 … 99, minutes and seconds 0 … 59,
+// more than nothing.
+std::optional<int> RunTimeSeconds(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() != 3)
+        return std::nullopt;
+    const auto h = WholeNumber(parts[0], 0, 99);
+    const auto m = WholeNumber(parts[1], 0, 59);
+    const auto sec = WholeNumber(parts[2], 0, 59);
+    if (!h || !m || !sec || parts[1].size() != 2 || parts[2].size() != 2)
+        return std::nullopt;
+    const int total = *h * 3600 + *m * 60 + *sec;
+    return total > 0 ? std::optional<int>(total) : std::nullopt;
+}
+
 constexpr int StandardBauds[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
 RunnerCommandLine Refuse(const QString& error)
@@ -94,7 +114,7 @@ RunnerCommandLine Refuse(const QString& error)
 RunnerCommandLine ParseRunnerCommandLine(const QStringList& arguments)
 {
     if (arguments.isEmpty())
-        return Refuse(QStringLiteral("no job given (list, gonogo)"));
+        return Refuse(QStringLiteral("no job given (list, gonogo, battery)"));
     if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
         RunnerCommandLine result;
         result.help = true;
@@ -106,8 +126,10 @@ RunnerCommandLine ParseRunnerCommandLine(const QStringList& arguments)
         options.job = RunnerJob::List;
     else if (job == QLatin1String("gonogo"))
         options.job = RunnerJob::GoNoGo;
+    else if (job == QLatin1String("battery"))
+        options.job = RunnerJob::Battery;
     else
-        return Refuse(QStringLiteral("unknown job \"%1\" (list, gonogo)").arg(job));
+        return Refuse(QStringLiteral("unknown job \"%1\" (list, gonogo, battery)").arg(job));
 
     QSet<QString> seen;
     QStringList files;
@@ -179,6 +201,16 @@ RunnerCommandLine ParseRunnerCommandLine(const QStringList& arguments)
             if (!UsableDatabaseName(*value))
                 return Refuse(QStringLiteral("--db needs a file name without a path, not \"%1\"").arg(*value));
             options.database = *value;
+        } else if (name == QLatin1String("until-voltage")) {
+            bool ok = false;
+            const double volts = value->toDouble(&ok);
+            if (!ok || !std::isfinite(volts) || volts <= 0 || volts > 10000)
+                return Refuse(QStringLiteral("--until-voltage must be a voltage above 0 (\"10.5\"), not \"%1\"").arg(*value));
+            options.untilVoltage = volts;
+        } else if (name == QLatin1String("max-time")) {
+            options.maxTimeS = RunTimeSeconds(*value);
+            if (!options.maxTimeS)
+                return Refuse(QStringLiteral("--max-time must be HH:MM:SS up to 99:59:59, not \"%1\"").arg(*value));
         }
     }
     if (files.size() > 1)
@@ -189,6 +221,8 @@ RunnerCommandLine ParseRunnerCommandLine(const QStringList& arguments)
         return Refuse(QStringLiteral("list needs a program file (FILE.Par) or --config syscfg.ini"));
     if (options.job == RunnerJob::GoNoGo && options.file.isEmpty())
         return Refuse(QStringLiteral("gonogo needs a scheme file (SCHEME.Gng)"));
+    if (options.job == RunnerJob::Battery && options.file.isEmpty())
+        return Refuse(QStringLiteral("battery needs a configuration file (FILE.Par)"));
     RunnerCommandLine result;
     result.options = options;
     return result;
@@ -207,6 +241,10 @@ QString RunnerHelpText()
         "  Runs a Go/NoGo scheme saved by the program, as the Go/NoGo page runs it, and\n"
         "  stores the rows in Test/NAME.db beside taurex-run (default: the scheme's name).\n"
         "  The input is switched off at the end. Repeat mode is not used: one run.\n"
+        "       taurex-run battery FILE.Par [--db NAME] [--until-voltage V] [--max-time HH:MM:SS]\n"
+        "  Runs the battery discharge of a saved configuration, as the battery window runs it,\n"
+        "  logging to Battery/NAME.db beside taurex-run (default: the configuration's name).\n"
+        "  --until-voltage and --max-time set the safe-voltage and run-time end conditions.\n"
         "Common options:\n"
         "  --config FILE   settings file (default: syscfg.ini beside taurex-run); it is only read.\n"
         "  --port DEV      serial device, e.g. /dev/ttyUSB0 (default: from the settings file)\n"

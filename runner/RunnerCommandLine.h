@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <optional>
 
-enum class RunnerJob { List, GoNoGo };
+enum class RunnerJob { List, GoNoGo, Battery };
 
 struct RunnerOptions {
     RunnerJob job = RunnerJob::List;
@@ -16,7 +16,10 @@ struct RunnerOptions {
     QString config;               // settings file; empty: syscfg.ini beside the program
     int mode = 0;                 // 1 CV … 4 CW; 0: the mode the load is in
     int loops = 0;                // passes through a LIST table; 0: one continuous pass
-    QString database;             // gonogo: Test/<database>.db; empty: the scheme's own name
+    QString database;             // gonogo: Test/<database>.db, battery: Battery/<database>.db;
+                                  // empty: the name the job file holds
+    std::optional<double> untilVoltage;   // battery: end at this voltage (the safe voltage)
+    std::optional<int> maxTimeS;          // battery: end after this run time, seconds
     // Port settings that replace the settings file's for this run only.
     std::optional<QString> port;
     std::optional<int> baud;

@@ -2,6 +2,7 @@
 
 #include "app/ConfigurationFile.h"
 #include "app/DataStru.h"
+#include "app/FeatureParaFiles.h"
 #include "app/FeatureParaStru.h"
 #include "app/IniFile.h"
 #include "app/Messages.h"
@@ -9,6 +10,7 @@
 #include "app/Waits.h"
 #include "link/LoadLink.h"
 #include "autotest/TestSchemeFile.h"
+#include "runner/BatteryJob.h"
 #include "runner/GoNoGoJob.h"
 #include "runner/ListJob.h"
 #include "runner/RunnerProgress.h"
@@ -90,11 +92,14 @@ bool RunnerSession::ReadFiles()
         progress_.Message(reason);
         return false;
     }
-    const QString section = options_.job == RunnerJob::List ? QStringLiteral("ProgramPara") : QStringLiteral("TestPara");
+    const QString section = options_.job == RunnerJob::List     ? QStringLiteral("ProgramPara")
+                            : options_.job == RunnerJob::GoNoGo ? QStringLiteral("TestPara")
+                                                                : QStringLiteral("BatteryTestPara");
     if (!IniFile(job).HasSection(section)) {
         progress_.Message(QStringLiteral("%1 holds no %2 (no [%3] section)")
-                              .arg(job, options_.job == RunnerJob::List ? QStringLiteral("LIST program")
-                                                                        : QStringLiteral("Go/NoGo scheme"),
+                              .arg(job, options_.job == RunnerJob::List     ? QStringLiteral("LIST program")
+                                        : options_.job == RunnerJob::GoNoGo ? QStringLiteral("Go/NoGo scheme")
+                                                                            : QStringLiteral("battery test"),
                                    section));
         return false;
     }
@@ -112,7 +117,7 @@ bool RunnerSession::ReadFiles()
         ReadAllParaSections(settingsFile);
     }
     const SystemParaStru line = SystemPara;
-    if (options_.job == RunnerJob::List && job != settings) {
+    if (options_.job != RunnerJob::GoNoGo && job != settings) {
         // A .Par is a whole configuration, as the window saves and opens it; the line
         // settings stay the settings file's.
         if (!CopyFileReplacing(job, IniPath)) {
@@ -122,6 +127,8 @@ bool RunnerSession::ReadFiles()
         const IniFile jobFile(IniPath);
         ReadSysDecimalPara(jobFile);
         ReadAllParaSections(jobFile);
+        if (options_.job == RunnerJob::Battery)
+            ReadBatteryTestPara(jobFile);
         if (!settings.isEmpty()) {
             SystemPara.CommPort = line.CommPort;
             SystemPara.CommBaud = line.CommBaud;
@@ -203,7 +210,9 @@ int RunnerSession::Run()
         HandBack();
         return RunnerExit::LoadLost;
     }
-    const int code = options_.job == RunnerJob::List ? RunList() : RunGoNoGo();
+    const int code = options_.job == RunnerJob::List     ? RunList()
+                     : options_.job == RunnerJob::GoNoGo ? RunGoNoGo()
+                                                         : RunBattery();
     HandBack();
     return code;
 }
@@ -217,5 +226,11 @@ int RunnerSession::RunList()
 int RunnerSession::RunGoNoGo()
 {
     GoNoGoJob job(*link_, options_, programFolder_, progress_, stop_);
+    return job.Run();
+}
+
+int RunnerSession::RunBattery()
+{
+    BatteryJob job(*link_, options_, programFolder_, progress_, stop_);
     return job.Run();
 }

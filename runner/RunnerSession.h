@@ -35,6 +35,7 @@ private:
     bool Connect();
     int RunList();
     int RunGoNoGo();
+    int RunBattery();
     // The load back to its panel: what the window's close sends.
     void HandBack();
     QString Text(const char* english, const char* chinese) const;

@@ -7,6 +7,7 @@
 #include "app/FeatureParaFiles.h"
 #include "app/FeatureParaStru.h"
 #include "app/IniFile.h"
+#include "app/Waits.h"
 #include "sim/LoadSimulator.h"
 #include "tests/support/FeatureTestState.h"
 #include "tests/support/SimWire.h"

@@ -49,6 +49,31 @@ TEST(RunnerCommandLine, ValidLinesGiveTheirOptions)
     }
 }
 
+TEST(RunnerCommandLine, JobOptionsOfGoNoGoAndBattery)
+{
+    const struct {
+        const char* line;
+        RunnerJob job;
+        QString database;
+        std::optional<double> volts;
+        std::optional<int> seconds;
+    } cases[] = {
+        {"gonogo s.Gng", RunnerJob::GoNoGo, "", {}, {}},
+        {"gonogo s.Gng --db Line7-2026", RunnerJob::GoNoGo, "Line7-2026", {}, {}},
+        {"battery b.Par", RunnerJob::Battery, "", {}, {}},
+        {"battery b.Par --db Cell --until-voltage 10.5 --max-time 01:02:03", RunnerJob::Battery, "Cell", 10.5, 3723},
+        {"battery b.Par --max-time=99:59:59", RunnerJob::Battery, "", {}, 359999},
+    };
+    for (const auto& c : cases) {
+        const RunnerCommandLine parsed = ParseRunnerCommandLine(Split(c.line));
+        ASSERT_TRUE(parsed.options) << c.line << ": " << parsed.error.toStdString();
+        EXPECT_EQ(parsed.options->job, c.job) << c.line;
+        EXPECT_EQ(parsed.options->database, c.database) << c.line;
+        EXPECT_EQ(parsed.options->untilVoltage, c.volts) << c.line;
+        EXPECT_EQ(parsed.options->maxTimeS, c.seconds) << c.line;
+    }
+}
+
 TEST(RunnerCommandLine, MistakesAreRefusedWithAReason)
 {
     const char* lines[] = {
@@ -72,6 +97,22 @@ TEST(RunnerCommandLine, MistakesAreRefusedWithAReason)
         "list a.Par --address 0",
         "list a.Par --address 248",
         "list a.Par --json=yes",              // a switch with a value
+        "list a.Par --db x",                  // an option of another job
+        "gonogo a.Gng --mode CC",
+        "gonogo",                             // no scheme
+        "gonogo a.Gng --db ../up",            // a path as result name
+        "gonogo a.Gng --db .hidden",
+        "battery",                            // no configuration
+        "battery a.Par --until-voltage 0",
+        "battery a.Par --until-voltage -1",
+        "battery a.Par --until-voltage nan",
+        "battery a.Par --until-voltage 1,5",
+        "battery a.Par --max-time 00:00:00",  // no time at all
+        "battery a.Par --max-time 1:60:00",
+        "battery a.Par --max-time 100:00:00",
+        "battery a.Par --max-time 10:5:00",
+        "battery a.Par --max-time 3600",
+        "battery a.Par --loop 2",
         "list a.Par --port=",                 // empty device
         "list --config=",
     };
