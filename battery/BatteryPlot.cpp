@@ -135,7 +135,7 @@ void BatteryPlot::retranslate()
     yAxis2->setLabel(tr("Current Value (A)"));
     graph(VoltageChannel)->setName(tr("Voltage(V)"));
     graph(CurrentChannel)->setName(tr("Current(A)"));
-    legendTitle_->setText(tr("Title"));
+    legendTitle_->setText(tr("Curve"));
     setAccessibleDescription(tr("Battery Capacity Plot"));
     scheduleRedraw();
 }

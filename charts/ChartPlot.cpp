@@ -77,7 +77,7 @@ ChartPlot::ChartPlot(QWidget* parent)
     legend->setRowSpacing(0);
     legend->setColumnSpacing(10);
     axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
-    legendHeaders_ = {QStringLiteral("Title"), QStringLiteral("Value"), QStringLiteral("Max"), QStringLiteral("Min"),
+    legendHeaders_ = {QStringLiteral("Curve"), QStringLiteral("Value"), QStringLiteral("Max"), QStringLiteral("Min"),
                       QStringLiteral("Mean")};
 
     redrawTimer_.setSingleShot(true);

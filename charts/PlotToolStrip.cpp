@@ -351,12 +351,20 @@ void PlotToolStrip::onMouseRelease(QMouseEvent*)
 
 // ---- Data ---------------------------------------------------------------------------
 
+void PlotToolStrip::resetCursors()
+{
+    for (PlotCursor* cursor : cursors_)
+        if (cursor)
+            cursor->placePointersAgain();
+}
+
 void PlotToolStrip::ImageClearClick()
 {
     if (clear_)
         clear_();
     else
         access_->clearChannels();
+    resetCursors();
     emit plotCleared();
     plot_->replot(QCustomPlot::rpQueuedReplot);
 }

@@ -68,6 +68,9 @@ public:
     static QString toolObjectName(Tool tool);
     // Cursor 1 (Y difference), 2 (X difference), 3 (X-Y value) are cursor(0), (1), (2).
     PlotCursor* cursor(int index) const { return cursors_[index]; }
+    // The shown cursors start again from their places in the axes as they are now (after
+    // a clear: no ΔX, X or value read-out of data that is gone).
+    void resetCursors();
 
     void setChannelAccess(std::unique_ptr<PlotChannelAccess> access);
     PlotChannelAccess& channelAccess() const { return *access_; }

@@ -28,7 +28,10 @@ void InstallMessageBoxes(QWidget* parent)
             QMessageBox::information(p, title, text);
             return MessageAnswer::Ok;
         case MessageKind::Confirmation:
-            return QMessageBox::question(p, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
+            // Every question guards something that cannot be undone (deleting a result
+            // table or records, switching the load's input on): Enter answers No.
+            return QMessageBox::question(p, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                    == QMessageBox::Yes
                 ? MessageAnswer::Yes : MessageAnswer::No;
         }
         return MessageAnswer::Ok;

@@ -1,4 +1,5 @@
 #include "shell/MainForm_unit.h"
+#include "shell/HelpManual.h"
 #include "shell/PanelContentsFit.h"
 #include "shell/MainWindowLayout.h"
 #include "shell/ResultsWiring.h"
@@ -10,6 +11,7 @@
 #include "app/SystemParaFile.h"
 #include "app/Waits.h"
 #include "charts/DisplayPlot_Unit.h"
+#include "link/LinkTexts.h"
 #include "linkmonitor/CommMonitorForm.h"
 #include "autotest/AutoTestPage.h"
 #include "console/ConsoleController.h"
@@ -359,13 +361,17 @@ void TMainForm::ChangeLanguage(quint8 language)
     ResistanceUnit = language == 0 ? QStringLiteral("Ω") : QStringLiteral("Oh");
     // The system field changes only when it shows the other language's normal text.
     const QString normalOther = language == 0 ? QStringLiteral("Working Normally") : QStringLiteral("系统正常");
+    const quint8 otherLanguage = language == 0 ? 1 : 0;
     const bool systemShowsNormal = LabelStatusBarSystem->text() == normalOther;
+    const bool systemShowsHint = LabelStatusBarSystem->text() == NoAnswerHintText(otherLanguage);
     RetranslateShell();
     // The link keeps the status texts it hands out; they switch language too, or the
     // next reply would write the old language back.
     link_.RefreshStatusTexts();
     if (systemShowsNormal)
         LabelStatusBarSystem->setText(language == 0 ? QStringLiteral("系统正常") : QStringLiteral("Working Normally"));
+    else if (systemShowsHint)
+        LabelStatusBarSystem->setText(NoAnswerHintText(language));
     LabelStatusBarComm->setText(link_.StatusBarCommText());
     LabelStatusBarModel->setText(link_.StatusBarModelText());
     console_->ChangeLanguage(language);
@@ -403,8 +409,7 @@ void TMainForm::RetranslateShell()
 
 QString TMainForm::HelpFilePath() const
 {
-    const QString name = UILanguage == 0 ? QStringLiteral("Chinese(PRC).chm") : QStringLiteral("English(United States).chm");
-    return QDir(programFolder_).filePath(name);
+    return ManualIndexPath(programFolder_, UILanguage);
 }
 
 void TMainForm::ImageButtonSystemHelpClick()
@@ -416,7 +421,7 @@ void TMainForm::ImageButtonSystemHelpClick()
                                     : QStringLiteral("The help file was not found: %1").arg(path));
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    if (!OpenManualPage(QUrl::fromLocalFile(path)))
         ShowMessage(MessageKind::Information,
                     UILanguage == 0 ? QStringLiteral("没有程序可以打开帮助文件：%1").arg(path)
                                     : QStringLiteral("No program is set up to open the help file: %1").arg(path));

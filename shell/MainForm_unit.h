@@ -93,7 +93,7 @@ public:
     // Saves and opens a whole configuration without dialogs (the dialogs call these).
     bool SaveConfigurationTo(const QString& fileName);
     bool OpenConfigurationFrom(const QString& fileName);
-    // The help file for the current language, in the program folder.
+    // The first page of the user manual in the current language, in the program folder.
     QString HelpFilePath() const;
 
     // Whether the parameter file (or its folder, before it exists) can be written.

@@ -66,13 +66,20 @@ MonitorPlot::MonitorPlot(QWidget* parent)
 
     // Any pan or zoom by the operator ends tracking until "Resume Tracking".
     connect(this, &QCustomPlot::mousePress, this, [this](QMouseEvent* event) {
-        if (event->button() == Qt::LeftButton)
+        if (event->button() == Qt::LeftButton) {
+            trackingAtPress_ = tracking_;
             stopTracking();
+        }
     });
     connect(this, &QCustomPlot::mouseWheel, this, [this] { stopTracking(); });
     connect(this, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent* event) {
-        if (event->button() == Qt::LeftButton && displayPlotHandler_)
-            displayPlotHandler_();
+        if (event->button() != Qt::LeftButton || !displayPlotHandler_)
+            return;
+        // The double click's first press was no pan: a plot that tracked before keeps
+        // tracking while the chart window is open and after it closes.
+        if (trackingAtPress_)
+            resumeTracking();
+        displayPlotHandler_();
     });
 
     buildMenu();

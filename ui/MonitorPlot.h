@@ -132,6 +132,7 @@ private:
     QMenu* menu_ = nullptr;
     QString menuPrefix_;
     std::function<void()> displayPlotHandler_;
+    bool trackingAtPress_ = true;   // tracking before the last left press stopped it
     std::function<qint64()> clockMs_;
     qint64 originMs_ = 0;
     double newestX_ = 0;

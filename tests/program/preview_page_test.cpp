@@ -75,6 +75,8 @@ TEST(ProgramPreviewData, PointsAtStepStartsAndAxesThatFrameThem)
     }
     const ProgramPreviewData data = BuildProgramPreview(model);
     EXPECT_EQ(data.points, (QVector<QPointF>{{0, 5}, {2, 10}, {5, 2}}));
+    // Drawn as the load runs it: each value held for its delay, the last one too.
+    EXPECT_EQ(data.outline, (QVector<QPointF>{{0, 5}, {2, 5}, {2, 10}, {5, 10}, {5, 2}, {6, 2}}));
     EXPECT_DOUBLE_EQ(data.xMinimum, 0);
     EXPECT_DOUBLE_EQ(data.xSpan, 6.5);
     EXPECT_DOUBLE_EQ(data.yMinimum, 2);
@@ -89,6 +91,22 @@ TEST(ProgramPreviewData, PointsAtStepStartsAndAxesThatFrameThem)
     EXPECT_DOUBLE_EQ(one.ySpan, 1);
 }
 
+// A long last step stays on show: the X span grows by the same rule to the end of its
+// hold; otherwise the Part's span holds (above).
+TEST(ProgramPreviewData, TheLastHoldStaysInsideTheXAxis)
+{
+    ProgramTableModel model;
+    model.SetStepCount(2);
+    model.SetText(1, ProgramTableModel::ColumnSet, QStringLiteral("1"));
+    model.SetText(1, ProgramTableModel::ColumnDelay, QStringLiteral("1"));
+    model.SetText(2, ProgramTableModel::ColumnSet, QStringLiteral("3"));
+    model.SetText(2, ProgramTableModel::ColumnDelay, QStringLiteral("10"));
+    const ProgramPreviewData data = BuildProgramPreview(model);
+    EXPECT_EQ(data.outline, (QVector<QPointF>{{0, 1}, {1, 1}, {1, 3}, {11, 3}}));
+    EXPECT_DOUBLE_EQ(data.xMinimum, 0);
+    EXPECT_DOUBLE_EQ(data.xSpan, 11 * 1.1 + 1);
+}
+
 TEST_F(ProgramPageTest, GraphTogglesThePreviewWhichFollowsTheTable)
 {
     FillProgram({{"5.000", "2"}, {"10.000", "3"}, {"2.000", "1"}});
@@ -98,6 +116,8 @@ TEST_F(ProgramPageTest, GraphTogglesThePreviewWhichFollowsTheTable)
     QTest::mouseClick(page->ButtonProgramGraph, Qt::LeftButton);
     ASSERT_FALSE(previewPanel->isHidden());
     EXPECT_EQ(plot->Points(), (QVector<QPointF>{{0, 5}, {2, 10}, {5, 2}}));
+    // The line on show is the staircase the load runs, not ramps between step starts.
+    EXPECT_EQ(plot->Outline(), (QVector<QPointF>{{0, 5}, {2, 5}, {2, 10}, {5, 10}, {5, 2}, {6, 2}}));
     EXPECT_DOUBLE_EQ(plot->xAxis->range().lower, 0);
     EXPECT_DOUBLE_EQ(plot->xAxis->range().size(), 6.5);
     EXPECT_DOUBLE_EQ(plot->yAxis->range().lower, 2);
@@ -108,6 +128,7 @@ TEST_F(ProgramPageTest, GraphTogglesThePreviewWhichFollowsTheTable)
     // An edit redraws it.
     model().setData(model().index(2, ProgramTableModel::ColumnSet), QStringLiteral("20"));
     EXPECT_EQ(plot->Points().last(), QPointF(5, 20));
+    EXPECT_EQ(plot->Outline().last(), QPointF(6, 20));
 
     QTest::mouseClick(page->ButtonProgramGraph, Qt::LeftButton);
     EXPECT_TRUE(previewPanel->isHidden()) << "Graph again hides it";
