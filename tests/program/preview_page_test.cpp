@@ -228,6 +228,51 @@ TEST_F(ProgramPageTest, FieldsShowTheEditorAndPassTheOperatorsInputOn)
     EXPECT_EQ(page->bsComboBoxProgramStepTotal->currentText(), QStringLiteral("4"));
 }
 
+struct TabCase {
+    int row, column;
+    Qt::Key key;
+    bool editing;   // the key is pressed in the cell's editor after typing
+    int toRow, toColumn;
+};
+
+// Tab and Shift+Tab go from a delay to the next step's set value and back, in browsing
+// and while a cell is edited: the read-only step numbers take no stop. Arrow keys still
+// reach them.
+TEST_F(ProgramPageTest, TabStepsOverTheStepNumbers)
+{
+    FillProgram({{"1", "1"}, {"2", "1"}, {"3", "1"}});
+    window->show();
+    QTableView* grid = page->AdvStringGridProgram;
+    using M = ProgramTableModel;
+    const TabCase cases[] = {
+        {0, M::ColumnSet, Qt::Key_Tab, false, 0, M::ColumnDelay},
+        {0, M::ColumnDelay, Qt::Key_Tab, false, 1, M::ColumnSet},
+        {1, M::ColumnSet, Qt::Key_Backtab, false, 0, M::ColumnDelay},
+        {2, M::ColumnDelay, Qt::Key_Tab, false, 0, M::ColumnSet},   // wraps to the first step
+        {0, M::ColumnSet, Qt::Key_Backtab, false, 2, M::ColumnDelay},
+        {1, M::ColumnDelay, Qt::Key_Tab, true, 2, M::ColumnSet},
+        {2, M::ColumnSet, Qt::Key_Backtab, true, 1, M::ColumnDelay},
+        {1, M::ColumnSet, Qt::Key_Left, false, 1, M::ColumnStep},
+    };
+    for (const TabCase& c : cases) {
+        SCOPED_TRACE(QStringLiteral("from %1,%2 key %3%4").arg(c.row).arg(c.column).arg(int(c.key)).arg(c.editing ? " editing" : "").toStdString());
+        grid->setCurrentIndex(model().index(c.row, c.column));
+        grid->setFocus();
+        QWidget* target = grid;
+        if (c.editing) {
+            QTest::keyClick(grid, Qt::Key_5);
+            target = grid->findChild<QLineEdit*>();
+            ASSERT_NE(target, nullptr);
+        }
+        QTest::keyClick(target, c.key, c.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->currentIndex().row(), c.toRow);
+        EXPECT_EQ(grid->currentIndex().column(), c.toColumn);
+    }
+    // The edits were kept on the way.
+    EXPECT_EQ(model().Text(2, ProgramTableModel::ColumnDelay), QStringLiteral("5.000"));
+}
+
 TEST_F(ProgramPageTest, RunDisablesRunAndEnablesStopUntilTheEnd)
 {
     EXPECT_TRUE(page->ButtonProgramRun->isEnabled());
