@@ -32,11 +32,6 @@ void MonitorController::ShowReadingsLost()
         display->setStale(true);
 }
 
-bool MonitorController::ReadingsLost() const
-{
-    return view_.iAnalogOperationModeCV->isStale();
-}
-
 void MonitorController::ShowReadings()
 {
     for (SevenSegmentDisplay* display : LiveReadouts(view_))

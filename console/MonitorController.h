@@ -21,7 +21,6 @@ public:
     // No valid reading arrives (link down, invalid readings): the readouts show dashes
     // until the next valid reading.
     void ShowReadingsLost();
-    bool ReadingsLost() const;
     // One sample on every channel of both plots, at each plot's elapsed time.
     void AddPlotSample();
     // A gap on the channels that already hold points, at iPlotCurrent's elapsed time.

@@ -7,7 +7,6 @@
 #include "console/ConsoleController.h"
 #include "console/ConsoleView.h"
 #include "console/FeatureHost.h"
-#include "console/SwitchController.h"
 #include "control/LoadControl.h"
 #include "link/LoadLink.h"
 #include "quick/QuickTexts.h"

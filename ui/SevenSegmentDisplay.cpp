@@ -64,7 +64,6 @@ void SevenSegmentDisplay::setStale(bool stale)
     if (stale == noReading_)
         return;
     noReading_ = stale;
-    applySegmentColor();
     refresh();
 }
 
@@ -78,7 +77,7 @@ QString SevenSegmentDisplay::StaleText(int decimals, int digits)
 void SevenSegmentDisplay::applySegmentColor()
 {
     // Dimmed segments: the dashes must not look like a live value.
-    const QColor color = noReading_ ? segmentColor_.darker(220) : segmentColor_;
+    const QColor color = drawnNoReading_ ? segmentColor_.darker(220) : segmentColor_;
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, color);
     pal.setColor(QPalette::Light, color.lighter(120));
@@ -113,6 +112,11 @@ void SevenSegmentDisplay::draw()
     if (!redrawDue_)
         return;
     redrawDue_ = false;
+    // The dimming comes with the dashes, in the same frame.
+    if (drawnNoReading_ != noReading_) {
+        drawnNoReading_ = noReading_;
+        applySegmentColor();
+    }
     const QString text = noReading_ ? StaleText(decimals_) : Format(value_, decimals_);
     if (text == text_)
         return;

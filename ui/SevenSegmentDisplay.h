@@ -51,6 +51,7 @@ private:
     double value_ = 0;
     QColor segmentColor_;
     bool noReading_ = false;
+    bool drawnNoReading_ = false;   // the look on show (dimmed or not)
     int decimals_ = 4;
     QString text_;          // the digits handed to the display last
     bool redrawDue_ = false;    // value or decimals changed since then
