@@ -10,6 +10,7 @@
 #include "console/ConsoleController.h"
 #include "console/ConsoleView.h"
 #include "console/ModeButton.h"
+#include "console/SwitchController.h"
 #include "control/ConsoleFlags.h"
 #include "link/LinkTexts.h"
 #include "link/LoadLink.h"
@@ -154,9 +155,11 @@ TEST_F(AcknowledgedStates, AModeTheLoadDoesNotTakeIsNotShownOrStored)
     EXPECT_EQ(sim.state().mode, SimMode::CC);
     EXPECT_FALSE(QFile::exists(IniPath) && ReadTextFile(IniPath).contains(QStringLiteral("OperationMode=1")))
         << "a mode the load never took is not stored";
-    // The CC lamp stays lit: the load still regulates in CC with its input on.
-    ASSERT_TRUE(DelayMsUntil([&] { return view->iLedCC->isLit() || !CommOK; }, 3000));
+    // The lamps follow the mode the load has: never CV.
+    controller->Switches().RefreshLamps();
     EXPECT_FALSE(view->iLedCV->isLit());
+    if (CommOK)
+        EXPECT_TRUE(view->iLedCC->isLit());
 
     // Plugged in again, the click switches the load and the console.
     sim.clearFaults();
@@ -175,6 +178,12 @@ TEST_F(AcknowledgedStates, WithTheLinkDownAClickChangesNothingButTheLinksMessage
     ConnectToLoad();
     sim.setUnplugged(true);
     WaitForLinkDown();
+    // Every write the link puts on the line (an unplugged load receives nothing).
+    int writesSent = 0;
+    QObject::connect(link.get(), &LoadLink::frameSent, link.get(), [&writesSent](const QByteArray& frame, qint64) {
+        if (frame.size() > 1 && (quint8(frame[1]) == 0x05 || quint8(frame[1]) == 0x10))
+            ++writesSent;
+    });
     struct Click {
         const char* name;
         std::function<void()> click;
@@ -193,10 +202,10 @@ TEST_F(AcknowledgedStates, WithTheLinkDownAClickChangesNothingButTheLinksMessage
                                            view->ImageShortCircuitState->isOn(), view->ImageRWLockState->isOn(),
                                            view->ImageSenseState->isOn()};
         messages.clear();
-        sim.clearLog();
+        writesSent = 0;
         c.click();
         EXPECT_EQ(messages, QStringList{CommFailedText(1)});
-        EXPECT_TRUE(simwire::Writes(sim.requests()).isEmpty());
+        EXPECT_EQ(writesSent, 0);
         const std::array<bool, 5> after{view->ImageRemoteState->isOn(), view->ImageOutputState->isOn(),
                                         view->ImageShortCircuitState->isOn(), view->ImageRWLockState->isOn(),
                                         view->ImageSenseState->isOn()};
