@@ -106,12 +106,9 @@ void SwitchController::ImageShortCircuitStateMouseDown(Qt::MouseButton button)
 
 void SwitchController::ImageRWLockStateMouseDown(Qt::MouseButton button)
 {
-    if (button != Qt::LeftButton || !control_.ConsoleMayDrive())
+    if (button != Qt::LeftButton)
         return;
-    if (!CommOK) {
-        control_.Link().MessageDlgCommFailed();
-        return;
-    }
+    // The refusal comes first, link or not: the operator must take PC control first.
     if (LoadStatus.RWLock && !LoadStatus.Remote) {
         ShowMessage(MessageKind::Warning, tr("Please switch to PC control mode for operation!"));
         return;

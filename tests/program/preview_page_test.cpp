@@ -162,7 +162,8 @@ TEST_F(ProgramPageTest, PreviewMenuSwitchesMouseModeAndZooms)
     EXPECT_DOUBLE_EQ(plot->xAxis->range().size(), span * 2);
     plot->MenuAction(QStringLiteral("ZoomToFit"))->trigger();
     EXPECT_DOUBLE_EQ(plot->xAxis->range().lower, 0);
-    EXPECT_DOUBLE_EQ(plot->xAxis->range().upper, 2);
+    // Auto scale fits the program as drawn, the last step's hold (2 s + 3 s) included.
+    EXPECT_DOUBLE_EQ(plot->xAxis->range().upper, 5);
 }
 
 TEST_F(ProgramPageTest, PreviewPrintsIntoAPdfFile)

@@ -183,7 +183,12 @@ TEST_F(MonitorPlotTest, DoubleClickForTheChartLeavesTrackingAsItWas)
     bool trackingWhileOpen = false;
     plot.setDisplayPlotHandler([&] { trackingWhileOpen = plot.isTracking(); });
     const QPoint middle = plot.axisRect()->rect().center();
-    QTest::mouseDClick(&plot, Qt::LeftButton, Qt::NoModifier, middle);
+    // As a mouse delivers it: press, release, then the double click.
+    const auto doubleClick = [&] {
+        QTest::mouseClick(&plot, Qt::LeftButton, Qt::NoModifier, middle);
+        QTest::mouseDClick(&plot, Qt::LeftButton, Qt::NoModifier, middle);
+    };
+    doubleClick();
     EXPECT_TRUE(trackingWhileOpen);
     EXPECT_TRUE(plot.isTracking());
     plot.addPoint(0, 400, 1);
@@ -194,7 +199,7 @@ TEST_F(MonitorPlotTest, DoubleClickForTheChartLeavesTrackingAsItWas)
     QTest::mouseRelease(&plot, Qt::LeftButton, Qt::NoModifier, middle);
     EXPECT_FALSE(plot.isTracking());
     // Stopped before, the double click does not start it either.
-    QTest::mouseDClick(&plot, Qt::LeftButton, Qt::NoModifier, middle);
+    doubleClick();
     EXPECT_FALSE(plot.isTracking());
 }
 
