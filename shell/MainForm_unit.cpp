@@ -20,6 +20,9 @@
 #include "console/settings/SysConfig_Unit.h"
 #include "program/ProgramPage.h"
 #include "quick/QuickSetPage.h"
+#include "remote/RemoteServer.h"
+#include "remote/RemoteSettings.h"
+#include "shell/RemoteLoadAdapter.h"
 #include "ui/Lamp.h"
 #include "ui/MonitorPlot.h"
 #include "ui/Language.h"
@@ -86,7 +89,15 @@ TMainForm::TMainForm(const QString& programFolder, QWidget* parent)
     FormCreate();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    // Remote clients end and the load is given back while the window is whole: the
+    // lease's restore actions unlock this window.
+    if (remoteServer_)
+        remoteServer_->Close();
+    if (remoteAdapter_)
+        remoteAdapter_->GiveLocal();
+}
 
 void TMainForm::FormCreate()
 {
@@ -260,6 +271,7 @@ void TMainForm::BuildWindow()
     BuildAutoTestPage();
     for (QWidget* w : resultButtons)
         AddLockableControl(w);
+    BuildRemoteControl();
 }
 
 void TMainForm::RefreshActivityLamps()
@@ -275,6 +287,7 @@ void TMainForm::ReadAllParameters(const IniFile& file)
     SetCurveLineWidth();
     SetLoadOperationMode(LoadStatus.Mode);
     autoTest_->ShowTestPara();
+    ApplyRemoteSettings(ReadRemoteSettings(file));
 }
 
 void TMainForm::SetCurveLineWidth()
@@ -385,6 +398,7 @@ void TMainForm::ChangeLanguage(quint8 language)
         DisplayPlotForm->ChangeLanguage(language);
     if (CommMonitorForm)
         CommMonitorForm->ChangeLanguage(language);
+    RefreshRemoteIndicators();
 }
 
 void TMainForm::RetranslateShell()
@@ -490,6 +504,9 @@ void TMainForm::FormCloseQuery()
     if (closed_)
         return;
     closed_ = true;
+    // Remote clients end before anything else, so no script's command reaches the load
+    // during the close; the load is given back to the window with them.
+    remoteServer_->Close();
     // A LIST program still running stops first, so that no step reaches the load
     // after it went back to panel control.
     StopProgramRun();
