@@ -1,7 +1,8 @@
-// Saves pictures of the battery window at 1366 × 768 with a finished discharge curve and
-// the three cursors, in English and in Chinese, into the folder given:
+// Saves pictures of the battery window (at its own size, which fits a 1366 × 768 screen)
+// with a finished discharge curve and the three cursors, in English and in Chinese, into
+// the folder given:
 //   tool_battery_screenshots <folder>
-// Writes battery_1366_en.png and battery_1366_zh.png. No load is needed: the curve is
+// Writes battery_curve_en.png and battery_curve_zh.png. No load is needed: the curve is
 // drawn from readings given here, the link stays closed.
 #include "app/DataStru.h"
 #include "battery/BatteryPlot.h"
@@ -70,8 +71,8 @@ int main(int argc, char** argv)
         }
         form.iPlotBattery->redrawNow();
         QApplication::processEvents();
-        const QString path = folder.filePath(language == 0 ? QStringLiteral("battery_1366_zh.png")
-                                                           : QStringLiteral("battery_1366_en.png"));
+        const QString path = folder.filePath(language == 0 ? QStringLiteral("battery_curve_zh.png")
+                                                           : QStringLiteral("battery_curve_en.png"));
         if (form.grab().save(path)) {
             std::printf("%s\n", qPrintable(path));
         } else {
