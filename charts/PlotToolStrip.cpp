@@ -2,6 +2,7 @@
 
 #include "app/DataStru.h"
 #include "app/Messages.h"
+#include "app/PickedFile.h"
 #include "charts/PlotToolIcons.h"
 
 #include <qcustomplot.h>
@@ -15,6 +16,7 @@
 #include <QPrinter>
 #include <QToolButton>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -401,6 +403,13 @@ bool PlotToolStrip::OpenPlotFile(const QString& fileName)
 {
     if (openGuard_ && !openGuard_())
         return false;
+    // A pipe, folder or device is refused before it is opened (a pipe would block the
+    // window) and the plot stays as it is; other failures come from the reader below.
+    const PickedFileProblem problem = CheckPickedFile(fileName, std::numeric_limits<qint64>::max());
+    if (problem == PickedFileProblem::NotRegularFile) {
+        ShowMessage(MessageKind::Error, PickedFileProblemText(problem, fileName, UILanguage));
+        return false;
+    }
     QVector<PlotChannelData> channels(access_->channelCount());
     const PlotFileReadResult result = LoadPlotDataFile(fileName, channels);
     if (!result.ok) {
