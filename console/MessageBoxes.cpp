@@ -4,8 +4,12 @@
 #include "app/Messages.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QUrl>
 
 void InstallMessageBoxes(QWidget* parent)
 {
@@ -32,5 +36,20 @@ void InstallMessageBoxes(QWidget* parent)
                 ? MessageAnswer::Yes : MessageAnswer::No;
         }
         return MessageAnswer::Ok;
+    });
+    SetSavedFileHandler([owner](const QString& path) {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Taurex"), SavedFileText(path, UILanguage),
+                        QMessageBox::Ok, owner.data());
+        box.setObjectName(QStringLiteral("SavedFileBox"));
+        QPushButton* openFolder =
+            box.addButton(UILanguage == 0 ? QStringLiteral("打开文件夹") : QStringLiteral("Open folder"),
+                          QMessageBox::ActionRole);
+        openFolder->setObjectName(QStringLiteral("ButtonOpenFolder"));
+        box.setDefaultButton(QMessageBox::Ok);
+        // The path can be selected and copied.
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+        box.exec();
+        if (box.clickedButton() == openFolder)
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
     });
 }

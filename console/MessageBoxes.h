@@ -1,4 +1,5 @@
 #pragma once
 class QWidget;
-// Installs the message handler that shows real message boxes over `parent`.
+// Installs the handlers that show real message boxes over `parent`: messages and the
+// saved-file box with its "Open folder" button.
 void InstallMessageBoxes(QWidget* parent);
