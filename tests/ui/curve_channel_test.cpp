@@ -43,8 +43,9 @@ TEST(CurveChannel, FeedPatternsKeepGraphsPointsAndSegmentsBounded)
         EXPECT_EQ(channel.points().size(), c.points);
         EXPECT_LE(channel.pointCount(), c.capacity);
         EXPECT_EQ(channel.segmentCount(), c.segments);
-        if (c.points > 0)
+        if (c.points > 0) {
             EXPECT_FALSE(std::isnan(channel.points().first().value)) << "a gap never leads";
+        }
     }
 }
 
