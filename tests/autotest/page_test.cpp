@@ -182,6 +182,8 @@ TEST_F(Page, ASchemeThatCannotBeReadLeavesTheTableOnShowAndSaysWhy)
     const QString huge = WriteFile(QStringLiteral("huge.Gng"), "[TestPara]\nTestStepTotalIndex=0\n");
     ASSERT_TRUE(QFile(huge).resize(IniFile::MaxFileBytes + 1));
     const TestParaStru before = TestPara;
+    const QString firstSet = model().Cell(1, TestColSet);
+    ASSERT_EQ(firstSet, QStringLiteral("2.500"));
 
     struct Case {
         QString path;
@@ -206,7 +208,7 @@ TEST_F(Page, ASchemeThatCannotBeReadLeavesTheTableOnShowAndSaysWhy)
         EXPECT_TRUE(shown[0].text.contains(QString::fromUtf8(c.says))) << shown[0].text.toStdString();
         EXPECT_TRUE(shown[0].text.contains(c.path));
         EXPECT_EQ(model().StepCount(), 3);
-        EXPECT_EQ(model().Cell(3, TestColSet), QStringLiteral("2.500"));
+        EXPECT_EQ(model().Cell(1, TestColSet), firstSet);
         EXPECT_EQ(TestPara.TestStepTotalIndex, before.TestStepTotalIndex);
         EXPECT_DOUBLE_EQ(TestPara.SetFrom, before.SetFrom);
         EXPECT_EQ(TestPara.TestDBName, QStringLiteral("Line 3"));
