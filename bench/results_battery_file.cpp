@@ -73,6 +73,7 @@ struct ExportFigures {
     double ms = 0;
     double peakMiB = 0;       // resident memory at most while the export ran
     double longestGapMs = 0;  // longest pause of the window's event loop
+    double longestGapEndMs = 0;   // when it ended, counted from the click
     double megabytes = 0;
     bool ok = false;
 };
@@ -89,13 +90,18 @@ ExportFigures TimedExport(TQueryBattTestForm& form, void (ResultQueryForm::*clic
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        figures.longestGapMs = std::max(figures.longestGapMs, sinceTick.nsecsElapsed() / 1e6);
+        const double gap = sinceTick.nsecsElapsed() / 1e6;
+        if (gap > figures.longestGapMs) {
+            figures.longestGapMs = gap;
+            figures.longestGapEndMs = Ms(timer);
+        }
         figures.peakMiB = std::max(figures.peakMiB, ResidentMiB());
         sinceTick.restart();
     });
     tick.start(5);
     (form.*click)();
-    figures.longestGapMs = std::max(figures.longestGapMs, sinceTick.nsecsElapsed() / 1e6);   // the click itself
+    figures.longestGapMs = sinceTick.nsecsElapsed() / 1e6;   // the click itself
+    figures.longestGapEndMs = Ms(timer);
     sinceTick.restart();
     while (form.WorkRunning())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -195,9 +201,10 @@ int main(int argc, char** argv)
     };
     for (const auto& [name, click] : exports) {
         const ExportFigures all = TimedExport(form, click);
-        std::printf("export %d rows to %s: %.0f ms (%.1f MB)%s; peak resident %.0f MiB; longest event-loop gap %.1f ms\n",
+        std::printf("export %d rows to %s: %.0f ms (%.1f MB)%s; peak resident %.0f MiB; longest event-loop gap %.1f ms "
+                    "(ending %.0f ms after the click)\n",
                     form.Model().rowCount(), name, all.ms, all.megabytes, all.ok ? "" : " FAILED", all.peakMiB,
-                    all.longestGapMs);
+                    all.longestGapMs, all.longestGapEndMs);
     }
 
     // Periodic inserts into the large file, each committed to disk on its own.
