@@ -26,6 +26,14 @@ bool ResultQuery::Open(const QString& path)
     return false;
 }
 
+bool ResultQuery::OpenFound(const QString& path, const QVector<qint64>& ids)
+{
+    if (!Open(path))
+        return false;
+    ids_ = ids;
+    return true;
+}
+
 void ResultQuery::Close()
 {
     ids_.clear();

@@ -30,6 +30,9 @@ public:
     // Go/NoGo rows come newest run first, each run in step order; battery rows oldest
     // first. False (and nothing found) when the file cannot be read.
     bool Select(const QString& lower, const QString& upper);
+    // Opens the file and takes rows found by another query of it (the record numbers in
+    // their order): a worker thread reads through a connection of its own this way.
+    bool OpenFound(const QString& path, const QVector<qint64>& ids);
     // Forgets the rows found (an empty result).
     void Clear() { ids_.clear(); }
     int RowCount() const { return ids_.size(); }
