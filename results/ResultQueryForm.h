@@ -3,11 +3,14 @@
 // the rows shown or the whole file; preview or print the report; export the rows to a
 // spreadsheet, a word-processor document or CSV in the temporary folder and open it.
 // TQueryAutoTestForm and TQueryBattTestForm (their own headers) are this window for
-// their kind.
+// their kind. With the server back end chosen (ActiveResultStoreSettings when the window
+// is made) the list offers the result sets on the server and a station filter; report,
+// print and exports work on those rows as on a file's.
 
 #include "results/ResultExport.h"
 #include "results/ResultQuery.h"
 #include "results/ResultReport.h"
+#include "results/ResultStoreSettings.h"
 #include "results/ResultTableModel.h"
 
 #include <QDialog>
@@ -33,6 +36,8 @@ public:
     void Timer1Timer();
     void ButtonQueryClick();
     void bsComboBoxFileClick();
+    // The station filter changed: the list of result sets is rebuilt and queried.
+    void bsComboBoxStationClick();
     void ButtonDeleteClick();
     void ButtonDeleteFileClick();
     void ButtonPreviewClick();
@@ -42,6 +47,7 @@ public:
     void ButtonSaveToCSVClick();
 
     ResultKind Kind() const { return kind_; }
+    bool OnServer() const { return store_.UsesServer(); }
     ResultQuery& Query() { return query_; }
     ResultTableModel& Model() { return *model_; }
     // The report of the rows shown, in the window's language.
@@ -65,10 +71,16 @@ private:
     void Retranslate();
     bool CanReport() const;
     QString SelectedPath() const;
+    // The station chosen in the filter; empty for all stations.
+    QString SelectedStation() const;
+    // Lists the server's stations and result sets (server back end).
+    void FillServerLists();
+    void ShowStoreProblem(const QString& text);
     void Export(const QString& extension);
 
     ResultKind kind_;
     QString programFolder_;
+    ResultStoreSettings store_;
     quint8 language_ = 1;
     ResultQuery query_;
     ResultTableModel* model_ = nullptr;
@@ -80,6 +92,9 @@ private:
     QPushButton* ButtonSaveToXLS = nullptr;
     QPushButton* ButtonSaveToDOC = nullptr;
     QPushButton* ButtonSaveToCSV = nullptr;
+    QLabel* bsSkinLabelStation = nullptr;
+    QComboBox* bsComboBoxStation = nullptr;
+    QLabel* LabelStoreProblem = nullptr;
     QLabel* bsSkinLabelFromDate = nullptr;
     QDateEdit* bsSkinDateEdit1 = nullptr;
     QTimeEdit* bsSkinTimeEdit1 = nullptr;

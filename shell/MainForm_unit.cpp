@@ -112,6 +112,7 @@ void TMainForm::FormCreate()
     // Parameters, applied to the windows.
     InstallDefaultCommPort();
     ReadAllParameters(parameterFile);
+    ApplyResultStoreSettings();
     SetPageControlShow(0);
     if (!ParameterFileWritable())
         QTimer::singleShot(0, this, [] {
@@ -394,6 +395,7 @@ void TMainForm::RetranslateShell()
     LabelSelectPage[0]->setText(tr("QuickSet"));
     LabelSelectPage[1]->setText(tr("Program"));
     LabelSelectPage[2]->setText(tr("AutoTest"));
+    RefreshResultStoreStatus();
     LabelHotKey->setText(tr("HotKey"));
     LabelDynamic->setText(tr("Transition"));
     LabelVoltageScan->setText(tr("Scan"));
@@ -425,6 +427,8 @@ void TMainForm::ImageButtonSystemHelpClick()
 void TMainForm::ImageButtonSystemConfigClick()
 {
     TSysConfigForm::Execute(this, *this);
+    // The dialog may have chosen another result store.
+    ApplyResultStoreSettings();
 }
 
 void TMainForm::ImageButtonSystemSaveClick()

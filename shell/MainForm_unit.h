@@ -21,6 +21,7 @@ class ProgramEditor;
 class ProgramPage;
 class ProgramRunEngine;
 class ProgressGauge;
+class ResultUploader;
 class TBatteryTestForm;
 class TCommMonitorForm;
 class TDisplayPlotForm;
@@ -96,6 +97,13 @@ public:
     // The help file for the current language, in the program folder.
     QString HelpFilePath() const;
 
+    // The uploader of the result server back end; null while results stay in local files
+    // (shell/ResultStoreWiring.cpp).
+    ResultUploader* ResultUpload() const { return resultUploader_; }
+    // Reads [ResultStore] from the parameter file and makes it the active choice: starts,
+    // restarts or stops the uploader and its status bar text.
+    void ApplyResultStoreSettings();
+
     // Whether the parameter file (or its folder, before it exists) can be written.
     static bool ParameterFileWritable();
 
@@ -118,6 +126,7 @@ private:
     // The quick functions of the QuickSet page (QuickWiring.cpp).
     void BuildQuickFunctions();
     void RetranslateShell();
+    void RefreshResultStoreStatus();
     void RefreshStatusBar();
     void RefreshActivityLamps();
     // Reads every section of the parameter file (parsed once) and applies it to the windows.
@@ -169,6 +178,8 @@ private:
     QLabel* LabelStatusBarModel = nullptr;
     QLabel* LabelStatusBarSystem = nullptr;
     QLabel* LabelStatusBarComm = nullptr;
+    QLabel* LabelStatusBarResults = nullptr;
+    ResultUploader* resultUploader_ = nullptr;
     QList<QPointer<QWidget>> lockable_;
     QPointer<TBatteryTestForm> batteryForm_;
     TDisplayPlotForm* DisplayPlotForm = nullptr;

@@ -1,0 +1,56 @@
+// The result store chosen in syscfg.ini joined to the main window: with the server back
+// end an uploader copies the local rows to the server in the background, and the status
+// bar says how many rows still wait (its tooltip says why, when the server is away).
+#include "app/DataStru.h"
+#include "results/ResultStoreSettings.h"
+#include "results/ResultUploader.h"
+#include "shell/MainForm_unit.h"
+
+#include <QStatusBar>
+
+void TMainForm::ApplyResultStoreSettings()
+{
+    const ResultStoreSettings settings = ReadResultStoreSettings(IniPath);
+    const bool unchanged = settings == ActiveResultStoreSettings()
+                           && (settings.UsesServer() == (resultUploader_ != nullptr));
+    if (unchanged)
+        return;
+    SetActiveResultStoreSettings(settings);
+    delete resultUploader_;
+    resultUploader_ = nullptr;
+    if (settings.UsesServer()) {
+        resultUploader_ = new ResultUploader(programFolder_, settings, this);
+        connect(resultUploader_, &ResultUploader::waitingRowsChanged, this, &TMainForm::RefreshResultStoreStatus);
+        connect(resultUploader_, &ResultUploader::problemChanged, this, &TMainForm::RefreshResultStoreStatus);
+        if (!LabelStatusBarResults) {
+            LabelStatusBarResults = new QLabel(this);
+            LabelStatusBarResults->setObjectName(QStringLiteral("LabelStatusBarResults"));
+            statusBar()->addWidget(LabelStatusBarResults, 1);
+        }
+        resultUploader_->Start();
+    }
+    RefreshResultStoreStatus();
+}
+
+void TMainForm::RefreshResultStoreStatus()
+{
+    if (!LabelStatusBarResults)
+        return;
+    LabelStatusBarResults->setVisible(resultUploader_ != nullptr);
+    if (!resultUploader_)
+        return;
+    const int waiting = resultUploader_->WaitingRows();
+    const QString problem = resultUploader_->Problem(UILanguage);
+    QString text;
+    if (UILanguage == 0)
+        text = waiting == 0 ? QStringLiteral("结果服务器：已全部上传") : QStringLiteral("结果服务器：%1 行待上传").arg(waiting);
+    else
+        text = waiting == 0 ? QStringLiteral("Result server: all rows uploaded")
+             : waiting == 1 ? QStringLiteral("Result server: 1 row waiting")
+                            : QStringLiteral("Result server: %1 rows waiting").arg(waiting);
+    if (!problem.isEmpty())
+        text += UILanguage == 0 ? QStringLiteral("（上传失败，稍后重试）") : QStringLiteral(" (upload failing, retrying)");
+    LabelStatusBarResults->setText(text);
+    LabelStatusBarResults->setAccessibleName(text);
+    LabelStatusBarResults->setToolTip(problem);
+}
