@@ -161,7 +161,9 @@ int UploadQueueFile::WaitingCount()
     if (!hasQueue_)
         return 0;
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    if (query.exec(QStringLiteral("SELECT COUNT(*) FROM UploadWaiting WHERE AUTOINC IN (SELECT AUTOINC FROM %1)")
+    // Walks the (short) waiting list and looks each row up by its key: cheap however
+    // large the file has grown.
+    if (query.exec(QStringLiteral("SELECT COUNT(*) FROM UploadWaiting w JOIN %1 t ON t.AUTOINC = w.AUTOINC")
                        .arg(KindInfo(kind_).Table))
         && query.next())
         return query.value(0).toInt();
@@ -228,7 +230,8 @@ bool UploadQueueFile::MarkSent(const QVector<qint64>& localIds)
             ok = del.exec();
         }
         // Marks of rows deleted in the query window since they were written.
-        ok = ok && del.exec(QStringLiteral("DELETE FROM UploadWaiting WHERE AUTOINC NOT IN (SELECT AUTOINC FROM %1)")
+        ok = ok && del.exec(QStringLiteral("DELETE FROM UploadWaiting WHERE NOT EXISTS "
+                                           "(SELECT 1 FROM %1 t WHERE t.AUTOINC = UploadWaiting.AUTOINC)")
                                 .arg(KindInfo(kind_).Table));
         if (!ok)
             lastError_ = del.lastError().text();

@@ -1,0 +1,77 @@
+// The result server in the main window: with the server back end in syscfg.ini the status
+// bar counts the rows waiting for upload (rows left by an earlier program included) and
+// says why they wait; with local files it shows nothing. Both languages.
+#include "LoadlessWindowTest.h"
+
+#include "results/ResultStore.h"
+#include "results/ResultStoreSettings.h"
+#include "results/ResultUploader.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTest>
+
+namespace {
+
+class ResultStoreStatusTest : public LoadlessWindowTest {
+protected:
+    void TearDown() override
+    {
+        LoadlessWindowTest::TearDown();
+        SetActiveResultStoreSettings(ResultStoreSettings{});
+    }
+    void UseServerNobodyListensOn()
+    {
+        QFile ini(folder.filePath(QStringLiteral("syscfg.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write("[ResultStore]\r\nBackend=postgresql\r\nHost=127.0.0.1\r\nPort=1\r\nDatabase=lab\r\nUser=bench\r\nStation=Bench 7\r\n");
+    }
+    QLabel* Status() const { return form->findChild<QLabel*>(QStringLiteral("LabelStatusBarResults")); }
+    static QVector<AutoTestResultRow> Run(int steps)
+    {
+        return QVector<AutoTestResultRow>(steps, AutoTestResultRow{QStringLiteral("CC"), 1, QStringLiteral("V"), 1, 2, 0, 0.1, QStringLiteral("Pass")});
+    }
+    void SavePicture(const QString& name)
+    {
+        const QString pictures = qEnvironmentVariable("TAUREX_SCREENSHOTS");
+        if (!pictures.isEmpty())
+            EXPECT_TRUE(form->statusBar()->grab().save(QDir(pictures).filePath(name)));
+    }
+};
+
+} // namespace
+
+TEST_F(ResultStoreStatusTest, StatusBarCountsRowsWaitingForAnUnreachableServer)
+{
+    UseServerNobodyListensOn();
+    {
+        // Left waiting by an earlier program.
+        SetActiveResultStoreSettings(ReadResultStoreSettings(folder.filePath(QStringLiteral("syscfg.ini"))));
+        ASSERT_EQ(SaveAutoTestRun(folder.path(), QStringLiteral("GoNG"), Run(3), QDateTime::currentDateTime()), SaveResult::Saved);
+    }
+    createForm();
+    ASSERT_NE(form->ResultUpload(), nullptr);
+    EXPECT_EQ(form->ResultUpload()->Settings().Station, QStringLiteral("Bench 7"));
+    ASSERT_NE(Status(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Status()->text().startsWith(QStringLiteral("Result server: 3 rows waiting")); }, 20000))
+        << Status()->text().toStdString();
+    // A run saved now joins them.
+    ASSERT_EQ(SaveAutoTestRun(folder.path(), QStringLiteral("GoNG"), Run(2), QDateTime::currentDateTime()), SaveResult::Saved);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Status()->text() == QStringLiteral("Result server: 5 rows waiting (upload failing, retrying)"); }, 20000))
+        << Status()->text().toStdString();
+    EXPECT_TRUE(Status()->toolTip().contains(QStringLiteral("cannot be reached"))) << Status()->toolTip().toStdString();
+    SavePicture(QStringLiteral("status_result_server_en.png"));
+    form->ChangeLanguage(0);
+    EXPECT_EQ(Status()->text(), QStringLiteral("结果服务器：5 行待上传（上传失败，稍后重试）"));
+    EXPECT_TRUE(Status()->toolTip().contains(QStringLiteral("无法连接结果服务器")));
+    SavePicture(QStringLiteral("status_result_server_zh.png"));
+}
+
+TEST_F(ResultStoreStatusTest, LocalFilesShowNoServerStatusAndMarkNothing)
+{
+    createForm();
+    EXPECT_EQ(form->ResultUpload(), nullptr);
+    EXPECT_TRUE(Status() == nullptr || Status()->isHidden());
+    EXPECT_FALSE(ActiveResultStoreSettings().UsesServer());
+}
