@@ -126,8 +126,8 @@ QString ServerFailureText(ServerFailure failure, const QString& detail, quint8 l
     return text;
 }
 
-ResultServer::ResultServer(const ResultStoreSettings& settings)
-    : settings_(settings), connectionName_(NextConnectionName())
+ResultServer::ResultServer(const ResultStoreSettings& settings, int connectTimeout)
+    : settings_(settings), connectTimeout_(qMax(2, connectTimeout)), connectionName_(NextConnectionName())
 {
 }
 
@@ -172,8 +172,8 @@ bool ResultServer::Open(bool ensureSchema)
         db.setUserName(settings_.User);
         // No password here: libpq reads PGPASSWORD, PGPASSFILE or ~/.pgpass itself. A
         // vanished server must not hold the uploader for long.
-        db.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=taurex;"
-                                            "options='-c statement_timeout=20000'"));
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=taurex;"
+                                            "options='-c statement_timeout=20000'").arg(connectTimeout_));
         ok = db.open();
         if (!ok)
             FailFromError(db.lastError());

@@ -47,7 +47,8 @@ public:
     // The version of the server tables this program writes.
     static constexpr int CurrentSchemaVersion = 2;
 
-    explicit ResultServer(const ResultStoreSettings& settings);
+    // connectTimeout: seconds to wait for a connection (libpq waits at least 2).
+    explicit ResultServer(const ResultStoreSettings& settings, int connectTimeout = 5);
     ~ResultServer();
     ResultServer(const ResultServer&) = delete;
     ResultServer& operator=(const ResultServer&) = delete;
@@ -91,6 +92,7 @@ private:
     bool ExecAll(const QStringList& statements);
 
     ResultStoreSettings settings_;
+    int connectTimeout_;
     QString connectionName_;
     bool open_ = false;
     ServerFailure failure_ = ServerFailure::None;

@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QThread>
+#include <cmath>
 
 namespace {
 QString Pick(quint8 language, const char* chinese, const char* english)
@@ -61,7 +62,7 @@ bool UploadEngine::EnsureServer()
 {
     if (server_ && server_->IsOpen())
         return true;
-    server_ = std::make_unique<ResultServer>(settings_);
+    server_ = std::make_unique<ResultServer>(settings_, connectTimeout_);
     if (server_->Open(true))
         return true;
     SetProblem(server_->Failure(), server_->LastError());
@@ -134,6 +135,8 @@ int UploadWaitingRows(const QString& programFolder, const ResultStoreSettings& s
                       QString* problem, quint8 language)
 {
     UploadEngine engine(programFolder, settings);
+    // A server that does not answer must not hold the caller much past its time.
+    engine.SetConnectTimeout(int(std::ceil(qMax(0.0, seconds))));
     engine.NoteAllFiles();
     const QDeadlineTimer deadline(qint64(qMax(0.0, seconds) * 1000));
     while (!engine.UploadNoted() && !deadline.hasExpired())

@@ -22,6 +22,9 @@ public:
     UploadEngine(QString programFolder, ResultStoreSettings settings);
     ~UploadEngine();
 
+    // Seconds a connection attempt may take (5 unless set).
+    void SetConnectTimeout(int seconds) { connectTimeout_ = seconds; }
+
     // Every result file of the program folder (leftovers of an earlier program).
     void NoteAllFiles();
     // A file that has (probably) new waiting rows; its count is read at once.
@@ -57,6 +60,7 @@ private:
     QHash<QString, FileState> files_;
     QSet<QString> dirty_;
     qint64 uploaded_ = 0;
+    int connectTimeout_ = 5;
     ServerFailure failure_ = ServerFailure::None;
     QString detail_;
     bool localProblem_ = false;

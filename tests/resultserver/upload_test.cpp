@@ -1,6 +1,7 @@
 // Rows reach the server through the local files: committed locally first, copied by the
 // uploader, stored once however often they are sent, kept waiting while the server is
 // away or refuses, and stored under the right station when several benches write at once.
+#include "results/ResultQuery.h"
 #include "results/ResultUploader.h"
 #include "results/UploadEngine.h"
 #include "results/UploadQueue.h"
@@ -298,4 +299,22 @@ TEST_F(UploadTest, HostileNamesAndTextsAreStoredAsData)
     ASSERT_TRUE(server.Open());
     EXPECT_EQ(server.Stations(ResultKind::AutoTest), QStringList{station});
     EXPECT_EQ(server.ResultSetNames(ResultKind::AutoTest, station), QStringList{setName});
+}
+
+TEST_F(UploadTest, RowsDeletedLocallyBeforeTheirUploadAreNotSent)
+{
+    ActiveServerStore store(Settings());
+    ASSERT_EQ(SaveAutoTestRun(folder_.Path(), QStringLiteral("GoNG"), {Step("CC", 1, 1)}, kStart), SaveResult::Saved);
+    ASSERT_EQ(SaveAutoTestRun(folder_.Path(), QStringLiteral("GoNG"), {Step("CV", 2, 2), Step("CR", 3, 3)}, kStart.addSecs(3600)),
+              SaveResult::Saved);
+    // The operator deletes the first run in the query window while the server is away.
+    ResultQuery query(ResultKind::AutoTest);
+    ASSERT_TRUE(query.Open(folder_.TestFile(QStringLiteral("GoNG.db"))));
+    ASSERT_TRUE(query.Select(ResultDateTimeText(kStart), ResultDateTimeText(kStart)));
+    ASSERT_EQ(query.RowCount(), 1);
+    ASSERT_TRUE(query.DeleteFound());
+    query.Close();
+    ASSERT_EQ(UploadWaitingRows(folder_.Path(), Settings(), 10), 0);
+    EXPECT_EQ(ServerRows(QStringLiteral("SELECT TestMode FROM TestGoNG ORDER BY LocalId")), QVector<QStringList>({{"CV"}, {"CR"}}));
+    EXPECT_EQ(LocalWaiting(folder_.TestFile(QStringLiteral("GoNG.db"))), 0);
 }
