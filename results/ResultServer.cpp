@@ -316,12 +316,16 @@ bool ResultServer::StoreRows(ResultKind kind, const QString& setName, const QStr
             if (ok)
                 added += qMax(0, insert.numRowsAffected());
         }
-        if (!ok)
+        if (!ok) {
             FailFromError(insert.lastError());
+            // Rolled back while the statement still exists, so that freeing it afterwards
+            // is not refused by the aborted transaction.
+            db.rollback();
+            return false;
+        }
     }
-    if (ok && !db.commit())
-        ok = FailFromError(db.lastError());
-    if (!ok) {
+    if (!db.commit()) {
+        FailFromError(db.lastError());
         db.rollback();
         return false;
     }

@@ -54,9 +54,8 @@ protected:
         if (!Cluster()->Running()) {
             ASSERT_TRUE(Cluster()->Start());
         }
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        database_ = QStringLiteral("t_%1_%2").arg(QString::fromLatin1(info->test_suite_name()), QString::fromLatin1(info->name()))
-                        .toLower().replace(QLatin1Char('/'), QLatin1Char('_'));
+        static int counter = 0;
+        database_ = QStringLiteral("test_%1").arg(++counter);
         QString error;
         ASSERT_TRUE(Cluster()->CreateDatabase(database_, &error)) << error.toStdString();
     }
@@ -80,6 +79,12 @@ protected:
         const QVector<QStringList> rows = Cluster()->Rows(database_, statement, &error);
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         return rows;
+    }
+    // The count, or -1 while the statement fails (tables not made yet, server away).
+    int ServerCountIfThere(const QString& statement) const
+    {
+        const QVector<QStringList> rows = Cluster()->Rows(database_, statement);
+        return rows.isEmpty() ? -1 : rows.first().value(0).toInt();
     }
     int ServerCount(const QString& statement) const
     {

@@ -95,7 +95,7 @@ TEST_F(ServerQueryTest, StationFilterNarrowsSetsAndRows)
     window_.answer = MessageAnswer::Yes;
     Control<QPushButton>("ButtonDelete")->click();
     EXPECT_EQ(window_.form->Model().rowCount(), 0);
-    EXPECT_EQ(ServerRows(QStringLiteral("SELECT Station, TestMode FROM TestGoNG ORDER BY AUTOINC")),
+    EXPECT_EQ(ServerRows(QStringLiteral("SELECT Station, TestMode FROM TestGoNG ORDER BY Station, TestMode")),
               QVector<QStringList>({{"Bench B", "CR"}, {"Bench B", "CW"}}));
 }
 

@@ -28,7 +28,7 @@ protected:
     bool WaitUntilUploaded(ResultUploader& uploader, const QString& table, int rows, int timeoutMs = 30000)
     {
         return QTest::qWaitFor([&] {
-            return uploader.WaitingRows() == 0 && ServerCount(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) == rows;
+            return uploader.WaitingRows() == 0 && ServerCountIfThere(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) == rows;
         }, timeoutMs);
     }
 
@@ -286,10 +286,10 @@ TEST_F(UploadTest, TwoStationsWritingAtOnceKeepTheirOwnRows)
 TEST_F(UploadTest, HostileNamesAndTextsAreStoredAsData)
 {
     const QString station = QStringLiteral("x'); DROP TABLE TestGoNG; --");
-    const QString setName = QStringLiteral("Line \"2\" ' OR '1'='1 \\ 测试");
+    const QString setName = QStringLiteral("Line \"2\" ' OR '1'='1; $$ 测试");
     ActiveServerStore store(Settings(station));
     AutoTestResultRow odd = Step("CC", 1, 1);
-    odd.TestMode = QStringLiteral("'; DELETE FROM TestBattery; --");
+    odd.TestMode = QStringLiteral("'; DELETE FROM TestBattery; -- \\");
     odd.Pass = QStringLiteral("Pass$$ $1 ?");
     ASSERT_EQ(SaveAutoTestRun(folder_.Path(), setName, {odd}, kStart), SaveResult::Saved);
     ASSERT_EQ(UploadWaitingRows(folder_.Path(), Settings(station), 10), 0);
