@@ -92,6 +92,7 @@ int main(int argc, char** argv)
     settings.Port = cluster.Port();
     settings.Database = QStringLiteral("bench");
     settings.User = QString::fromLatin1(PrivatePgCluster::User);
+    settings.Station = QStringLiteral("Station 1");
     SetActiveResultStoreSettings(settings);
     {
         // The tables exist before the clock starts, as on a server in use.
