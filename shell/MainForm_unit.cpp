@@ -376,6 +376,7 @@ void TMainForm::ChangeLanguage(quint8 language)
     RefitPanelContents(centralWidget());
     setUpdatesEnabled(true);
     AppliedLanguage = language;
+    RefreshResultStoreStatus();
     if (DisplayPlotForm)
         DisplayPlotForm->ChangeLanguage(language);
     if (CommMonitorForm)
@@ -395,7 +396,6 @@ void TMainForm::RetranslateShell()
     LabelSelectPage[0]->setText(tr("QuickSet"));
     LabelSelectPage[1]->setText(tr("Program"));
     LabelSelectPage[2]->setText(tr("AutoTest"));
-    RefreshResultStoreStatus();
     LabelHotKey->setText(tr("HotKey"));
     LabelDynamic->setText(tr("Transition"));
     LabelVoltageScan->setText(tr("Scan"));

@@ -39,17 +39,19 @@ void TMainForm::RefreshResultStoreStatus()
     LabelStatusBarResults->setVisible(resultUploader_ != nullptr);
     if (!resultUploader_)
         return;
+    // The language the window shows (the start-up applies it before the uploader exists).
+    const quint8 language = AppliedLanguage <= 1 ? AppliedLanguage : UILanguage;
     const int waiting = resultUploader_->WaitingRows();
-    const QString problem = resultUploader_->Problem(UILanguage);
+    const QString problem = resultUploader_->Problem(language);
     QString text;
-    if (UILanguage == 0)
+    if (language == 0)
         text = waiting == 0 ? QStringLiteral("结果服务器：已全部上传") : QStringLiteral("结果服务器：%1 行待上传").arg(waiting);
     else
         text = waiting == 0 ? QStringLiteral("Result server: all rows uploaded")
              : waiting == 1 ? QStringLiteral("Result server: 1 row waiting")
                             : QStringLiteral("Result server: %1 rows waiting").arg(waiting);
     if (!problem.isEmpty())
-        text += UILanguage == 0 ? QStringLiteral("（上传失败，稍后重试）") : QStringLiteral(" (upload failing, retrying)");
+        text += language == 0 ? QStringLiteral("（上传失败，稍后重试）") : QStringLiteral(" (upload failing, retrying)");
     LabelStatusBarResults->setText(text);
     LabelStatusBarResults->setAccessibleName(text);
     LabelStatusBarResults->setToolTip(problem);

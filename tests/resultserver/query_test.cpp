@@ -5,6 +5,7 @@
 #include "tests/resultserver/ServerTestSupport.h"
 #include "tests/results/QueryTestSupport.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -126,4 +127,31 @@ TEST_F(ServerQueryTest, AnUnreachableServerShowsWhyAndAnEmptyGrid)
     EXPECT_EQ(window_.form->Model().rowCount(), 0);
     Control<QPushButton>("ButtonPreview")->click();   // nothing to report: no window, no crash
     EXPECT_TRUE(window_.messages.isEmpty());
+}
+
+TEST_F(ServerQueryTest, StationFilterAndCaptionsFitInBothLanguages)
+{
+    for (quint8 language : {quint8(1), quint8(0)}) {
+        UILanguage = language;
+        InstallLanguage(language);
+        window_.Open<TQueryAutoTestForm>();
+        window_.form->setWindowTitle(ResultQueryForm::Caption(ResultKind::AutoTest, language));
+        window_.SetRange(At(2024, 3, 5, 0, 0, 0), At(2024, 3, 5, 23, 59, 59));
+        Control<QPushButton>("ButtonQuery")->click();
+        window_.form->show();
+        QApplication::processEvents();
+        EXPECT_EQ(Stations()->itemText(0), language == 0 ? QStringLiteral("全部工位") : QStringLiteral("All stations"));
+        EXPECT_EQ(Control<QLabel>("bsSkinLabelSelectFile")->text().trimmed(),
+                  language == 0 ? QStringLiteral("结果集") : QStringLiteral("Result Set"));
+        for (QLabel* label : window_.form->findChildren<QLabel*>())
+            if (label->isVisible() && !label->wordWrap())
+                EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        for (QComboBox* box : {Stations(), Sets()})
+            EXPECT_GE(box->width(), box->sizeHint().width()) << box->objectName().toStdString();
+        const QString pictures = qEnvironmentVariable("TAUREX_SCREENSHOTS");
+        if (!pictures.isEmpty())
+            EXPECT_TRUE(window_.form->grab().save(
+                QDir(pictures).filePath(language == 0 ? QStringLiteral("results_query_server_zh.png") : QStringLiteral("results_query_server.png"))));
+        window_.form->hide();
+    }
 }
