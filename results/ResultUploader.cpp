@@ -13,9 +13,18 @@
 // Lives on the uploader's thread; owns the engine and the timers there.
 class UploadWorker : public QObject {
 public:
-    UploadWorker(ResultUploader* owner, const QString& folder, const ResultStoreSettings& settings)
-        : owner_(owner), engine_(folder, settings), kick_(this), retry_(this)
+    UploadWorker(ResultUploader* owner, const QString& folder, const ResultStoreSettings& settings, int rescanMs)
+        : owner_(owner), engine_(folder, settings), kick_(this), retry_(this), rescan_(this)
     {
+        // Rows written by another program of this folder (a command-line run beside the
+        // window) are found by a look at every file now and then.
+        rescan_.setInterval(rescanMs);
+        connect(&rescan_, &QTimer::timeout, this, [this] {
+            engine_.NoteAllFiles();
+            if (engine_.HasWork() && !retry_.isActive() && !kick_.isActive())
+                kick_.start();
+            Report();
+        });
         // Commits that arrive together are sent together.
         kick_.setSingleShot(true);
         kick_.setInterval(0);
@@ -26,6 +35,7 @@ public:
 
     void Begin()
     {
+        rescan_.start();
         engine_.NoteAllFiles();
         Pass();
     }
@@ -78,6 +88,7 @@ private:
     UploadEngine engine_;
     QTimer kick_;
     QTimer retry_;
+    QTimer rescan_;
     int retryMs_ = FirstRetryMs;
     QElapsedTimer lastAttempt_;
 };
@@ -107,7 +118,7 @@ void ResultUploader::Start()
 {
     if (worker_)
         return;
-    worker_ = new UploadWorker(this, programFolder_, settings_);
+    worker_ = new UploadWorker(this, programFolder_, settings_, rescanMs_);
     worker_->moveToThread(&thread_);
     thread_.start(QThread::LowPriority);
     folderPrefix_ = QFileInfo(programFolder_).absoluteFilePath() + QLatin1Char('/');

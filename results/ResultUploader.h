@@ -2,8 +2,9 @@
 // The background uploader of the server back end: a worker thread that copies rows
 // waiting in the local result files to the result server. A commit wakes it at once; a
 // server that is down, slow or restarting only delays the upload (it tries again after
-// 0.25 s, doubling up to 5 s). At its start it takes up the rows an earlier program left
-// waiting. The window thread never waits for the server: it only receives the number of
+// 0.25 s, doubling up to 5 s; a new row tries again at most a second after the last
+// attempt). At its start it takes up the rows an earlier program left waiting, and every
+// 30 s it looks at all files for rows another program of the folder wrote. The window thread never waits for the server: it only receives the number of
 // waiting rows and the current problem by queued signals.
 //
 //     ResultUploader uploader(programFolder, settings);   // settings.UsesServer()
@@ -31,6 +32,8 @@ public:
     // Stops the worker after the batch it is sending; what still waits stays in the files.
     ~ResultUploader() override;
 
+    // How often all files are looked at (30 s; tests shorten it); before Start().
+    void SetRescanInterval(int milliseconds) { rescanMs_ = milliseconds; }
     // Starts the worker and becomes the commit listener.
     void Start();
     bool IsRunning() const { return thread_.isRunning(); }
@@ -63,6 +66,7 @@ private:
     QThread thread_;
     UploadWorker* worker_ = nullptr;
     int listener_ = 0;
+    int rescanMs_ = 30000;
     QString folderPrefix_;   // absolute program folder + "/"
     std::atomic<int> waiting_{0};
     std::atomic<qint64> uploaded_{0};

@@ -67,8 +67,9 @@ private:
 };
 
 // For the command-line runner before it exits and for tools: uploads what waits in the
-// program folder's result files, trying again for at most `seconds`, and returns how many
-// rows still wait (0 when everything is on the server). `problem` gets the last problem
+// program folder's result files, trying again for at most `seconds` (a connection attempt
+// to a server that does not answer takes at least 2 s), and returns how many rows still
+// wait (0 when everything is on the server). `problem` gets the last problem
 // in the language (0 Chinese, 1 English).
 int UploadWaitingRows(const QString& programFolder, const ResultStoreSettings& settings, double seconds,
                       QString* problem = nullptr, quint8 language = 1);

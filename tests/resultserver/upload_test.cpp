@@ -318,3 +318,19 @@ TEST_F(UploadTest, RowsDeletedLocallyBeforeTheirUploadAreNotSent)
     EXPECT_EQ(ServerRows(QStringLiteral("SELECT TestMode FROM TestGoNG ORDER BY LocalId")), QVector<QStringList>({{"CV"}, {"CR"}}));
     EXPECT_EQ(LocalWaiting(folder_.TestFile(QStringLiteral("GoNG.db"))), 0);
 }
+
+TEST_F(UploadTest, RowsAnotherProgramOfTheFolderWroteAreFoundAndSent)
+{
+    ActiveServerStore store(Settings());
+    ASSERT_EQ(SaveAutoTestRun(folder_.Path(), QStringLiteral("GoNG"), {Step("CC", 1, 1)}, kStart), SaveResult::Saved);
+    ResultUploader uploader(folder_.Path(), Settings());
+    uploader.SetRescanInterval(200);
+    uploader.Start();
+    ASSERT_TRUE(WaitUntilUploaded(uploader, QStringLiteral("TestGoNG"), 1));
+    // A command-line run beside the window commits a row: this process is not told.
+    const QString path = folder_.TestFile(QStringLiteral("GoNG.db"));
+    ASSERT_TRUE(resulttest::ExecOn(path, QStringLiteral("INSERT INTO TestGoNG (DateTimeStr, TestMode) VALUES ('2024-03-05 15:00:00', 'CV')")));
+    ASSERT_TRUE(resulttest::ExecOn(path, QStringLiteral("INSERT INTO UploadWaiting (AUTOINC) SELECT MAX(AUTOINC) FROM TestGoNG")));
+    EXPECT_TRUE(WaitUntilUploaded(uploader, QStringLiteral("TestGoNG"), 2));
+    EXPECT_EQ(ServerRows(QStringLiteral("SELECT TestMode FROM TestGoNG ORDER BY LocalId")), QVector<QStringList>({{"CC"}, {"CV"}}));
+}
