@@ -334,3 +334,22 @@ TEST_F(UploadTest, RowsAnotherProgramOfTheFolderWroteAreFoundAndSent)
     EXPECT_TRUE(WaitUntilUploaded(uploader, QStringLiteral("TestGoNG"), 2));
     EXPECT_EQ(ServerRows(QStringLiteral("SELECT TestMode FROM TestGoNG ORDER BY LocalId")), QVector<QStringList>({{"CC"}, {"CV"}}));
 }
+
+TEST_F(UploadTest, ALongBacklogGoesInBatchesThatNeverSplitARun)
+{
+    ActiveServerStore store(Settings());
+    // Runs of 30 steps: a batch limit that is no multiple of 30 falls inside a run.
+    constexpr int kRuns = 40;
+    static_assert(UploadEngine::BatchRows % 30 != 0);
+    QVector<AutoTestResultRow> run;
+    for (int step = 0; step < 30; ++step)
+        run.append(Step("CC", step, step));
+    for (int r = 0; r < kRuns; ++r)
+        ASSERT_EQ(SaveAutoTestRun(folder_.Path(), QStringLiteral("GoNG"), run, kStart.addSecs(r)), SaveResult::Saved);
+    ASSERT_EQ(UploadWaitingRows(folder_.Path(), Settings(), 30), 0);
+    EXPECT_EQ(ServerCount(QStringLiteral("SELECT COUNT(*) FROM TestGoNG")), 30 * kRuns);
+    // More than one transaction was used, and each run lies in exactly one.
+    EXPECT_GT(ServerCount(QStringLiteral("SELECT COUNT(DISTINCT xmin::text) FROM TestGoNG")), 1);
+    EXPECT_EQ(ServerCount(QStringLiteral("SELECT COUNT(*) FROM (SELECT DateTimeStr FROM TestGoNG GROUP BY DateTimeStr "
+                                         "HAVING COUNT(DISTINCT xmin::text) > 1) split")), 0);
+}
