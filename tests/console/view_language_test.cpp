@@ -137,7 +137,7 @@ TEST_F(ViewLanguage, LockRefusalMessageFollowsTheLanguage)
     EXPECT_EQ(messages[0].text, QStringLiteral("请在PC控制模式下操作！"));
 }
 
-TEST_F(ViewLanguage, EveryControlHasANameAndTheSpecNames)
+TEST_F(ViewLanguage, EveryControlHasAnAccessibleNameAndItsObjectName)
 {
     const char* names[] = {"iKnobVCRP", "PanelCustomSetValueMain", "PanelControlStateMain", "PanelOperationModeMain",
                            "iPlotCurrent", "iPlotVRP", "iAnalogVCRPSetValue", "iAnalogVCRPRealValue",
