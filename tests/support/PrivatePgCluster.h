@@ -68,8 +68,13 @@ public:
                                              QStringLiteral("--locale=C")},
                  &output))
             return Fail(error, QStringLiteral("initdb failed: ") + output);
-        port_ = FreePort();
-        return Start(error);
+        // Another program may take the free port before the server does: try a few.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            port_ = FreePort();
+            if (Start(error))
+                return true;
+        }
+        return false;
     }
 
     bool Start(QString* error = nullptr)
