@@ -11,11 +11,12 @@
 void TMainForm::ApplyResultStoreSettings()
 {
     const ResultStoreSettings settings = ReadResultStoreSettings(IniPath);
-    const bool unchanged = settings == ActiveResultStoreSettings()
-                           && (settings.UsesServer() == (resultUploader_ != nullptr));
+    SetActiveResultStoreSettings(settings);
+    // The running uploader is kept when it already serves these settings.
+    const bool unchanged = settings.UsesServer() ? resultUploader_ && resultUploader_->Settings() == settings
+                                                 : resultUploader_ == nullptr;
     if (unchanged)
         return;
-    SetActiveResultStoreSettings(settings);
     delete resultUploader_;
     resultUploader_ = nullptr;
     if (settings.UsesServer()) {
