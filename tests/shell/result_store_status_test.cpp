@@ -75,3 +75,38 @@ TEST_F(ResultStoreStatusTest, LocalFilesShowNoServerStatusAndMarkNothing)
     EXPECT_TRUE(Status() == nullptr || Status()->isHidden());
     EXPECT_FALSE(ActiveResultStoreSettings().UsesServer());
 }
+
+TEST_F(ResultStoreStatusTest, StoringAnotherStoreStartsOrStopsTheUploader)
+{
+    createForm();
+    ASSERT_EQ(form->ResultUpload(), nullptr);
+    const QString ini = folder.filePath(QStringLiteral("syscfg.ini"));
+    ResultStoreSettings server;
+    server.Backend = ResultBackend::PostgreSql;
+    server.Host = QStringLiteral("127.0.0.1");
+    server.Port = 1;
+    server.Database = QStringLiteral("lab");
+    server.User = QStringLiteral("bench");
+    server.Station = QStringLiteral("Bench 7");
+    // What the settings dialog's group does on OK: write the section and make it active.
+    ASSERT_TRUE(WriteResultStoreSettings(ini, server));
+    SetActiveResultStoreSettings(server);
+    form->ApplyResultStoreSettings();
+    ASSERT_NE(form->ResultUpload(), nullptr);
+    EXPECT_EQ(form->ResultUpload()->Settings(), server);
+    EXPECT_FALSE(Status()->isHidden());
+    // Another station: a new uploader for it.
+    server.Station = QStringLiteral("Bench 8");
+    ASSERT_TRUE(WriteResultStoreSettings(ini, server));
+    SetActiveResultStoreSettings(server);
+    form->ApplyResultStoreSettings();
+    ASSERT_NE(form->ResultUpload(), nullptr);
+    EXPECT_EQ(form->ResultUpload()->Settings().Station, QStringLiteral("Bench 8"));
+    // Back to local files.
+    server.Backend = ResultBackend::Files;
+    ASSERT_TRUE(WriteResultStoreSettings(ini, server));
+    form->ApplyResultStoreSettings();
+    EXPECT_EQ(form->ResultUpload(), nullptr);
+    EXPECT_TRUE(Status()->isHidden());
+    EXPECT_FALSE(ActiveResultStoreSettings().UsesServer());
+}
