@@ -12,6 +12,8 @@ PACKAGES=(
   qt6-l10n-tools qt6-tools-dev qt6-tools-dev-tools libgl-dev
   libqcustomplot-dev libxlsxwriter-dev libzip-dev
   libgtest-dev
+  # The remote-control tests and the example script drive the program with PyVISA.
+  python3-pyvisa python3-pyvisa-py
   fonts-wqy-microhei
   mbpoll xvfb xauth
   # Result export and report tests read the files back with LibreOffice and pdftotext.

@@ -18,6 +18,9 @@
 #include "console/settings/SysConfig_Unit.h"
 #include "program/ProgramPage.h"
 #include "quick/QuickSetPage.h"
+#include "remote/RemoteServer.h"
+#include "remote/RemoteSettings.h"
+#include "shell/RemoteLoadAdapter.h"
 #include "ui/Lamp.h"
 #include "ui/MonitorPlot.h"
 #include "ui/Language.h"
@@ -84,7 +87,15 @@ TMainForm::TMainForm(const QString& programFolder, QWidget* parent)
     FormCreate();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    // Remote clients end and the load is given back while the window is whole: the
+    // lease's restore actions unlock this window.
+    if (remoteServer_)
+        remoteServer_->Close();
+    if (remoteAdapter_)
+        remoteAdapter_->GiveLocal();
+}
 
 void TMainForm::FormCreate()
 {
@@ -259,6 +270,7 @@ void TMainForm::BuildWindow()
     BuildAutoTestPage();
     for (QWidget* w : resultButtons)
         AddLockableControl(w);
+    BuildRemoteControl();
 }
 
 void TMainForm::RefreshActivityLamps()
@@ -274,6 +286,7 @@ void TMainForm::ReadAllParameters(const IniFile& file)
     SetCurveLineWidth();
     SetLoadOperationMode(LoadStatus.Mode);
     autoTest_->ShowTestPara();
+    ApplyRemoteSettings(ReadRemoteSettings(file));
 }
 
 void TMainForm::SetCurveLineWidth()
@@ -381,6 +394,7 @@ void TMainForm::ChangeLanguage(quint8 language)
         DisplayPlotForm->ChangeLanguage(language);
     if (CommMonitorForm)
         CommMonitorForm->ChangeLanguage(language);
+    RefreshRemoteIndicators();
 }
 
 void TMainForm::RetranslateShell()
@@ -489,6 +503,9 @@ void TMainForm::FormCloseQuery()
     if (closed_)
         return;
     closed_ = true;
+    // Remote clients end before anything else, so no script's command reaches the load
+    // during the close; the load is given back to the window with them.
+    remoteServer_->Close();
     // A LIST program still running stops first, so that no step reaches the load
     // after it went back to panel control.
     StopProgramRun();

@@ -30,6 +30,9 @@ class QuickSetPage;
 class QPushButton;
 class QToolButton;
 class QStackedWidget;
+class RemoteLoadAdapter;
+class RemoteServer;
+struct RemoteSettings;
 
 // A label that reacts to a click, used for the page tabs.
 class ClickableLabel : public QLabel {
@@ -103,6 +106,14 @@ public:
     // Reads [ResultStore] from the parameter file and makes it the active choice: starts,
     // restarts or stops the uploader and its status bar text.
     void ApplyResultStoreSettings();
+    // The remote-control server and its side of the load (shell/RemoteWiring.cpp).
+    RemoteServer& Remote() { return *remoteServer_; }
+    RemoteLoadAdapter& RemoteLoad() { return *remoteAdapter_; }
+    // Starts the server on address:port for this run (the command line), whatever the
+    // stored settings say; false (and a warning) when it cannot listen there.
+    bool StartRemoteServerAt(const QString& address, quint16 port);
+    // The settings dialog's "Remote" group.
+    QList<SysConfigGroup*> CreateSettingsGroups(QWidget* parent) override;
 
     // Whether the parameter file (or its folder, before it exists) can be written.
     static bool ParameterFileWritable();
@@ -140,6 +151,10 @@ private:
     void StopProgramRun();
     // Copies the program table on show into the parameter record before the file is written.
     void StoreProgramTable();
+    void BuildRemoteControl();
+    void ApplyRemoteSettings(const RemoteSettings& settings);
+    bool ListenRemote(const QString& address, quint16 port);
+    void RefreshRemoteIndicators();
 
     QString programFolder_;
     LoadLink link_;
@@ -184,4 +199,9 @@ private:
     QPointer<TBatteryTestForm> batteryForm_;
     TDisplayPlotForm* DisplayPlotForm = nullptr;
     TCommMonitorForm* CommMonitorForm = nullptr;
+    RemoteLoadAdapter* remoteAdapter_ = nullptr;
+    RemoteServer* remoteServer_ = nullptr;
+    bool remoteFromCommandLine_ = false;
+    QLabel* LabelStatusBarRemote = nullptr;
+    QPushButton* ButtonRemoteLocal = nullptr;
 };

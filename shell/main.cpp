@@ -3,9 +3,12 @@
 #include "shell/MainForm_unit.h"
 #include "shell/TerminationSignals.h"
 #include "console/MessageBoxes.h"
+#include "remote/RemoteSettings.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <clocale>
+#include <cstdio>
 
 namespace {
 
@@ -36,9 +39,32 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Taurex"));
     QApplication::setApplicationVersion(QStringLiteral(TAUREX_VERSION));
 
+    // One option: the remote-control server for this run (not stored).
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Control program for Taurex DC electronic loads."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption remoteOption(
+        QStringLiteral("remote"),
+        QStringLiteral("Accept SCPI commands on [HOST:]PORT (default host 127.0.0.1) for this run."),
+        QStringLiteral("[HOST:]PORT"));
+    parser.addOption(remoteOption);
+    parser.process(app);
+    std::optional<RemoteEndpoint> remote;
+    if (parser.isSet(remoteOption)) {
+        remote = ParseRemoteOption(parser.value(remoteOption));
+        if (!remote) {
+            std::fprintf(stderr, "taurex: --remote expects [HOST:]PORT with an IP address and a port 1-65535, not \"%s\"\n",
+                         qPrintable(parser.value(remoteOption)));
+            return 2;
+        }
+    }
+
     TMainForm mainForm;
     InstallMessageBoxes(&mainForm);
     terminationSignals.CloseOnSignal(mainForm);
+    if (remote)
+        mainForm.StartRemoteServerAt(remote->Address, remote->Port);
 
     mainForm.showMaximized();
     return app.exec();

@@ -11,3 +11,8 @@ quint8 SysConfigHost::GetSysLanguage()
 {
     return ::GetSysLanguage();
 }
+
+QList<SysConfigGroup*> SysConfigHost::CreateSettingsGroups(QWidget*)
+{
+    return {};
+}

@@ -1,11 +1,15 @@
 #pragma once
 // What the settings dialog needs from the window that opened it. The main window
 // implements this; tests implement it with a recording fake. The two file routines
-// default to the shared parameter-file functions on IniPath.
+// default to the shared parameter-file functions on IniPath. Features add groups of their
+// own settings to the dialog through CreateSettingsGroups.
 
+#include <QList>
 #include <QtGlobal>
 
 class LoadLink;
+class QWidget;
+class SysConfigGroup;
 
 class SysConfigHost {
 public:
@@ -23,4 +27,7 @@ public:
     virtual void SetLoadOperationMode(int mode) = 0;
     // The link whose TimerSetCommPara reconnects; null when there is none.
     virtual LoadLink* CommLink() = 0;
+    // The feature groups the dialog shows below its own, made as children of `parent`
+    // each time the dialog opens. None by default.
+    virtual QList<SysConfigGroup*> CreateSettingsGroups(QWidget* parent);
 };

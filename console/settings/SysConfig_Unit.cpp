@@ -1,7 +1,10 @@
 #include "console/settings/SysConfig_Unit.h"
 
 #include "app/DataStru.h"
+#include "app/IniFile.h"
+#include "app/Messages.h"
 #include "console/settings/DecimalRounding.h"
+#include "console/settings/SysConfigGroup.h"
 #include "console/settings/SysConfigHost.h"
 #include "console/settings/SysConfigTexts.h"
 #include "ui/NumberField.h"
@@ -350,6 +353,15 @@ void TSysConfigForm::BuildControls()
     auto* main = new QVBoxLayout(this);
     main->addLayout(topRow);
     main->addWidget(modeFrame);
+    // The features' groups side by side below the mode settings.
+    Groups = Host.CreateSettingsGroups(this);
+    Groups.removeAll(nullptr);
+    if (!Groups.isEmpty()) {
+        auto* groupRow = new QHBoxLayout;
+        for (SysConfigGroup* group : Groups)
+            groupRow->addWidget(group, 1);
+        main->addLayout(groupRow);
+    }
     main->addLayout(buttonRow);
     // Fixed size: the dialog takes the size its contents need and cannot be resized.
     main->setSizeConstraint(QLayout::SetFixedSize);
@@ -363,6 +375,10 @@ void TSysConfigForm::BuildControls()
     for (const ModePanel& mode : Modes)
         for (QDoubleSpinBox* field : mode.Fields)
             order << field;
+    for (SysConfigGroup* group : Groups)
+        for (QWidget* control : group->findChildren<QWidget*>())
+            if (control->focusPolicy() & Qt::TabFocus)
+                order << control;
     order << ButtonOk << ButtonCancel;
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -404,6 +420,12 @@ void TSysConfigForm::FormCreate()
     }
 
     LabelLimitNotice->setVisible(Modes[SettingsPage].LimitOpen);
+
+    if (!Groups.isEmpty()) {
+        const IniFile file(IniPath);
+        for (SysConfigGroup* group : Groups)
+            group->Load(file);
+    }
 
     TimerEnumComPorts.start();
     ApplyLanguageOptionEnabling();
@@ -469,6 +491,8 @@ void TSysConfigForm::ChangeLanguage(quint8 language)
         mode.Fields[3]->setAccessibleDescription(mode.LimitOpen ? notice : QString());
     }
     LabelLimitNotice->setText(notice);
+    for (SysConfigGroup* group : Groups)
+        group->ChangeLanguage(language);
     setUpdatesEnabled(true);
 }
 
@@ -565,9 +589,42 @@ SysConfigValues TSysConfigForm::FieldValues()
     return values;
 }
 
+bool TSysConfigForm::FeatureGroupsValid()
+{
+    for (SysConfigGroup* group : Groups) {
+        // What is typed but not yet committed counts.
+        for (QAbstractSpinBox* field : group->findChildren<QAbstractSpinBox*>())
+            field->interpretText();
+        const QString refusal = group->Validate();
+        if (refusal.isEmpty())
+            continue;
+        ShowMessage(MessageKind::Warning, refusal);
+        if (QWidget* field = group->FirstInvalidField())
+            field->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
+
+void TSysConfigForm::StoreFeatureGroups()
+{
+    if (Groups.isEmpty())
+        return;
+    // One save for all groups, after the dialog's own section was written.
+    IniFile file(IniPath);
+    file.BeginUpdate();
+    for (SysConfigGroup* group : Groups)
+        group->Store(file);
+    file.EndUpdate();
+}
+
 void TSysConfigForm::ButtonOkClick()
 {
+    // Feature groups are checked first: a refusal leaves every setting as it was.
+    if (!FeatureGroupsValid())
+        return;
     const bool stored = ApplySysConfig(FieldValues(), Host, [this] {
+        StoreFeatureGroups();
         hide();
         accept();
     });

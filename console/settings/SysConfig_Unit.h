@@ -2,7 +2,10 @@
 // The system settings dialog: serial port, baud rate, parity and address of the load,
 // the interface language, the monitor-curve settings, and per operating mode the
 // three knob steps and the mode's limit. OK stores and applies the values through
-// ApplySysConfig; Cancel (or Esc, or closing the window) changes nothing.
+// ApplySysConfig; Cancel (or Esc, or closing the window) changes nothing. Below its own
+// groups the dialog shows the feature groups the host gives (SysConfigGroup): each shows
+// its stored section, is checked on OK (a refusal keeps the dialog open, nothing stored)
+// and stores its section after the dialog's own settings.
 
 #include "console/settings/ComPortList.h"
 #include "console/settings/SysConfigApply.h"
@@ -22,6 +25,7 @@ class QRadioButton;
 class QSpinBox;
 class QStackedLayout;
 class QToolButton;
+class SysConfigGroup;
 class SysConfigHost;
 
 class TSysConfigForm : public QDialog {
@@ -42,6 +46,8 @@ public:
     void EnumComPorts();
     // The values the fields hold now.
     SysConfigValues FieldValues();
+    // The feature groups shown below the dialog's own, in the host's order.
+    const QList<SysConfigGroup*>& SettingsGroups() const { return Groups; }
 
     int SettingsPage = 0;
     QTimer TimerEnumComPorts;   // one shot, 10 ms after creation: the dialog shows first
@@ -78,6 +84,10 @@ private:
     void FormCreate();
     void SelectModePage(int page);
     void ApplyLanguageOptionEnabling();
+    // True when every feature group accepts its values; otherwise the first refusal is
+    // shown and the focus goes to the group's field.
+    bool FeatureGroupsValid();
+    void StoreFeatureGroups();
 
     SysConfigHost& Host;
 
@@ -110,4 +120,5 @@ private:
     QButtonGroup* LanguageOptionGroup = nullptr;
     QStackedLayout* ModePages = nullptr;
     std::array<ModePanel, 4> Modes;
+    QList<SysConfigGroup*> Groups;
 };

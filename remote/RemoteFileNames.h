@@ -1,0 +1,12 @@
+#pragma once
+// Which stored file a remote client may name: a plain file name in the program folder,
+// never a path, so that a script can open the configurations and schemes the operator
+// saved there and nothing else on the machine.
+
+#include <QString>
+#include <optional>
+
+// The path of `name` in `folder` with the file type `suffix` ("Par", "Gng"; added when the
+// name has none): nothing when the name holds a folder part, starts with a dot, has
+// another type, or the file does not exist.
+std::optional<QString> StoredFileInFolder(const QString& folder, const QString& name, const QString& suffix);

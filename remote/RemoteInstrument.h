@@ -1,0 +1,76 @@
+#pragma once
+// What the remote commands do to the load, as the server sees it. The window program
+// implements it on the control layer (shell/RemoteLoadAdapter); tests implement it with
+// a fake or with the same adapter on the simulated load.
+//
+// Queries answer from what the program knows already (the latest reading, the stored
+// set values) and send nothing to the load. Writes return the outcome; the session
+// turns a refusal into the client's error queue.
+
+#include <QString>
+
+struct RemoteOutcome {
+    int error = 0;      // 0 done, else an error code (-200 execution error, -222 …)
+    QString detail;     // why, in English, for the error queue
+    bool Ok() const { return error == 0; }
+};
+
+struct RemoteReadings {
+    double voltage = 0, current = 0, power = 0, resistance = 0;
+};
+
+// Protection flags in the questionable status: bit per flag.
+namespace QuestionableBit {
+constexpr int OverVoltage = 1 << 0;
+constexpr int OverCurrent = 1 << 1;
+constexpr int OverPower = 1 << 2;
+constexpr int OverTemperature = 1 << 4;
+constexpr int ReverseVoltage = 1 << 8;
+constexpr int Unregulated = 1 << 10;
+} // namespace QuestionableBit
+
+class RemoteInstrument {
+public:
+    virtual ~RemoteInstrument() = default;
+
+    // Maker, model, serial (blank) and program version, comma-separated.
+    virtual QString Identity() = 0;
+
+    // ---- Writes: each takes the load for the remote side first -------------------------
+    virtual RemoteOutcome Reset() = 0;                  // input off, CC, 0 A
+    virtual RemoteOutcome TakeRemote() = 0;             // holds the load without a write
+    virtual void GiveLocal() = 0;                       // gives the load back to the window
+    virtual RemoteOutcome SetFunction(int mode) = 0;    // ModeCV … ModeCW
+    virtual RemoteOutcome SetLevel(int mode, double value) = 0;   // value within 0 … LevelMaximum
+    virtual RemoteOutcome SetInput(bool on) = 0;
+    virtual RemoteOutcome SetShort(bool on) = 0;
+    // A stored file of the program folder named by the client: a configuration with its
+    // LIST program (kind List) or a Go/NoGo scheme (kind Test).
+    enum class FileKind { List, Test };
+    virtual RemoteOutcome LoadFile(FileKind kind, const QString& name) = 0;
+    // The LIST program of the Program page, the Go/NoGo test of the AutoTest page: each
+    // holds the load itself while it runs.
+    virtual RemoteOutcome RunProgram() = 0;
+    virtual RemoteOutcome StopProgram() = 0;
+    virtual RemoteOutcome RunTest() = 0;
+    virtual RemoteOutcome StopTest() = 0;
+
+    // ---- Queries ----------------------------------------------------------------------
+    virtual int Function() = 0;
+    virtual double Level(int mode) = 0;
+    virtual double LevelMaximum(int mode) = 0;
+    virtual bool Input() = 0;
+    virtual bool Short() = 0;
+    virtual RemoteReadings Readings() = 0;
+    virtual int QuestionableFlags() = 0;
+    // A LIST program or a Go/NoGo test holds the load.
+    virtual bool ProgramRunning() = 0;
+    // The verdict of the last Go/NoGo run that ended: "PASS", "FAIL,<failed steps>";
+    // "RUN" while one runs, "NONE" before any ended (or after one was stopped).
+    virtual QString TestResult() = 0;
+
+    // Every write so far has reached the load (or failed): nothing is left on the way.
+    virtual void WaitWritesDone() = 0;
+    // The last client went away: whatever it held is given back.
+    virtual void ClientsGone() = 0;
+};

@@ -1,0 +1,423 @@
+#include "remote/ScpiSession.h"
+
+#include "app/DataStru.h"
+#include "remote/RemoteInstrument.h"
+#include "remote/ScpiCommandTable.h"
+#include "remote/ScpiMessage.h"
+#include "remote/ScpiNumber.h"
+
+#include <cmath>
+
+namespace {
+
+using Id = ScpiCommandId;
+
+int ModeOf(Id id)
+{
+    switch (id) {
+    case Id::Voltage: return ModeCV;
+    case Id::Resistance: return ModeCR;
+    case Id::Power: return ModeCW;
+    default: return ModeCC;
+    }
+}
+
+QString UnitOf(int mode)
+{
+    switch (mode) {
+    case ModeCV: return QStringLiteral("V");
+    case ModeCR: return QStringLiteral("OHM");
+    case ModeCW: return QStringLiteral("W");
+    default: return QStringLiteral("A");
+    }
+}
+
+// The mode a FUNCtion parameter names, or 0.
+int FunctionMode(const QString& text)
+{
+    if (MatchesMnemonic(text, QStringLiteral("CURRent")) || text.compare(QLatin1String("CC"), Qt::CaseInsensitive) == 0)
+        return ModeCC;
+    if (MatchesMnemonic(text, QStringLiteral("VOLTage")) || text.compare(QLatin1String("CV"), Qt::CaseInsensitive) == 0)
+        return ModeCV;
+    if (MatchesMnemonic(text, QStringLiteral("RESistance")) || text.compare(QLatin1String("CR"), Qt::CaseInsensitive) == 0)
+        return ModeCR;
+    if (MatchesMnemonic(text, QStringLiteral("POWer")) || text.compare(QLatin1String("CW"), Qt::CaseInsensitive) == 0)
+        return ModeCW;
+    return 0;
+}
+
+QString FunctionText(int mode)
+{
+    switch (mode) {
+    case ModeCV: return QStringLiteral("VOLT");
+    case ModeCR: return QStringLiteral("RES");
+    case ModeCW: return QStringLiteral("POW");
+    default: return QStringLiteral("CURR");
+    }
+}
+
+// The value DEF stands for: the one that draws the least from the device under test
+// (no current, no power; the highest voltage and resistance allowed).
+double DefaultLevel(int mode, double maximum)
+{
+    return mode == ModeCV || mode == ModeCR ? maximum : 0.0;
+}
+
+int EventBitOf(int code)
+{
+    if (code <= -100 && code > -200)
+        return ScpiSession::CommandError;
+    if (code <= -200 && code > -300)
+        return ScpiSession::ExecutionError;
+    if (code <= -300 && code > -400)
+        return ScpiSession::DeviceError;
+    if (code <= -400 && code > -500)
+        return ScpiSession::QueryError;
+    return 0;
+}
+
+bool ParseByte(const QString& text, int* value, int* error)
+{
+    const ScpiNumber number = ParseScpiNumber(text, QString());
+    if (number.error || number.kind != ScpiNumber::Value) {
+        *error = number.error ? number.error : ScpiError::IllegalParameterValue;
+        return false;
+    }
+    const double rounded = std::round(number.value);
+    if (!(rounded >= 0 && rounded <= 255)) {
+        *error = ScpiError::DataOutOfRange;
+        return false;
+    }
+    *value = int(rounded);
+    return true;
+}
+
+} // namespace
+
+ScpiSession::ScpiSession(RemoteInstrument& instrument) : instrument_(instrument)
+{
+}
+
+void ScpiSession::PushError(int code, const QString& detail)
+{
+    errors_.Push(code, detail);
+    esr_ |= EventBitOf(code);
+    ++errorsPushed_;
+}
+
+int ScpiSession::StatusByte() const
+{
+    int stb = 0;
+    if (!errors_.Empty())
+        stb |= 1 << 2;
+    if (esr_ & ese_)
+        stb |= 1 << 5;
+    if (stb & sre_ & ~(1 << 6))
+        stb |= 1 << 6;
+    return stb;
+}
+
+QByteArray ScpiSession::Execute(const QString& message)
+{
+    QStringList answers;
+    // Every message starts at the root.
+    path_.clear();
+    for (const ScpiCommand& command : SplitScpiMessage(message)) {
+        const quint64 errorsBefore = errorsPushed_;
+        if (command.error) {
+            PushError(command.error);
+            break;
+        }
+        const ScpiCommandEntry* entry = nullptr;
+        QStringList used = command.nodes;
+        if (command.common) {
+            entry = FindScpiCommand(command.nodes);
+        } else {
+            // A relative header continues from the previous command's path; when it
+            // names no command there that takes this form, it is tried from the root.
+            if (!command.absolute && !path_.isEmpty()) {
+                used = path_ + command.nodes;
+                entry = FindScpiCommand(used);
+                const bool formFits = entry && (command.query ? entry->queryable : entry->settable);
+                if (!formFits) {
+                    if (const ScpiCommandEntry* fromRoot = FindScpiCommand(command.nodes)) {
+                        entry = fromRoot;
+                        used = command.nodes;
+                    }
+                }
+            } else {
+                entry = FindScpiCommand(used);
+            }
+        }
+        if (!entry) {
+            PushError(ScpiError::UndefinedHeader, command.nodes.join(QLatin1Char(':')));
+            break;
+        }
+        if (!command.common)
+            path_ = used.mid(0, used.size() - 1);
+        if (command.query && !entry->queryable) {
+            PushError(ScpiError::UndefinedHeader, QStringLiteral("no query form"));
+            break;
+        }
+        if (!command.query && !entry->settable) {
+            PushError(ScpiError::UndefinedHeader, QStringLiteral("query only"));
+            break;
+        }
+        Run(command, *entry, &answers);
+        // The rest of a message is not executed after an error: a command that follows
+        // a refused one (an input switched on after a rejected level) is not what the
+        // script meant.
+        if (errorsPushed_ != errorsBefore)
+            break;
+    }
+    if (answers.isEmpty())
+        return {};
+    return answers.join(QLatin1Char(';')).toUtf8() + '\n';
+}
+
+bool ScpiSession::ExpectParameters(const ScpiCommand& command, int count)
+{
+    if (command.parameters.size() < count) {
+        PushError(ScpiError::MissingParameter);
+        return false;
+    }
+    if (command.parameters.size() > count) {
+        PushError(ScpiError::ParameterNotAllowed);
+        return false;
+    }
+    return true;
+}
+
+bool ScpiSession::LevelParameter(const QString& text, int mode, double* value)
+{
+    const ScpiNumber number = ParseScpiNumber(text, UnitOf(mode));
+    if (number.error) {
+        PushError(number.error, text);
+        return false;
+    }
+    const double maximum = instrument_.LevelMaximum(mode);
+    switch (number.kind) {
+    case ScpiNumber::Minimum: *value = 0; return true;
+    case ScpiNumber::Maximum: *value = maximum; return true;
+    case ScpiNumber::Default: *value = DefaultLevel(mode, maximum); return true;
+    case ScpiNumber::Value: break;
+    }
+    if (!(number.value >= 0 && number.value <= maximum)) {
+        PushError(ScpiError::DataOutOfRange,
+                  QStringLiteral("%1 %2 is outside 0 to %3").arg(text, UnitOf(mode), ScpiNumberText(maximum)));
+        return false;
+    }
+    *value = number.value;
+    return true;
+}
+
+void ScpiSession::Run(const ScpiCommand& command, const ScpiCommandEntry& entry, QStringList* answers)
+{
+    const auto done = [this](const RemoteOutcome& outcome) {
+        if (!outcome.Ok())
+            PushError(outcome.error, outcome.detail);
+    };
+    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    const QStringList& p = command.parameters;
+    const bool q = command.query;
+
+    switch (entry.id) {
+    case Id::Idn:
+        if (ExpectParameters(command, 0))
+            *answers << instrument_.Identity();
+        return;
+    case Id::Rst:
+        if (ExpectParameters(command, 0)) {
+            path_.clear();
+            done(instrument_.Reset());
+        }
+        return;
+    case Id::Cls:
+        if (ExpectParameters(command, 0)) {
+            errors_.Clear();
+            esr_ = 0;
+        }
+        return;
+    case Id::Esr:
+        if (ExpectParameters(command, 0)) {
+            *answers << QString::number(esr_);
+            esr_ = 0;
+        }
+        return;
+    case Id::Ese:
+    case Id::Sre: {
+        int& reg = entry.id == Id::Ese ? ese_ : sre_;
+        if (q) {
+            if (ExpectParameters(command, 0))
+                *answers << QString::number(reg);
+            return;
+        }
+        int value = 0, error = 0;
+        if (!ExpectParameters(command, 1))
+            return;
+        if (ParseByte(p[0], &value, &error))
+            reg = value;
+        else
+            PushError(error, p[0]);
+        return;
+    }
+    case Id::Stb:
+        if (ExpectParameters(command, 0))
+            *answers << QString::number(StatusByte());
+        return;
+    case Id::Opc:
+        if (!ExpectParameters(command, 0))
+            return;
+        instrument_.WaitWritesDone();
+        if (q)
+            *answers << QStringLiteral("1");
+        else
+            esr_ |= OperationComplete;
+        return;
+    case Id::Wai:
+        if (ExpectParameters(command, 0))
+            instrument_.WaitWritesDone();
+        return;
+    case Id::Tst:
+        if (ExpectParameters(command, 0))
+            *answers << QStringLiteral("0");
+        return;
+    case Id::SystemError:
+        if (ExpectParameters(command, 0))
+            *answers << errors_.Next();
+        return;
+    case Id::SystemErrorCount:
+        if (ExpectParameters(command, 0))
+            *answers << QString::number(errors_.Count());
+        return;
+    case Id::SystemRemote:
+        if (ExpectParameters(command, 0))
+            done(instrument_.TakeRemote());
+        return;
+    case Id::SystemLocal:
+        if (ExpectParameters(command, 0))
+            instrument_.GiveLocal();
+        return;
+    case Id::SystemVersion:
+        if (ExpectParameters(command, 0))
+            *answers << QStringLiteral("1999.0");
+        return;
+    case Id::Function:
+        if (q) {
+            if (ExpectParameters(command, 0))
+                *answers << FunctionText(instrument_.Function());
+        } else if (ExpectParameters(command, 1)) {
+            if (const int mode = FunctionMode(p[0]))
+                done(instrument_.SetFunction(mode));
+            else
+                PushError(ScpiError::IllegalParameterValue, p[0]);
+        }
+        return;
+    case Id::Current:
+    case Id::Voltage:
+    case Id::Resistance:
+    case Id::Power: {
+        const int mode = ModeOf(entry.id);
+        if (q) {
+            if (p.isEmpty()) {
+                *answers << ScpiNumberText(instrument_.Level(mode));
+                return;
+            }
+            if (!ExpectParameters(command, 1))
+                return;
+            const ScpiNumber which = ParseScpiNumber(p[0], UnitOf(mode));
+            const double maximum = instrument_.LevelMaximum(mode);
+            if (which.error || which.kind == ScpiNumber::Value)
+                PushError(ScpiError::IllegalParameterValue, p[0]);
+            else
+                *answers << ScpiNumberText(which.kind == ScpiNumber::Minimum ? 0.0
+                                           : which.kind == ScpiNumber::Maximum ? maximum
+                                                                               : DefaultLevel(mode, maximum));
+            return;
+        }
+        double value = 0;
+        if (ExpectParameters(command, 1) && LevelParameter(p[0], mode, &value))
+            done(instrument_.SetLevel(mode, value));
+        return;
+    }
+    case Id::Input:
+    case Id::InputShort: {
+        const bool input = entry.id == Id::Input;
+        if (q) {
+            if (ExpectParameters(command, 0))
+                *answers << flag(input ? instrument_.Input() : instrument_.Short());
+            return;
+        }
+        bool on = false;
+        if (!ExpectParameters(command, 1))
+            return;
+        if (!ParseScpiBoolean(p[0], &on))
+            PushError(ScpiError::IllegalParameterValue, p[0]);
+        else
+            done(input ? instrument_.SetInput(on) : instrument_.SetShort(on));
+        return;
+    }
+    case Id::MeasureVoltage:
+    case Id::MeasureCurrent:
+    case Id::MeasurePower:
+    case Id::MeasureResistance:
+    case Id::MeasureAll: {
+        if (!ExpectParameters(command, 0))
+            return;
+        const RemoteReadings r = instrument_.Readings();
+        switch (entry.id) {
+        case Id::MeasureVoltage: *answers << ScpiNumberText(r.voltage); break;
+        case Id::MeasureCurrent: *answers << ScpiNumberText(r.current); break;
+        case Id::MeasurePower: *answers << ScpiNumberText(r.power); break;
+        case Id::MeasureResistance: *answers << ScpiNumberText(r.resistance); break;
+        default:
+            *answers << QStringList{ScpiNumberText(r.voltage), ScpiNumberText(r.current), ScpiNumberText(r.power),
+                                    ScpiNumberText(r.resistance)}
+                            .join(QLatin1Char(','));
+        }
+        return;
+    }
+    case Id::Questionable:
+    case Id::QuestionableCondition:
+        if (ExpectParameters(command, 0))
+            *answers << QString::number(instrument_.QuestionableFlags());
+        return;
+    case Id::ProgramLoad:
+    case Id::TestLoad: {
+        if (!ExpectParameters(command, 1))
+            return;
+        QString name;
+        if (!UnquoteScpiString(p[0], &name))
+            PushError(ScpiError::DataType, QStringLiteral("a file name in quotes is expected"));
+        else
+            done(instrument_.LoadFile(entry.id == Id::ProgramLoad ? RemoteInstrument::FileKind::List
+                                                                 : RemoteInstrument::FileKind::Test,
+                                      name));
+        return;
+    }
+    case Id::TestRun:
+        if (ExpectParameters(command, 0))
+            done(instrument_.RunTest());
+        return;
+    case Id::TestStop:
+        if (ExpectParameters(command, 0))
+            done(instrument_.StopTest());
+        return;
+    case Id::TestResult:
+        if (ExpectParameters(command, 0))
+            *answers << instrument_.TestResult();
+        return;
+    case Id::ProgramRun:
+        if (ExpectParameters(command, 0))
+            done(instrument_.RunProgram());
+        return;
+    case Id::ProgramStop:
+        if (ExpectParameters(command, 0))
+            done(instrument_.StopProgram());
+        return;
+    case Id::ProgramState:
+        if (ExpectParameters(command, 0))
+            *answers << (instrument_.ProgramRunning() ? QStringLiteral("RUN") : QStringLiteral("IDLE"));
+        return;
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+// An instrument that records the writes it is asked for ("SetLevel 2 1.5") and answers
+// queries from plain fields, for the tests of the session and the server.
+#include "app/DataStru.h"
+#include "remote/RemoteInstrument.h"
+#include "remote/ScpiErrors.h"
+
+#include <QStringList>
+#include <functional>
+
+class FakeInstrument : public RemoteInstrument {
+public:
+    QStringList Writes;
+    int Mode = ModeCC;
+    double Levels[5] = {0, 0, 0, 0, 0};
+    double Maximum[5] = {0, 120, 30, 300, 150};
+    bool InputOn = false, ShortOn = false, Running = false;
+    RemoteReadings Reading{12.5, 1.25, 15.625, 10};
+    int Flags = 0;
+    // A write refused with this error (0: every write done).
+    int RefuseWith = 0;
+    // Runs inside every write (a test can run events there, as a real write waits).
+    std::function<void()> DuringWrite;
+    int Gone = 0;
+
+    RemoteOutcome Write(const QString& what)
+    {
+        if (DuringWrite)
+            DuringWrite();
+        if (RefuseWith)
+            return {RefuseWith, QStringLiteral("refused")};
+        Writes << what;
+        return {};
+    }
+
+    QString Identity() override { return QStringLiteral("Taurex,T-150,,0.1.0"); }
+    RemoteOutcome Reset() override { return Write(QStringLiteral("Reset")); }
+    RemoteOutcome TakeRemote() override { return Write(QStringLiteral("TakeRemote")); }
+    void GiveLocal() override { Writes << QStringLiteral("GiveLocal"); }
+    RemoteOutcome SetFunction(int mode) override
+    {
+        RemoteOutcome o = Write(QStringLiteral("SetFunction %1").arg(mode));
+        if (o.Ok())
+            Mode = mode;
+        return o;
+    }
+    RemoteOutcome SetLevel(int mode, double value) override
+    {
+        RemoteOutcome o = Write(QStringLiteral("SetLevel %1 %2").arg(mode).arg(value));
+        if (o.Ok())
+            Levels[mode] = value;
+        return o;
+    }
+    RemoteOutcome SetInput(bool on) override
+    {
+        RemoteOutcome o = Write(QStringLiteral("SetInput %1").arg(on));
+        if (o.Ok())
+            InputOn = on;
+        return o;
+    }
+    RemoteOutcome SetShort(bool on) override { return Write(QStringLiteral("SetShort %1").arg(on)); }
+    RemoteOutcome LoadFile(FileKind kind, const QString& name) override
+    {
+        return Write(QStringLiteral("LoadFile %1 %2").arg(kind == FileKind::List ? "List" : "Test", name));
+    }
+    RemoteOutcome RunTest() override { return Write(QStringLiteral("RunTest")); }
+    RemoteOutcome StopTest() override { return Write(QStringLiteral("StopTest")); }
+    QString TestResult() override { return QStringLiteral("FAIL,2,3"); }
+    RemoteOutcome RunProgram() override { return Write(QStringLiteral("RunProgram")); }
+    RemoteOutcome StopProgram() override { return Write(QStringLiteral("StopProgram")); }
+    int Function() override { return Mode; }
+    double Level(int mode) override { return Levels[mode]; }
+    double LevelMaximum(int mode) override { return Maximum[mode]; }
+    bool Input() override { return InputOn; }
+    bool Short() override { return ShortOn; }
+    RemoteReadings Readings() override { return Reading; }
+    int QuestionableFlags() override { return Flags; }
+    bool ProgramRunning() override { return Running; }
+    void WaitWritesDone() override { Writes << QStringLiteral("WaitWritesDone"); }
+    void ClientsGone() override { ++Gone; }
+};

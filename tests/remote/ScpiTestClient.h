@@ -1,0 +1,72 @@
+#pragma once
+// A raw-socket client for the tests that run the server in the test's own process:
+// every wait runs the event loop, so the server answers meanwhile.
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTimer>
+#include <QTcpSocket>
+#include <ostream>
+
+#include "app/Waits.h"
+
+// Runs events until `done` holds, waking on every event (not in fixed steps), so a
+// round trip costs what the server takes; false after timeoutMs.
+template <typename Condition>
+bool RunEventsUntil(Condition done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTimer deadline;
+    deadline.start(timeoutMs);
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+class ScpiTestClient {
+public:
+    ScpiTestClient() { socket.setSocketOption(QAbstractSocket::LowDelayOption, 1); }
+    bool Connect(quint16 port)
+    {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        const bool connected = RunEventsUntil([this] { return socket.state() == QAbstractSocket::ConnectedState; }, 3000);
+        socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        return connected;
+    }
+    void Send(const QByteArray& bytes)
+    {
+        socket.write(bytes);
+        socket.flush();
+    }
+    void SendLine(const QString& line) { Send(line.toUtf8() + '\n'); }
+    // The next answer line without its end; empty when none came in time.
+    QString ReadLine(int timeoutMs = 3000)
+    {
+        if (!RunEventsUntil([this] { return socket.canReadLine(); }, timeoutMs))
+            return {};
+        return QString::fromUtf8(socket.readLine()).chopped(1);
+    }
+    QString Query(const QString& line, int timeoutMs = 3000)
+    {
+        SendLine(line);
+        return ReadLine(timeoutMs);
+    }
+    // True once the server closed the connection.
+    bool WaitClosed(int timeoutMs = 3000)
+    {
+        return RunEventsUntil([this] { return socket.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
+    }
+
+    QTcpSocket socket;
+};
+
+// Texts in test messages as text, not as lists of bytes.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}

@@ -1,0 +1,264 @@
+// The remote server in the main window against the simulated load: the bytes each
+// command puts on the wire, *OPC? answered only after the writes before it reached the
+// load, the window locked with "Remote" shown while a script holds the load and the
+// Local button taking it back, and the owner rules against a LIST program.
+#include "ScpiTestClient.h"
+#include "app/SystemParaFile.h"
+#include "autotest/AutoTestEngine.h"
+#include "autotest/AutoTestPage.h"
+#include "autotest/TestTableModel.h"
+#include "autotest/TestTableRules.h"
+#include "console/ConsoleController.h"
+#include "console/ConsoleView.h"
+#include "control/LoadControl.h"
+#include "program/ProgramEditor.h"
+#include "program/ProgramRunEngine.h"
+#include "program/ProgramTableModel.h"
+#include "remote/RemoteServer.h"
+#include "shell/RemoteLoadAdapter.h"
+#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/SimWire.h"
+#include "ui/Knob.h"
+#include "ui/SwitchImage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class RemoteWindowTest : public ::testing::Test, public shelltest::ShellFixture {
+protected:
+    void SetUp() override
+    {
+        SetUpShell();
+        startLoad(QStringLiteral("OperationMode=2\r\n"));
+        sim->editState([](SimLoadState& s) { s.mode = SimMode::CC; });
+        createForm();
+        form->show();
+        ASSERT_TRUE(waitForLink());
+        ASSERT_TRUE(form->StartRemoteServerAt(QStringLiteral("127.0.0.1"), 0));
+        ASSERT_TRUE(client.Connect(form->Remote().Port()));
+    }
+    void TearDown() override
+    {
+        client.socket.abort();
+        TearDownShell();
+    }
+
+    // The writes that reached the load while `message` ran (answered by *OPC?).
+    QStringList WritesOf(const QString& message)
+    {
+        sim->clearLog();
+        const QString answer = client.Query(message + QStringLiteral(";*OPC?"));
+        EXPECT_TRUE(answer == "1" || answer.endsWith(";1")) << message.toStdString() << " " << answer.toStdString();
+        return simwire::Writes(sim->requests());
+    }
+    QString NextError() { return client.Query(QStringLiteral("SYST:ERR?")); }
+
+    bool Locked() const { return !form->Console().View().iKnobVCRP->isEnabled(); }
+    QWidget* Named(const char* name) const { return form->findChild<QWidget*>(QString::fromLatin1(name)); }
+
+    ScpiTestClient client;
+};
+
+TEST_F(RemoteWindowTest, BytesAtTheLoadPerCommand)
+{
+    struct Case {
+        const char* message;
+        QStringList writes;
+    };
+    const std::vector<Case> cases{
+        {"CURR 1.5", {"CCBLOCK 1.5"}},
+        {"CURR 250mA", {"CCBLOCK 0.25"}},
+        {"INP ON", {"CMD 42", "CCBLOCK 0.25"}},
+        {"INP OFF", {"CMD 43"}},
+        {"VOLT 12", {}},                      // kept for CV; the load stays in CC
+        {"FUNC VOLT", {"FLOAT 0A03 12", "CMD 2"}},
+        {"VOLT 13.5", {"FLOAT 0A03 13.5", "CMD 2"}},
+        {"INP:SHOR ON", {"CMD 26"}},
+        // Input off, the short circuit released by the mode's value, then CC at 0 A.
+        {"*RST", {"CMD 43", "FLOAT 0A03 13.5", "CMD 2", "CCBLOCK 0"}},
+        {"MEAS:VOLT?;MEAS:ALL?;CURR?;FUNC?", {}},
+        {"POW 20", {}},
+        {"INP ON", {"CMD 42", "CCBLOCK 0"}},
+        // Into CW with the input on: the load takes the power only with its input
+        // switched off and on around the write.
+        {"FUNC POW", {"CMD 43", "FLOAT 0A05 20", "CMD 3", "CMD 42"}},
+        {"POW 25", {"FLOAT 0A05 25", "CMD 3"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WritesOf(QString::fromLatin1(c.message)), c.writes) << c.message;
+        EXPECT_EQ(NextError(), "0,\"No error\"") << c.message;
+    }
+    EXPECT_EQ(client.Query(QStringLiteral("FUNC?;POW?;INP?")), "POW;25;1");
+}
+
+TEST_F(RemoteWindowTest, RefusedValuesNeverReachTheLoad)
+{
+    sim->clearLog();
+    for (const char* message : {"CURR 1000", "CURR -0.1", "FUNC BANANA", "INP PERHAPS", "CURR 1 A B", "SOUR:CURX 1"}) {
+        client.SendLine(QString::fromLatin1(message));
+        EXPECT_TRUE(NextError().startsWith('-')) << message;
+    }
+    EXPECT_EQ(client.Query(QStringLiteral("*OPC?")), "1");
+    EXPECT_TRUE(simwire::Writes(sim->requests()).isEmpty());
+}
+
+TEST_F(RemoteWindowTest, OpcAnswersAfterTheWritesBeforeItReachedTheLoad)
+{
+    sim->clearLog();
+    client.SendLine(QStringLiteral("CURR 1.1;CURR 1.2;INP ON;CURR 1.3;*OPC?"));
+    // Checked the moment the answer is there, without waiting any further.
+    ASSERT_TRUE(DelayMsUntil([this] { return client.socket.canReadLine(); }, 5000));
+    const QStringList writes = simwire::Writes(sim->requests());
+    EXPECT_EQ(writes, (QStringList{"CCBLOCK 1.1", "CCBLOCK 1.2", "CMD 42", "CCBLOCK 1.2", "CCBLOCK 1.3"}));
+    EXPECT_EQ(client.ReadLine(), "1");
+}
+
+TEST_F(RemoteWindowTest, ScriptHoldsTheLoadUntilLocal)
+{
+    QWidget* status = Named("LabelStatusBarRemote");
+    auto* local = qobject_cast<QPushButton*>(Named("ButtonRemoteLocal"));
+    ASSERT_TRUE(status && local);
+    SwitchImage* pcControl = form->Console().View().ImageRemoteState;
+    EXPECT_FALSE(status->isVisible());
+    EXPECT_FALSE(Locked());
+    // A query does not take the load.
+    EXPECT_EQ(client.Query(QStringLiteral("MEAS:VOLT?")).isEmpty(), false);
+    EXPECT_FALSE(form->RemoteLoad().HoldsLoad());
+
+    for (const char* giveBack : {"button", "SYST:LOC", "disconnect"}) {
+        if (client.socket.state() != QAbstractSocket::ConnectedState)
+            ASSERT_TRUE(client.Connect(form->Remote().Port()));
+        EXPECT_EQ(client.Query(QStringLiteral("CURR 0.5;*OPC?")), "1") << giveBack << NextError().toStdString();
+        EXPECT_TRUE(form->RemoteLoad().HoldsLoad()) << giveBack;
+        EXPECT_EQ(LoadControl::Of(form->Link()).Holder(), LoadOwner::Remote);
+        EXPECT_TRUE(status->isVisible()) << giveBack;
+        EXPECT_EQ(label("LabelStatusBarRemote"), "Remote");
+        EXPECT_EQ(pcControl->onLabel()->text(), "Remote");
+        EXPECT_TRUE(Locked()) << giveBack;
+        EXPECT_FALSE(Named("ImageButtonSystemConfig")->isEnabled());
+        EXPECT_TRUE(local->isVisible() && local->isEnabled()) << giveBack;
+
+        if (QByteArray(giveBack) == "button") {
+            QTest::mouseClick(local, Qt::LeftButton);
+        } else if (QByteArray(giveBack) == "SYST:LOC") {
+            EXPECT_EQ(client.Query(QStringLiteral("SYST:LOC;*OPC?")), "1");
+        } else {
+            client.socket.disconnectFromHost();
+            ASSERT_TRUE(DelayMsUntil([this] { return form->Remote().ClientCount() == 0; }, 3000));
+        }
+        EXPECT_FALSE(form->RemoteLoad().HoldsLoad()) << giveBack;
+        EXPECT_FALSE(status->isVisible()) << giveBack;
+        EXPECT_FALSE(local->isVisible()) << giveBack;
+        EXPECT_EQ(pcControl->onLabel()->text(), "PC Control") << giveBack;
+        EXPECT_FALSE(Locked()) << giveBack;
+        EXPECT_TRUE(Named("ImageButtonSystemConfig")->isEnabled()) << giveBack;
+    }
+}
+
+TEST_F(RemoteWindowTest, ALISTProgramAndAScriptExcludeEachOther)
+{
+    ProgramEditor& editor = form->ProgramTables();
+    ProgramRunEngine& program = form->ProgramRun();
+    editor.SetRunListModeIndex(2);   // loop: runs until stopped
+    editor.bsComboBoxProgramStepTotalChange(1);
+    for (int row = 1; row <= 2; ++row) {
+        editor.Model().SetText(row, ProgramTableModel::ColumnSet, QString::number(row));
+        editor.Model().SetText(row, ProgramTableModel::ColumnDelay, QStringLiteral("0.3"));
+    }
+    program.ButtonProgramRunClick();
+    ASSERT_TRUE(program.IsRunning());
+
+    sim->clearLog();
+    client.SendLine(QStringLiteral("CURR 0.777"));
+    EXPECT_EQ(NextError(), "-200,\"Execution error;The load is running a LIST program.\"");
+    client.SendLine(QStringLiteral("INP OFF"));
+    EXPECT_TRUE(NextError().startsWith("-200,"));
+    // Queries are always answered.
+    EXPECT_EQ(client.Query(QStringLiteral("PROG:STAT?")), "RUN");
+    EXPECT_FALSE(client.Query(QStringLiteral("MEAS:CURR?")).isEmpty());
+    EXPECT_FALSE(simwire::SetValues(sim->requests()).contains(0.777));
+    EXPECT_FALSE(simwire::Writes(sim->requests()).contains("CMD 43"));
+    EXPECT_FALSE(form->RemoteLoad().HoldsLoad());
+
+    program.ButtonProgramStopClick();
+    ASSERT_TRUE(DelayMsUntil([&] { return !LoadControl::Of(form->Link()).IsHeld(); }, 3000));
+    EXPECT_EQ(client.Query(QStringLiteral("PROG:STAT?")), "IDLE");
+    EXPECT_EQ(client.Query(QStringLiteral("CURR 0.777;*OPC?")), "1");
+    EXPECT_EQ(NextError(), "0,\"No error\"");
+
+    // The other way round: while the script holds the load the window's run is refused.
+    shown.clear();
+    program.ButtonProgramRunClick();
+    EXPECT_FALSE(program.IsRunning());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(form->RemoteLoad().HoldsLoad());
+}
+
+// Two steps: the supply's voltage is within 0 … 100 V (pass) and not within 0 … 10 V (fail).
+void FillGoNoGoTable(TestTableModel& model)
+{
+    model.SetStepCount(2);
+    const QString rows[2][7] = {{"CC", "1", "V", "", "100", "0", "0.3"}, {"CC", "1", "V", "", "10", "0", "0.3"}};
+    for (int step = 1; step <= 2; ++step)
+        for (int column = TestColMode; column <= TestColDelay; ++column)
+            if (column != TestColActual)
+                model.SetCell(step, column, rows[step - 1][column - 1]);
+}
+
+TEST_F(RemoteWindowTest, GoNoGoTestRunFromTheScriptWithItsVerdict)
+{
+    AutoTestEngine& test = form->AutoTest().Engine();
+    test.SetAutoTestRepeat(false);
+    FillGoNoGoTable(form->AutoTest().Model());
+    EXPECT_EQ(client.Query(QStringLiteral("TEST:RES?")), "NONE");
+    // The script held the load; the test takes it over.
+    EXPECT_EQ(client.Query(QStringLiteral("CURR 0.5;TEST:RUN;*OPC?")), "1");
+    EXPECT_EQ(NextError(), "0,\"No error\"");
+    EXPECT_EQ(LoadControl::Of(form->Link()).Holder(), LoadOwner::AutoTest);
+    EXPECT_EQ(client.Query(QStringLiteral("TEST:RES?;PROG:STAT?")), "RUN;RUN");
+    client.SendLine(QStringLiteral("INP ON"));
+    EXPECT_EQ(NextError().toStdString(), "-200,\"Execution error;" + LoadBusyText(LoadOwner::AutoTest, 1).toStdString() + "\"");
+    ASSERT_TRUE(RunEventsUntil([&] { return test.CurrentActivity() == AutoTestEngine::Activity::Idle; }, 10000));
+    EXPECT_EQ(client.Query(QStringLiteral("TEST:RES?;PROG:STAT?")), "FAIL,2;IDLE");
+
+    // Stopped halfway, a run has no verdict.
+    EXPECT_EQ(client.Query(QStringLiteral("TEST:RUN;TEST:STOP;*OPC?")), "1");
+    ASSERT_TRUE(RunEventsUntil([&] { return test.CurrentActivity() == AutoTestEngine::Activity::Idle; }, 10000));
+    EXPECT_EQ(client.Query(QStringLiteral("TEST:RES?")), "NONE");
+}
+
+TEST_F(RemoteWindowTest, StoredFilesLoadByNameFromTheProgramFolderOnly)
+{
+    FillGoNoGoTable(form->AutoTest().Model());
+    ASSERT_TRUE(form->AutoTest().SaveSchemeTo(folder.filePath(QStringLiteral("two steps.Gng"))));
+    form->AutoTest().Model().SetStepCount(1);
+    EXPECT_EQ(client.Query(QStringLiteral("TEST:LOAD \"two steps\";*OPC?")), "1");
+    EXPECT_EQ(NextError(), "0,\"No error\"");
+    EXPECT_EQ(form->AutoTest().Model().StepCount(), 2);
+
+    // A configuration is a copy of the stored settings.
+    SystemPara.CC.MAX = 25;
+    WriteSystemPara();
+    ASSERT_TRUE(form->SaveConfigurationTo(folder.filePath(QStringLiteral("bench.Par"))));
+    SystemPara.CC.MAX = 20;
+    WriteSystemPara();
+    EXPECT_EQ(client.Query(QStringLiteral("PROG:LOAD 'bench.Par';*OPC?")), "1");
+    EXPECT_EQ(NextError(), "0,\"No error\"");
+    EXPECT_DOUBLE_EQ(SystemPara.CC.MAX, 25);
+
+    // Paths, other types and missing files are refused, and nothing is read.
+    QFile outside(QDir(folder.path()).filePath(QStringLiteral("../outside.Gng")));
+    for (const char* name : {"../outside.Gng", "/etc/passwd", "sub/x.Gng", ".hidden.Gng", "missing.Gng", "bench.Par",
+                             "syscfg.ini"}) {
+        form->AutoTest().Model().SetStepCount(1);
+        client.SendLine(QStringLiteral("TEST:LOAD \"%1\"").arg(QString::fromLatin1(name)));
+        EXPECT_TRUE(NextError().startsWith("-224,")) << name;
+        EXPECT_EQ(form->AutoTest().Model().StepCount(), 1) << name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+// One client's conversation with a recording instrument: which writes each message asks
+// for, the answers of its queries, the error queue and event status for each kind of bad
+// input, and that nothing after an error in a message is executed.
+#include "FakeInstrument.h"
+#include "remote/ScpiSession.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Conversation {
+    FakeInstrument instrument;
+    ScpiSession session{instrument};
+    QString Send(const char* message) { return QString::fromUtf8(session.Execute(QString::fromUtf8(message))); }
+};
+
+TEST(ScpiSession, WritesAndAnswersPerMessage)
+{
+    struct Case {
+        const char* message;
+        QStringList writes;
+        const char* answer;
+    };
+    const std::vector<Case> cases{
+        {"CURR 500mA", {"SetLevel 2 0.5"}, ""},
+        {"sour:curr:lev:imm 1.5", {"SetLevel 2 1.5"}, ""},
+        {"CURR MAX", {"SetLevel 2 30"}, ""},
+        {"CURR MIN", {"SetLevel 2 0"}, ""},
+        {"CURR DEF", {"SetLevel 2 0"}, ""},
+        {"VOLT DEF", {"SetLevel 1 120"}, ""},
+        {"RESistance 0.2kohm", {"SetLevel 3 200"}, ""},
+        {"POW 150", {"SetLevel 4 150"}, ""},
+        {"FUNC VOLT", {"SetFunction 1"}, ""},
+        {"FUNCtion:MODE power", {"SetFunction 4"}, ""},
+        {"INP ON", {"SetInput 1"}, ""},
+        {"INPut:STATe 0", {"SetInput 0"}, ""},
+        {"INP:SHOR ON", {"SetShort 1"}, ""},
+        {"*RST", {"Reset"}, ""},
+        {"SYST:REM", {"TakeRemote"}, ""},
+        {"SYST:LOC", {"GiveLocal"}, ""},
+        {"PROG:RUN", {"RunProgram"}, ""},
+        {"PROGram:LOAD \"burn in.Par\"", {"LoadFile List burn in.Par"}, ""},
+        {"TEST:LOAD 'it''s.Gng'", {"LoadFile Test it's.Gng"}, ""},
+        {"TEST:RUN;TEST:STOP", {"RunTest", "StopTest"}, ""},
+        {"TEST:RES?", {}, "FAIL,2,3\n"},
+        {"CURR 1;*OPC?", {"SetLevel 2 1", "WaitWritesDone"}, "1\n"},
+        {"*WAI", {"WaitWritesDone"}, ""},
+        {"MEAS:VOLT?;MEAS:CURR?", {}, "12.5;1.25\n"},
+        // A relative header continues at the previous command's level.
+        {"MEAS:VOLT?;CURR?", {}, "12.5;1.25\n"},
+        {"SOUR:CURR 1;VOLT 2", {"SetLevel 2 1", "SetLevel 1 2"}, ""},
+        {"SOUR:CURR 1;MEAS:VOLT?", {"SetLevel 2 1"}, "12.5\n"},
+        {"SOUR:CURR 1;:INP ON", {"SetLevel 2 1", "SetInput 1"}, ""},
+        // A header that fits only from the root is taken from there.
+        {"MEAS:VOLT?;CURR 2", {"SetLevel 2 2"}, "12.5\n"},
+        {"MEAS:ALL?", {}, "12.5,1.25,15.625,10\n"},
+        {"FETC:POW?", {}, "15.625\n"},
+        {"meas:res?", {}, "10\n"},
+        {"FUNC?", {}, "CURR\n"},
+        {"CURR? MAX", {}, "30\n"},
+        {"VOLT? DEF", {}, "120\n"},
+        {"CURR?", {}, "0\n"},
+        {"INP?;INP:SHOR?", {}, "0;0\n"},
+        {"*IDN?", {}, "Taurex,T-150,,0.1.0\n"},
+        {"PROG:STAT?", {}, "IDLE\n"},
+        {"SYST:ERR?", {}, "0,\"No error\"\n"},
+        {"", {}, ""},
+    };
+    for (const Case& c : cases) {
+        Conversation talk;
+        EXPECT_EQ(talk.Send(c.message), QString::fromUtf8(c.answer)) << c.message;
+        EXPECT_EQ(talk.instrument.Writes, c.writes) << c.message;
+        EXPECT_TRUE(talk.session.Errors().Empty()) << c.message << " " << talk.session.Errors().Next().toStdString();
+    }
+}
+
+TEST(ScpiSession, EachKindOfBadInputQueuesItsErrorAndWritesNothing)
+{
+    struct Case {
+        const char* message;
+        int code;
+    };
+    const std::vector<Case> cases{
+        {"FOO", -113},
+        {"MEAS:VOLT", -113},          // a query-only header without '?'
+        {"*RST?", -113},              // a command without a query form
+        {"SOUR:FOO 1", -113},
+        {"CURR", -109},
+        {"INP", -109},
+        {"CURR 1,2", -108},
+        {"*IDN? 1", -108},
+        {"MEAS:VOLT? 1", -108},
+        {"CURR 30.001", -222},        // above the mode's maximum
+        {"CURR -1", -222},
+        {"CURR 1e999", -222},
+        {"VOLT 121", -222},
+        {"*ESE 256", -222},
+        {"CURR 2V", -131},
+        {"CURR 5 furlongs", -131},
+        {"CURR abc", -104},
+        {"CURR 'one'", -104},
+        {"FUNC BANANA", -224},
+        {"INP MAYBE", -224},
+        {"INP 2", -224},
+        {"CURR? 5", -224},
+        {"MEAS::VOLT?", -102},
+        {"CURR 1,,", -102},
+        {";", -102},
+        {"CURR \"1", -102},
+        {"PROG:LOAD name.Par", -104},
+        {"TEST:LOAD 'a' 'b'", -104},
+        {"TEST:LOAD", -109},
+    };
+    for (const Case& c : cases) {
+        Conversation talk;
+        EXPECT_EQ(talk.Send(c.message), "") << c.message;
+        EXPECT_TRUE(talk.instrument.Writes.isEmpty()) << c.message;
+        ASSERT_EQ(talk.session.Errors().Count(), 1) << c.message;
+        const QString error = talk.session.Errors().Next();
+        EXPECT_TRUE(error.startsWith(QString::number(c.code) + QLatin1Char(','))) << c.message << " " << error.toStdString();
+        const int bit = c.code > -200 ? ScpiSession::CommandError : ScpiSession::ExecutionError;
+        EXPECT_EQ(talk.session.EventStatus(), bit) << c.message;
+    }
+}
+
+TEST(ScpiSession, NothingAfterAnErrorInAMessageIsExecuted)
+{
+    Conversation talk;
+    talk.Send("INP ON;CURR 99;INP OFF");
+    EXPECT_EQ(talk.instrument.Writes, QStringList{"SetInput 1"});
+    EXPECT_TRUE(talk.session.Errors().Next().startsWith("-222,"));
+    // The next message starts afresh.
+    talk.Send("INP OFF");
+    EXPECT_EQ(talk.instrument.Writes, (QStringList{"SetInput 1", "SetInput 0"}));
+}
+
+// The path a message leaves behind does not reach into the next message.
+TEST(ScpiSession, EachMessageStartsAtTheRoot)
+{
+    Conversation talk;
+    EXPECT_EQ(talk.Send("MEAS:VOLT?"), "12.5\n");
+    EXPECT_EQ(talk.Send("CURR?"), "0\n");
+    talk.Send("SOUR:VOLT 5");
+    talk.Send("CURR 1");
+    EXPECT_EQ(talk.instrument.Writes, (QStringList{"SetLevel 1 5", "SetLevel 2 1"}));
+    EXPECT_TRUE(talk.session.Errors().Empty());
+}
+
+TEST(ScpiSession, RefusedWriteIsAnExecutionErrorWithItsReason)
+{
+    Conversation talk;
+    talk.instrument.RefuseWith = -200;
+    EXPECT_EQ(talk.Send("INP ON;*OPC?"), "");
+    EXPECT_EQ(talk.session.Errors().Next(), "-200,\"Execution error;refused\"");
+    EXPECT_EQ(talk.session.EventStatus(), ScpiSession::ExecutionError);
+}
+
+TEST(ScpiSession, StatusBytesFollowTheQueueAndTheEnableMask)
+{
+    Conversation talk;
+    EXPECT_EQ(talk.Send("*STB?"), "0\n");
+    talk.Send("FOO");
+    EXPECT_EQ(talk.Send("*STB?"), "4\n");               // an error waits in the queue
+    talk.Send("*ESE 32");
+    EXPECT_EQ(talk.Send("*ESE?;*STB?"), "32;36\n");     // and a command error is enabled
+    EXPECT_EQ(talk.Send("*ESR?"), "32\n");
+    EXPECT_EQ(talk.Send("*ESR?"), "0\n");               // reading clears it
+    talk.Send("*OPC");
+    EXPECT_EQ(talk.Send("*ESR?"), "1\n");
+    talk.Send("BAR;*CLS");                              // *CLS is not reached after the error
+    EXPECT_EQ(talk.Send("SYST:ERR:COUN?"), "2\n");
+    talk.Send("*CLS");
+    EXPECT_EQ(talk.Send("SYST:ERR:COUN?;*ESR?;*STB?"), "0;0;0\n");
+}
+
+TEST(ScpiSession, QueueOverflowIsReportedLast)
+{
+    Conversation talk;
+    for (int i = 0; i < 30; ++i)
+        talk.Send("FOO");
+    QStringList codes;
+    for (int i = 0; i < ErrorQueue::Capacity + 1; ++i)
+        codes << talk.Send("SYST:ERR?").section(QLatin1Char(','), 0, 0);
+    EXPECT_EQ(codes.count("-113"), ErrorQueue::Capacity - 1);
+    EXPECT_EQ(codes[ErrorQueue::Capacity - 1], "-350");
+    EXPECT_EQ(codes.last(), "0");
+}
+
+} // namespace
