@@ -139,6 +139,22 @@ bool ResultStoreGroup::Store(const QString& iniPath)
     return true;
 }
 
+QWidget* ResultStoreGroup::FirstInvalidField() const
+{
+    const ResultStoreSettings s = Settings();
+    if (!s.UsesServer())
+        return nullptr;
+    if (s.Host.isEmpty())
+        return EditResultHost;
+    if (s.Database.isEmpty())
+        return EditResultDatabase;
+    if (s.User.isEmpty())
+        return EditResultUser;
+    if (!ResultStoreSettingsProblem(s, 1).isEmpty())
+        return EditResultStation;
+    return nullptr;
+}
+
 void ResultStoreGroup::UpdateEnabling()
 {
     const bool server = RadioResultStoreServer->isChecked();

@@ -29,6 +29,8 @@ public:
     // Writes the section into the parameter file and makes it the active choice; false
     // when the file refused.
     bool Store(const QString& iniPath);
+    // The field to fix when Validate() refused (null when none).
+    QWidget* FirstInvalidField() const;
     void ChangeLanguage(quint8 language);
 
     // Tries the server with the fields' settings; the answer appears beside the button.

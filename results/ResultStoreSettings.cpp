@@ -35,7 +35,11 @@ QString DefaultStationName()
 
 ResultStoreSettings ReadResultStoreSettings(const QString& iniPath)
 {
-    const IniFile file(iniPath);
+    return ReadResultStoreSettings(IniFile(iniPath));
+}
+
+ResultStoreSettings ReadResultStoreSettings(const IniFile& file)
+{
     ResultStoreSettings s;
     const QString backend = file.ReadWholeString(kSection, QStringLiteral("Backend"), QStringLiteral("files")).trimmed();
     s.Backend = backend.compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0 ? ResultBackend::PostgreSql
@@ -55,14 +59,20 @@ bool WriteResultStoreSettings(const QString& iniPath, const ResultStoreSettings&
 {
     IniFile file(iniPath);
     file.BeginUpdate();
-    file.WriteString(kSection, QStringLiteral("Backend"),
-                     s.UsesServer() ? QStringLiteral("postgresql") : QStringLiteral("files"));
-    file.WriteString(kSection, QStringLiteral("Host"), s.Host.trimmed());
-    file.WriteInteger(kSection, QStringLiteral("Port"), s.Port);
-    file.WriteString(kSection, QStringLiteral("Database"), s.Database.trimmed());
-    file.WriteString(kSection, QStringLiteral("User"), s.User.trimmed());
-    file.WriteString(kSection, QStringLiteral("Station"), s.Station.trimmed());
-    return file.EndUpdate();
+    const bool written = WriteResultStoreSettings(file, s);
+    return file.EndUpdate() && written;
+}
+
+bool WriteResultStoreSettings(IniFile& file, const ResultStoreSettings& s)
+{
+    bool ok = file.WriteString(kSection, QStringLiteral("Backend"),
+                               s.UsesServer() ? QStringLiteral("postgresql") : QStringLiteral("files"));
+    ok = file.WriteString(kSection, QStringLiteral("Host"), s.Host.trimmed()) && ok;
+    ok = file.WriteInteger(kSection, QStringLiteral("Port"), s.Port) && ok;
+    ok = file.WriteString(kSection, QStringLiteral("Database"), s.Database.trimmed()) && ok;
+    ok = file.WriteString(kSection, QStringLiteral("User"), s.User.trimmed()) && ok;
+    ok = file.WriteString(kSection, QStringLiteral("Station"), s.Station.trimmed()) && ok;
+    return ok;
 }
 
 QString ResultStoreSettingsProblem(const ResultStoreSettings& s, quint8 language)

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class IniFile;
+
 enum class ResultBackend { Files, PostgreSql };
 
 struct ResultStoreSettings {
@@ -29,8 +31,10 @@ QString DefaultStationName();
 // Reads the section; missing or unusable keys give the defaults (files, port 5432, the
 // host name as station). Texts are read whole, so long host names are never cut.
 ResultStoreSettings ReadResultStoreSettings(const QString& iniPath);
+ResultStoreSettings ReadResultStoreSettings(const IniFile& file);
 // Writes the six keys (never a password); false when the file refused.
 bool WriteResultStoreSettings(const QString& iniPath, const ResultStoreSettings& settings);
+bool WriteResultStoreSettings(IniFile& file, const ResultStoreSettings& settings);
 
 // What is wrong with the settings in words of the language (0 Chinese, 1 English), or
 // an empty text when they can be used. Only checked for the server back end.

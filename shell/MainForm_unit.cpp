@@ -441,8 +441,6 @@ void TMainForm::ImageButtonSystemHelpClick()
 void TMainForm::ImageButtonSystemConfigClick()
 {
     TSysConfigForm::Execute(this, *this);
-    // The dialog may have chosen another result store.
-    ApplyResultStoreSettings();
 }
 
 void TMainForm::ImageButtonSystemSaveClick()

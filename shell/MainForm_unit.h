@@ -22,6 +22,7 @@ class ProgramPage;
 class ProgramRunEngine;
 class ProgressGauge;
 class ResultUploader;
+struct ResultStoreSettings;
 class TBatteryTestForm;
 class TCommMonitorForm;
 class TDisplayPlotForm;
@@ -106,6 +107,7 @@ public:
     // Reads [ResultStore] from the parameter file and makes it the active choice: starts,
     // restarts or stops the uploader and its status bar text.
     void ApplyResultStoreSettings();
+    void ApplyResultStoreSettings(const ResultStoreSettings& settings);
     // The remote-control server and its side of the load (shell/RemoteWiring.cpp).
     RemoteServer& Remote() { return *remoteServer_; }
     RemoteLoadAdapter& RemoteLoad() { return *remoteAdapter_; }
@@ -138,6 +140,8 @@ private:
     void BuildQuickFunctions();
     void RetranslateShell();
     void RefreshResultStoreStatus();
+    // The settings dialog's "Result store" group (shell/ResultStoreWiring.cpp).
+    SysConfigGroup* CreateResultStoreSettingsGroup(QWidget* parent);
     void RefreshStatusBar();
     void RefreshActivityLamps();
     // Reads every section of the parameter file (parsed once) and applies it to the windows.

@@ -5,12 +5,23 @@
 #include "results/ResultStoreSettings.h"
 #include "results/ResultUploader.h"
 #include "shell/MainForm_unit.h"
+#include "shell/ResultStoreSettingsGroup.h"
 
 #include <QStatusBar>
 
+SysConfigGroup* TMainForm::CreateResultStoreSettingsGroup(QWidget* parent)
+{
+    return new ResultStoreSettingsGroup([this](const ResultStoreSettings& settings) { ApplyResultStoreSettings(settings); },
+                                        parent);
+}
+
 void TMainForm::ApplyResultStoreSettings()
 {
-    const ResultStoreSettings settings = ReadResultStoreSettings(IniPath);
+    ApplyResultStoreSettings(ReadResultStoreSettings(IniPath));
+}
+
+void TMainForm::ApplyResultStoreSettings(const ResultStoreSettings& settings)
+{
     SetActiveResultStoreSettings(settings);
     // The running uploader is kept when it already serves these settings.
     const bool unchanged = settings.UsesServer() ? resultUploader_ && resultUploader_->Settings() == settings

@@ -3,12 +3,18 @@
 // says why they wait; with local files it shows nothing. Both languages.
 #include "LoadlessWindowTest.h"
 
+#include "app/IniFile.h"
+#include "console/settings/SysConfig_Unit.h"
 #include "results/ResultStore.h"
 #include "results/ResultStoreSettings.h"
 #include "results/ResultUploader.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
 
@@ -109,4 +115,60 @@ TEST_F(ResultStoreStatusTest, StoringAnotherStoreStartsOrStopsTheUploader)
     EXPECT_EQ(form->ResultUpload(), nullptr);
     EXPECT_TRUE(Status()->isHidden());
     EXPECT_FALSE(ActiveResultStoreSettings().UsesServer());
+}
+
+// The settings dialog's "Result store" group: refused settings keep the dialog open on the
+// field to fix and store nothing; accepted ones are stored (no password) and start the
+// uploader at once. The dialog is saved as a picture in both languages.
+TEST_F(ResultStoreStatusTest, SettingsDialogGroupStoresTheSectionAndStartsTheUploader)
+{
+    QStringList warnings;
+    SetMessageHandler([&warnings](MessageKind, const QString&, const QString& text) {
+        warnings << text;
+        return MessageAnswer::Ok;
+    });
+    createForm();
+    auto dialog = std::make_unique<TSysConfigForm>(*form, form.get());
+    dialog->PortLister = [] { return QList<PortBusKind>{}; };
+    dialog->show();
+    const auto field = [&dialog](const char* name) { return dialog->findChild<QWidget*>(QString::fromLatin1(name)); };
+    ASSERT_NE(field("PanelResultStoreMain"), nullptr);
+    auto* server = qobject_cast<QRadioButton*>(field("RadioResultStoreServer"));
+    ASSERT_NE(server, nullptr);
+    EXPECT_TRUE(qobject_cast<QRadioButton*>(field("RadioResultStoreFiles"))->isChecked());
+
+    server->click();
+    QTest::mouseClick(qobject_cast<QPushButton*>(field("ButtonOk")), Qt::LeftButton);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.first().contains(QStringLiteral("host name"))) << warnings.first().toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->focusWidget(), field("EditResultHost"));
+    EXPECT_FALSE(IniFile(folder.filePath(QStringLiteral("syscfg.ini"))).HasSection(QStringLiteral("ResultStore")));
+    EXPECT_EQ(form->ResultUpload(), nullptr);
+
+    qobject_cast<QLineEdit*>(field("EditResultHost"))->setText(QStringLiteral("127.0.0.1"));
+    qobject_cast<QSpinBox*>(field("SpinResultPort"))->setValue(1);
+    qobject_cast<QLineEdit*>(field("EditResultDatabase"))->setText(QStringLiteral("lab"));
+    qobject_cast<QLineEdit*>(field("EditResultUser"))->setText(QStringLiteral("bench"));
+    qobject_cast<QLineEdit*>(field("EditResultStation"))->setText(QStringLiteral("Bench 7"));
+    for (quint8 language : {quint8(1), quint8(0)}) {
+        dialog->ChangeLanguage(language);
+        QApplication::processEvents();
+        const QString pictures = qEnvironmentVariable("TAUREX_SCREENSHOTS");
+        if (!pictures.isEmpty())
+            EXPECT_TRUE(dialog->grab().save(QDir(pictures).filePath(
+                language == 0 ? QStringLiteral("settings_result_store_dialog_zh.png") : QStringLiteral("settings_result_store_dialog_en.png"))));
+    }
+    QTest::mouseClick(qobject_cast<QPushButton*>(field("ButtonOk")), Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    const ResultStoreSettings stored = ReadResultStoreSettings(folder.filePath(QStringLiteral("syscfg.ini")));
+    EXPECT_TRUE(stored.UsesServer());
+    EXPECT_EQ(stored.Host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(stored.Port, 1);
+    EXPECT_EQ(stored.Station, QStringLiteral("Bench 7"));
+    QFile ini(folder.filePath(QStringLiteral("syscfg.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(ini.readAll().toLower().contains("password"));
+    ASSERT_NE(form->ResultUpload(), nullptr);
+    EXPECT_EQ(form->ResultUpload()->Settings(), stored);
 }
