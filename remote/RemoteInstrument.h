@@ -63,6 +63,11 @@ public:
     virtual bool Short() = 0;
     virtual RemoteReadings Readings() = 0;
     virtual int QuestionableFlags() = 0;
+    // The counters of the line to the load as `name=value` pairs separated by commas
+    // (requests, replies, timeouts, crc_errors, foreign, exceptions, retries, reconnects,
+    // bytes_tx, bytes_rx, rtt_mean_ms, rtt_p99_ms, rtt_max_ms), and their reset.
+    virtual QString LineStatistics() = 0;
+    virtual void ResetLineStatistics() = 0;
     // A LIST program or a Go/NoGo test holds the load.
     virtual bool ProgramRunning() = 0;
     // The verdict of the last Go/NoGo run that ended: "PASS", "FAIL,<failed steps>";

@@ -87,6 +87,8 @@ const QList<ScpiCommandEntry>& ScpiCommands()
         {Id::SystemRemote, QStringLiteral("SYSTem:REMote"), true, false},
         {Id::SystemLocal, QStringLiteral("SYSTem:LOCal"), true, false},
         {Id::SystemVersion, QStringLiteral("SYSTem:VERSion"), false, true},
+        {Id::SystemCommStatistics, QStringLiteral("SYSTem:COMMunicate:STATistics"), false, true},
+        {Id::SystemCommStatisticsReset, QStringLiteral("SYSTem:COMMunicate:STATistics:RESet"), true, false},
         {Id::Function, QStringLiteral("[SOURce:]FUNCtion[:MODE]"), true, true},
         {Id::Current, QStringLiteral("[SOURce:]CURRent[:LEVel][:IMMediate][:AMPLitude]"), true, true},
         {Id::Voltage, QStringLiteral("[SOURce:]VOLTage[:LEVel][:IMMediate][:AMPLitude]"), true, true},

@@ -11,6 +11,7 @@
 enum class ScpiCommandId {
     Idn, Rst, Cls, Esr, Ese, Stb, Opc, Wai, Sre, Tst,
     SystemError, SystemErrorCount, SystemRemote, SystemLocal, SystemVersion,
+    SystemCommStatistics, SystemCommStatisticsReset,
     Function, Current, Voltage, Resistance, Power,
     Input, InputShort,
     MeasureVoltage, MeasureCurrent, MeasurePower, MeasureResistance, MeasureAll,

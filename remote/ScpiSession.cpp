@@ -302,6 +302,15 @@ void ScpiSession::Run(const ScpiCommand& command, const ScpiCommandEntry& entry,
         if (ExpectParameters(command, 0))
             *answers << QStringLiteral("1999.0");
         return;
+    case Id::SystemCommStatistics:
+        if (ExpectParameters(command, 0))
+            *answers << instrument_.LineStatistics();
+        return;
+    case Id::SystemCommStatisticsReset:
+        // Counters are the line's, not the load's: clearing them needs no hold on the load.
+        if (ExpectParameters(command, 0))
+            instrument_.ResetLineStatistics();
+        return;
     case Id::Function:
         if (q) {
             if (ExpectParameters(command, 0))

@@ -4,6 +4,7 @@
 #include "app/Waits.h"
 #include "control/ConsoleFlags.h"
 #include "control/LoadControl.h"
+#include "link/LinkMonitor.h"
 #include "link/LoadLink.h"
 #include "autotest/AutoTestEngine.h"
 #include "autotest/TestTableModel.h"
@@ -41,7 +42,7 @@ int ValidMode(int mode)
 } // namespace
 
 RemoteLoadAdapter::RemoteLoadAdapter(LoadLink& link, QObject* parent)
-    : QObject(parent), control_(LoadControl::Of(link))
+    : QObject(parent), link_(link), control_(LoadControl::Of(link))
 {
 }
 
@@ -313,6 +314,16 @@ int RemoteLoadAdapter::QuestionableFlags()
     return (LoadStatus.OV ? OverVoltage : 0) | (LoadStatus.OC ? OverCurrent : 0) | (LoadStatus.OP ? OverPower : 0)
          | (LoadStatus.OT ? OverTemperature : 0) | (LoadStatus.RV ? ReverseVoltage : 0)
          | (LoadStatus.Unreg ? Unregulated : 0);
+}
+
+QString RemoteLoadAdapter::LineStatistics()
+{
+    return LinkMonitor::Of(link_).statistics().statisticsLine();
+}
+
+void RemoteLoadAdapter::ResetLineStatistics()
+{
+    LinkMonitor::Of(link_).resetStatistics();
 }
 
 bool RemoteLoadAdapter::ProgramRunning()

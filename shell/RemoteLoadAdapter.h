@@ -57,6 +57,8 @@ public:
     bool Short() override;
     RemoteReadings Readings() override;
     int QuestionableFlags() override;
+    QString LineStatistics() override;
+    void ResetLineStatistics() override;
     bool ProgramRunning() override;
     QString TestResult() override;
 
@@ -79,6 +81,7 @@ private:
     // The verdict of the test run that just ended, from the table's pass column.
     void NoteTestEnded();
 
+    LoadLink& link_;
     LoadControl& control_;
     OwnerLease lease_;
     ProgramRunEngine* program_ = nullptr;

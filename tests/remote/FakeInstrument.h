@@ -17,6 +17,7 @@ public:
     bool InputOn = false, ShortOn = false, Running = false;
     RemoteReadings Reading{12.5, 1.25, 15.625, 10};
     int Flags = 0;
+    int StatisticsResets = 0;
     // A write refused with this error (0: every write done).
     int RefuseWith = 0;
     // Runs inside every write (a test can run events there, as a real write waits).
@@ -75,6 +76,8 @@ public:
     bool Short() override { return ShortOn; }
     RemoteReadings Readings() override { return Reading; }
     int QuestionableFlags() override { return Flags; }
+    QString LineStatistics() override { return QStringLiteral("requests=%1").arg(StatisticsResets); }
+    void ResetLineStatistics() override { ++StatisticsResets; }
     bool ProgramRunning() override { return Running; }
     void WaitWritesDone() override { Writes << QStringLiteral("WaitWritesDone"); }
     void ClientsGone() override { ++Gone; }

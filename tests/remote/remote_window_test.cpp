@@ -23,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -259,6 +260,47 @@ TEST_F(RemoteWindowTest, StoredFilesLoadByNameFromTheProgramFolderOnly)
         EXPECT_TRUE(NextError().startsWith("-224,")) << name;
         EXPECT_EQ(form->AutoTest().Model().StepCount(), 1) << name;
     }
+}
+
+TEST_F(RemoteWindowTest, LineStatisticsCountWhatTheLineDidAndReset)
+{
+    // The counters of a script's view: names in a fixed order, faults counted as injected.
+    const auto statistics = [this] {
+        QMap<QString, QString> values;
+        QStringList names;
+        for (const QString& pair : client.Query(QStringLiteral("SYST:COMM:STAT?")).split(QLatin1Char(','))) {
+            names << pair.section(QLatin1Char('='), 0, 0);
+            values[names.last()] = pair.section(QLatin1Char('='), 1);
+        }
+        return std::make_pair(names, values);
+    };
+    EXPECT_EQ(statistics().first,
+              (QStringList{"requests", "replies", "timeouts", "crc_errors", "foreign", "exceptions", "retries",
+                           "reconnects", "bytes_tx", "bytes_rx", "rtt_mean_ms", "rtt_p99_ms", "rtt_max_ms"}));
+
+    client.SendLine(QStringLiteral("SYST:COMM:STAT:RES"));
+    EXPECT_EQ(NextError(), "0,\"No error\"");
+    sim->corruptNextReplies(2);
+    ASSERT_TRUE(DelayMsUntil([&] { return statistics().second["crc_errors"] == "2"; }, 10000))
+        << client.Query(QStringLiteral("SYST:COMM:STAT?")).toStdString();
+    sim->refuseNextReplies(2, 1);
+    ASSERT_TRUE(DelayMsUntil([&] { return statistics().second["exceptions"] == "1"; }, 10000))
+        << client.Query(QStringLiteral("SYST:COMM:STAT?")).toStdString();
+    const auto counted = statistics().second;
+    EXPECT_EQ(counted["timeouts"], "0") << "a spoiled reply is a CRC error and a refusal an exception, not silence";
+    // Every request ends one way; one may still be on the line, or have been sent before the reset.
+    const int ended = counted["replies"].toInt() + counted["crc_errors"].toInt() + counted["exceptions"].toInt();
+    EXPECT_NEAR(counted["requests"].toInt(), ended, 1);
+    EXPECT_GE(counted["bytes_tx"].toInt(), 8 * counted["requests"].toInt());
+    EXPECT_GT(counted["rtt_max_ms"].toDouble(), 0.0);
+
+    // The reset clears what was counted; the remote side needs no hold on the load for it.
+    client.SendLine(QStringLiteral("SYST:COMM:STAT:RES"));
+    EXPECT_EQ(NextError(), "0,\"No error\"");
+    const auto cleared = statistics().second;
+    EXPECT_EQ(cleared["crc_errors"], "0");
+    EXPECT_EQ(cleared["exceptions"], "0");
+    EXPECT_FALSE(LoadControl::Of(form->Link()).IsHeld());
 }
 
 } // namespace
