@@ -31,6 +31,7 @@
 #include "charts/PlotCursor.h"
 
 #include <QList>
+#include <QStringList>
 #include <QPointF>
 #include <QWidget>
 #include <array>
@@ -43,6 +44,10 @@ class QCPRange;
 class QMouseEvent;
 class QPrinter;
 class QToolButton;
+
+// The picture types of the save dialog in the language (0 Chinese, 1 English), the
+// offered one (PNG) first.
+QStringList PictureFilters(quint8 language);
 
 class PlotToolStrip : public QWidget {
     Q_OBJECT

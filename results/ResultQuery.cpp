@@ -31,6 +31,7 @@ bool ResultQuery::OpenServer(const ResultStoreSettings& settings, const QString&
 {
     Close();
     server_ = std::make_unique<ResultServer>(settings);
+    serverSettings_ = settings;
     setName_ = setName;
     station_ = station;
     // Reading never creates or changes the tables; a server without them has no rows.
@@ -41,6 +42,38 @@ bool ResultQuery::OpenServer(const ResultStoreSettings& settings, const QString&
         : server_->ProblemText(UILanguage);
     server_->Close();
     return false;
+}
+
+bool ResultQuery::OpenFound(const QString& path, const QVector<qint64>& ids)
+{
+    if (!Open(path))
+        return false;
+    ids_ = ids;
+    return true;
+}
+
+bool ResultQuery::OpenFound(const ResultSource& source, const QVector<qint64>& ids)
+{
+    if (!source.OnServer)
+        return OpenFound(source.Path, ids);
+    if (!OpenServer(source.Server, source.Path, source.Station))
+        return false;
+    ids_ = ids;
+    return true;
+}
+
+ResultSource ResultQuery::Source() const
+{
+    ResultSource source;
+    if (server_) {
+        source.OnServer = true;
+        source.Path = setName_;
+        source.Server = serverSettings_;
+        source.Station = station_;
+    } else {
+        source.Path = db_.Path();
+    }
+    return source;
 }
 
 void ResultQuery::Close()

@@ -18,6 +18,15 @@
 #include <QVector>
 #include <memory>
 
+// Where a query reads, so that a worker thread can open the same rows again: a local file,
+// or a result set (and station filter) on the server.
+struct ResultSource {
+    QString Path;   // the file, or the result set's name on the server
+    bool OnServer = false;
+    ResultStoreSettings Server;
+    QString Station;
+};
+
 class ResultQuery {
 public:
     explicit ResultQuery(ResultKind kind);
@@ -40,6 +49,12 @@ public:
     // Go/NoGo rows come newest run first, each run in step order; battery rows oldest
     // first. False (and nothing found) when the file cannot be read.
     bool Select(const QString& lower, const QString& upper);
+    // Opens the file and takes rows found by another query of it (the record numbers in
+    // their order): a worker thread reads through a connection of its own this way.
+    bool OpenFound(const QString& path, const QVector<qint64>& ids);
+    bool OpenFound(const ResultSource& source, const QVector<qint64>& ids);
+    // What this query reads now.
+    ResultSource Source() const;
     // Forgets the rows found (an empty result).
     void Clear() { ids_.clear(); }
     int RowCount() const { return ids_.size(); }
@@ -67,6 +82,7 @@ private:
     ResultKind kind_;
     ResultDatabase db_;
     std::unique_ptr<ResultServer> server_;
+    ResultStoreSettings serverSettings_;
     QString setName_;
     QString station_;
     QVector<qint64> ids_;

@@ -3,6 +3,7 @@
 #include "app/DataStru.h"
 #include "app/Messages.h"
 #include "app/Utils.h"
+#include "results/ExportDestination.h"
 #include "results/QueryAutoTestForm_Unit.h"
 #include "results/QueryBattTestForm_Unit.h"
 
@@ -12,10 +13,12 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableView>
@@ -171,11 +174,31 @@ void ResultQueryForm::BuildWindow()
     buttonRow->addStretch(1);
     for (QPushButton* b : {ButtonQuery, ButtonDelete, ButtonPreview, ButtonPrint})
         buttonRow->addWidget(b);
+    // The gauge of export and report work, with its Cancel; shown while work runs.
+    LabelExportGauge = makeLabel("LabelExportGauge");
+    ExportGauge = new QProgressBar(this);
+    ExportGauge->setObjectName(QStringLiteral("ExportGauge"));
+    ExportGauge->setTextVisible(false);
+    ButtonExportCancel = makeButton("ButtonExportCancel");
+    auto* gaugeRow = new QHBoxLayout;
+    gaugeRow->addWidget(LabelExportGauge);
+    gaugeRow->addWidget(ExportGauge, 1);
+    gaugeRow->addWidget(ButtonExportCancel);
+    for (QWidget* w : std::initializer_list<QWidget*>{LabelExportGauge, ExportGauge, ButtonExportCancel})
+        w->setVisible(false);
+    // The row keeps its height while hidden, so the window does not jump.
+    for (QWidget* w : std::initializer_list<QWidget*>{LabelExportGauge, ExportGauge, ButtonExportCancel}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
+
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(fileRow);
     outer->addLayout(rangeRow);
     outer->addWidget(LabelStoreProblem);
     outer->addWidget(AdvStringGrid1, 1);
+    outer->addLayout(gaugeRow);
     outer->addLayout(buttonRow);
     outer->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -189,6 +212,9 @@ void ResultQueryForm::BuildWindow()
     connect(ButtonSaveToXLS, &QPushButton::clicked, this, &ResultQueryForm::ButtonSaveToXLSClick);
     connect(ButtonSaveToDOC, &QPushButton::clicked, this, &ResultQueryForm::ButtonSaveToDOCClick);
     connect(ButtonSaveToCSV, &QPushButton::clicked, this, &ResultQueryForm::ButtonSaveToCSVClick);
+    connect(ButtonExportCancel, &QPushButton::clicked, this, &ResultQueryForm::ButtonExportCancelClick);
+    connect(&job_, &ResultWorkJob::progress, this, &ResultQueryForm::WorkProgress);
+    connect(&job_, &ResultWorkJob::finished, this, &ResultQueryForm::WorkFinished);
 }
 
 QString ResultQueryForm::Caption(ResultKind kind, quint8 language)
@@ -243,6 +269,10 @@ void ResultQueryForm::Retranslate()
     ButtonDelete->setText(tr(" Delete Record"));
     ButtonPreview->setText(tr(" Preview"));
     ButtonPrint->setText(tr(" Print"));
+    ButtonExportCancel->setText(language_ == 0 ? QStringLiteral("取消") : QStringLiteral("Cancel"));
+    ExportGauge->setAccessibleName(language_ == 0 ? QStringLiteral("导出进度") : QStringLiteral("Export progress"));
+    if (job_.IsRunning())
+        WorkProgress(job_.RowsDone(), job_.RowCount());
     bsComboBoxFile->setAccessibleName(bsSkinLabelSelectFile->text().trimmed());
     bsSkinDateEdit1->setAccessibleName(tr(" Begin Date").trimmed());
     bsSkinTimeEdit1->setAccessibleName(tr("Begin Time"));
@@ -467,35 +497,21 @@ ReportTable ResultQueryForm::CurrentReport() const
 
 void ResultQueryForm::ButtonPreviewClick()
 {
-    if (!CanReport())
-        return;
-    ReportTable report;
-    {
-        BusyCursor busy;
-        report = CurrentReport();
-    }
-    PreviewReport(report, this);
+    if (CanReport())
+        StartWork(WorkKind::Preview);
 }
 
 void ResultQueryForm::ButtonPrintClick()
 {
-    if (!CanReport())
-        return;
-    bool printed = false;
-    {
-        BusyCursor busy;
-        printed = PrintReportNow(CurrentReport());
-    }
-    if (!printed)
-        ShowMessage(MessageKind::Error, Pick(UILanguage, "没有可用的打印机！请用“打印预览”打印到文件。",
-                                             "No printer is available. Use Preview to print to a PDF file."));
+    if (CanReport())
+        StartWork(WorkKind::Print);
 }
 
 QString ResultQueryForm::ExportPath(const QString& extension) const
 {
     const QString base = kind_ == ResultKind::AutoTest ? QStringLiteral("Load_AutoTest.")
                                                        : QStringLiteral("Load_BatteryTest.");
-    return GetTempDirectory() + base + extension;
+    return QDir(ExportStartFolder()).filePath(base + extension);
 }
 
 ExportSource ResultQueryForm::ExportRows() const
@@ -510,26 +526,108 @@ ExportSource ResultQueryForm::ExportRows() const
 
 void ResultQueryForm::Export(const QString& extension)
 {
-    const QString path = ExportPath(extension);
+    if (job_.IsRunning() || SelectedPath().isEmpty() || !query_.IsOpen())
+        return;
+    const QString path = ChooseExportFile(this, QFileInfo(ExportPath(extension)).fileName(), UILanguage);
+    if (path.isEmpty())
+        return;
+    RememberExportFolder(path);
     const bool autoTest = kind_ == ResultKind::AutoTest;
-    const QString title = autoTest ? tr("AutoTest Record") : tr("BatteryTest Record");
-    QString error;
-    bool ok = false;
-    {
-        BusyCursor busy;
-        const ExportSource rows = ExportRows();
-        if (extension == QLatin1String("xlsx"))
-            ok = ExportXlsx(path, title, rows, &error);
-        else if (extension == QLatin1String("docx"))
-            ok = ExportDocx(path, title, rows, autoTest, &error);
-        else
-            ok = ExportCsv(path, rows, &error);
+    ExportRequest request;
+    request.Kind = kind_;
+    request.Source = query_.Source();
+    request.Ids = query_.Ids();
+    request.Headers = model_->VisibleHeaders();
+    request.Format = QFileInfo(ExportPath(extension)).suffix();
+    request.Target = path;
+    request.Title = autoTest ? tr("AutoTest Record") : tr("BatteryTest Record");
+    request.Landscape = autoTest;
+    exportPath_ = path;
+    if (job_.StartExport(request)) {
+        work_ = WorkKind::Export;
+        SetWorking(true);
     }
-    if (!ok) {
-        ShowMessage(MessageKind::Error, Pick(UILanguage, "导出失败：\n", "Export failed:\n") + error);
+}
+
+void ResultQueryForm::StartWork(WorkKind kind)
+{
+    if (job_.IsRunning() || !query_.IsOpen())
+        return;
+    if (job_.StartReport(kind_, query_.Source(), query_.Ids(), language_)) {
+        work_ = kind;
+        SetWorking(true);
+    }
+}
+
+void ResultQueryForm::SetWorking(bool working)
+{
+    // While rows are read on the worker, nothing may change them or start more work.
+    for (QWidget* w : std::initializer_list<QWidget*>{bsComboBoxFile, ButtonDeleteFile, ButtonSaveToXLS, ButtonSaveToDOC,
+                                                      ButtonSaveToCSV, bsSkinDateEdit1, bsSkinTimeEdit1, bsSkinDateEdit2,
+                                                      bsSkinTimeEdit2, ButtonQuery, ButtonDelete, ButtonPreview,
+                                                      ButtonPrint})
+        w->setEnabled(!working);
+    for (QWidget* w : std::initializer_list<QWidget*>{LabelExportGauge, ExportGauge, ButtonExportCancel})
+        w->setVisible(working);
+    ButtonExportCancel->setEnabled(working);
+    if (working)
+        WorkProgress(0, job_.RowCount());
+}
+
+void ResultQueryForm::WorkProgress(int rowsDone, int rowCount)
+{
+    ExportGauge->setRange(0, qMax(1, rowCount));
+    ExportGauge->setValue(qMin(rowsDone, qMax(1, rowCount)));
+    const QString what = work_ == WorkKind::Export ? (language_ == 0 ? QStringLiteral("导出") : QStringLiteral("Exporting"))
+                                                   : (language_ == 0 ? QStringLiteral("准备报表") : QStringLiteral("Preparing the report"));
+    LabelExportGauge->setText(language_ == 0 ? QStringLiteral("%1：%2 / %3 行").arg(what).arg(rowsDone).arg(rowCount)
+                                             : QStringLiteral("%1: %2 of %3 rows").arg(what).arg(rowsDone).arg(rowCount));
+}
+
+void ResultQueryForm::ButtonExportCancelClick()
+{
+    job_.Cancel();
+    ButtonExportCancel->setEnabled(false);
+}
+
+void ResultQueryForm::WorkFinished()
+{
+    const WorkKind kind = work_;
+    work_ = WorkKind::None;
+    SetWorking(false);
+    if (job_.WasCancelled())
+        return;
+    if (kind == WorkKind::Export) {
+        if (!job_.Succeeded()) {
+            ShowMessage(MessageKind::Error, Pick(UILanguage, "导出失败：\n", "Export failed:\n") + job_.Error());
+            return;
+        }
+        lastExportPath_ = exportPath_;
+        OpenExportedFile(exportPath_);
+        ShowSavedFile(exportPath_);
         return;
     }
-    OpenExportedFile(path);
+    if (!job_.Succeeded()) {
+        ShowMessage(MessageKind::Error, Pick(UILanguage, "无法读取记录：\n", "The records could not be read:\n") + job_.Error());
+        return;
+    }
+    const ReportTable report = job_.TakeReport();
+    if (kind == WorkKind::Preview) {
+        PreviewReport(report, this);
+    } else if (!PrintReportNow(report)) {
+        ShowMessage(MessageKind::Error, Pick(UILanguage, "没有可用的打印机！请用“打印预览”打印到文件。",
+                                             "No printer is available. Use Preview to print to a PDF file."));
+    }
+}
+
+void ResultQueryForm::done(int result)
+{
+    // Closing stops the work; an export cancelled this way leaves no file.
+    if (job_.IsRunning()) {
+        job_.Cancel();
+        job_.Wait();
+    }
+    QDialog::done(result);
 }
 
 void ResultQueryForm::ButtonSaveToXLSClick() { Export(QStringLiteral("xlsx")); }

@@ -7,6 +7,7 @@
 #include "app/DataStru.h"
 #include "app/IniFile.h"
 #include "app/Messages.h"
+#include "app/PickedFile.h"
 #include "app/SystemParaFile.h"
 #include "app/Waits.h"
 #include "charts/DisplayPlot_Unit.h"
@@ -473,6 +474,12 @@ bool TMainForm::SaveConfigurationTo(const QString& fileName)
 
 bool TMainForm::OpenConfigurationFrom(const QString& fileName)
 {
+    // A file that cannot be read changes nothing, and the operator learns why.
+    const PickedFileProblem problem = CheckPickedFile(fileName, IniFile::MaxFileBytes);
+    if (problem != PickedFileProblem::None) {
+        ShowMessage(MessageKind::Error, PickedFileProblemText(problem, fileName, UILanguage));
+        return false;
+    }
     // The port is not reopened: the settings read are used by the next connection attempt.
     if (!OpenConfiguration(fileName)) {
         ShowMessage(MessageKind::Error, UILanguage == 0 ? QStringLiteral("无法打开配置文件：%1").arg(fileName)

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -249,6 +250,31 @@ TEST_F(ChartWindowTest, RingKeepsTheNewestMillionPointsAndTheStatisticsOfAll)
     EXPECT_EQ(plot->segmentCount(C::ChannelC), 2);
     EXPECT_DOUBLE_EQ(plot->channelPoints(C::ChannelC).first().value, extra + 10);
     EXPECT_DOUBLE_EQ(plot->channelPoints(C::ChannelC).last().value, -1);
+}
+
+// Readings that alternate between numbers and nothing (a flaky adapter): the chart is
+// fed whether it is shown or not, and must not gain a graph per gap.
+TEST_F(ChartWindowTest, AlternatingReadingsAndGapsKeepOneGraphPerChannel)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const int graphsBefore = plot->graphCount();
+    for (int i = 0; i < 100'000; ++i) {
+        const double v = i % 2 ? nan : 1.0 + (i % 10) * 0.1;
+        form->AddSample(v, v, v, v);
+        now += 0.01;
+    }
+    EXPECT_EQ(graphsBefore, C::ChannelCount);
+    EXPECT_EQ(plot->graphCount(), C::ChannelCount);
+    for (int c = 0; c < C::ChannelCount; ++c) {
+        EXPECT_EQ(plot->channel(c).graphCount(), 1);
+        EXPECT_EQ(plot->pointCount(c), 100'000);
+        EXPECT_EQ(plot->segmentCount(c), 50'000);
+        EXPECT_EQ(plot->stats(c).count, 50'000);
+    }
+    // Drawn without trouble once shown, the gaps still breaking the curves.
+    open(1);
+    plot->redrawNow();
+    EXPECT_EQ(plot->graphCount(), C::ChannelCount);
 }
 
 TEST_F(ChartWindowTest, OutageGapBreaksOnlyChannelsThatHoldPointsAndClearEmptiesAll)

@@ -195,7 +195,8 @@ TEST_F(MainFormTest, OpeningAConfigurationAppliesItWithoutReconnecting)
         EXPECT_NE(r.start, 0x0B04) << "the mode and model were read again: the link reconnected";
 
     EXPECT_FALSE(form->OpenConfigurationFrom(folder.filePath(QStringLiteral("missing.Par"))));
-    EXPECT_EQ(shown.size(), 1u) << "a configuration that cannot be opened is reported";
+    ASSERT_EQ(shown.size(), 1u) << "a configuration that cannot be opened is reported";
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("does not exist"))) << shown[0].text.toStdString();
 }
 
 // Confirming the settings dialog on the real main window: a manual language change
