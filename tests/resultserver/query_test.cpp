@@ -1,6 +1,7 @@
 // The query windows on the server's rows: result sets and stations offered by the server,
 // the station filter, deleting, the report and an export of server rows; a server that
 // cannot be reached shows why and an empty grid.
+#include "results/ResultWorkJob.h"
 #include "results/UploadEngine.h"
 #include "tests/resultserver/ServerTestSupport.h"
 #include "tests/results/QueryTestSupport.h"
@@ -51,6 +52,7 @@ protected:
         using QueryWindowTest::form;
         using QueryWindowTest::answer;
         using QueryWindowTest::messages;
+        using QueryWindowTest::tmp;
     } window_;
 
     template <typename T>
@@ -91,6 +93,21 @@ TEST_F(ServerQueryTest, StationFilterNarrowsSetsAndRows)
     const ExportSource rows = window_.form->ExportRows();
     ASSERT_EQ(rows.RowCount, 2);
     EXPECT_EQ(rows.Fetch(0, 2).value(1).value(2), "CV");
+
+    // Exports run on a worker thread that opens the same server rows again.
+    ExportRequest request;
+    request.Kind = ResultKind::AutoTest;
+    request.Source = window_.form->Query().Source();
+    request.Ids = window_.form->Query().Ids();
+    request.Headers = window_.form->Model().VisibleHeaders();
+    request.Format = QStringLiteral("csv");
+    request.Target = window_.tmp.filePath(QStringLiteral("server.csv"));
+    QString exportError;
+    ASSERT_TRUE(RunExport(request, [](int, int) { return true; }, &exportError)) << exportError.toStdString();
+    QFile csv(request.Target);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QByteArray exported = csv.readAll();
+    EXPECT_TRUE(exported.contains(",CC,") && exported.contains(",CV,") && !exported.contains(",CR,")) << exported.constData();
 
     // Deleting the rows shown deletes bench A's rows of this set only.
     window_.answer = MessageAnswer::Yes;
