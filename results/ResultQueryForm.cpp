@@ -45,7 +45,7 @@ struct BusyCursor {
 } // namespace
 
 ResultQueryForm::ResultQueryForm(ResultKind kind, const QString& programFolder, QWidget* parent)
-    : QDialog(parent), kind_(kind), programFolder_(programFolder), query_(kind)
+    : QDialog(parent), kind_(kind), programFolder_(programFolder), store_(ActiveResultStoreSettings()), query_(kind)
 {
     setObjectName(kind == ResultKind::AutoTest ? QStringLiteral("TQueryAutoTestForm")
                                                : QStringLiteral("TQueryBattTestForm"));
@@ -90,6 +90,18 @@ void ResultQueryForm::BuildWindow()
     ButtonSaveToXLS = makeButton("ButtonSaveToXLS");
     ButtonSaveToDOC = makeButton("ButtonSaveToDOC");
     ButtonSaveToCSV = makeButton("ButtonSaveToCSV");
+    bsSkinLabelStation = makeLabel("bsSkinLabelStation");
+    bsComboBoxStation = new QComboBox(this);
+    bsComboBoxStation->setObjectName(QStringLiteral("bsComboBoxStation"));
+    bsComboBoxStation->setMinimumWidth(160);
+    bsSkinLabelStation->setBuddy(bsComboBoxStation);
+    LabelStoreProblem = makeLabel("LabelStoreProblem");
+    LabelStoreProblem->setWordWrap(true);
+    LabelStoreProblem->setStyleSheet(QStringLiteral("color: #b00000;"));
+    LabelStoreProblem->hide();
+    // The station filter exists only for the server's rows.
+    bsSkinLabelStation->setVisible(store_.UsesServer());
+    bsComboBoxStation->setVisible(store_.UsesServer());
 
     bsSkinLabelFromDate = makeLabel("bsSkinLabelFromDate");
     bsSkinLabelToDate = makeLabel("bsSkinLabelToDate");
@@ -140,6 +152,8 @@ void ResultQueryForm::BuildWindow()
     ButtonPrint = makeButton("ButtonPrint");
 
     auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(bsSkinLabelStation);
+    fileRow->addWidget(bsComboBoxStation);
     fileRow->addWidget(bsSkinLabelSelectFile);
     fileRow->addWidget(bsComboBoxFile, 1);
     fileRow->addWidget(ButtonDeleteFile);
@@ -182,6 +196,7 @@ void ResultQueryForm::BuildWindow()
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(fileRow);
     outer->addLayout(rangeRow);
+    outer->addWidget(LabelStoreProblem);
     outer->addWidget(AdvStringGrid1, 1);
     outer->addLayout(gaugeRow);
     outer->addLayout(buttonRow);
@@ -189,6 +204,7 @@ void ResultQueryForm::BuildWindow()
 
     connect(ButtonQuery, &QPushButton::clicked, this, &ResultQueryForm::ButtonQueryClick);
     connect(bsComboBoxFile, &QComboBox::activated, this, &ResultQueryForm::bsComboBoxFileClick);
+    connect(bsComboBoxStation, &QComboBox::activated, this, &ResultQueryForm::bsComboBoxStationClick);
     connect(ButtonDelete, &QPushButton::clicked, this, &ResultQueryForm::ButtonDeleteClick);
     connect(ButtonDeleteFile, &QPushButton::clicked, this, &ResultQueryForm::ButtonDeleteFileClick);
     connect(ButtonPreview, &QPushButton::clicked, this, &ResultQueryForm::ButtonPreviewClick);
@@ -238,7 +254,11 @@ void ResultQueryForm::changeEvent(QEvent* event)
 void ResultQueryForm::Retranslate()
 {
     setWindowTitle(Caption(kind_, language_));
-    bsSkinLabelSelectFile->setText(tr(" Select File"));
+    bsSkinLabelSelectFile->setText(store_.UsesServer() ? tr(" Result Set") : tr(" Select File"));
+    bsSkinLabelStation->setText(tr(" Station"));
+    bsComboBoxStation->setAccessibleName(tr(" Station").trimmed());
+    if (bsComboBoxStation->count() > 0)
+        bsComboBoxStation->setItemText(0, tr("All stations"));
     bsSkinLabelFromDate->setText(tr(" Begin Date"));
     bsSkinLabelToDate->setText(tr(" End Date"));
     ButtonDeleteFile->setText(tr(" Delete Table"));
@@ -253,7 +273,7 @@ void ResultQueryForm::Retranslate()
     ExportGauge->setAccessibleName(language_ == 0 ? QStringLiteral("导出进度") : QStringLiteral("Export progress"));
     if (job_.IsRunning())
         WorkProgress(job_.RowsDone(), job_.RowCount());
-    bsComboBoxFile->setAccessibleName(tr(" Select File").trimmed());
+    bsComboBoxFile->setAccessibleName(bsSkinLabelSelectFile->text().trimmed());
     bsSkinDateEdit1->setAccessibleName(tr(" Begin Date").trimmed());
     bsSkinTimeEdit1->setAccessibleName(tr("Begin Time"));
     bsSkinDateEdit2->setAccessibleName(tr(" End Date").trimmed());
@@ -298,14 +318,71 @@ QString ResultQueryForm::SelectedPath() const
 {
     if (bsComboBoxFile->currentIndex() < 0)
         return {};
+    // On the server the chosen result set stands for the file.
+    if (store_.UsesServer())
+        return bsComboBoxFile->currentText();
     return QDir(ResultFolderPath(programFolder_, kind_)).filePath(bsComboBoxFile->currentText());
+}
+
+QString ResultQueryForm::SelectedStation() const
+{
+    // Item 0 is "all stations"; the others carry their names as data.
+    return bsComboBoxStation->currentIndex() > 0 ? bsComboBoxStation->currentData().toString() : QString();
+}
+
+void ResultQueryForm::ShowStoreProblem(const QString& text)
+{
+    LabelStoreProblem->setText(text);
+    LabelStoreProblem->setVisible(!text.isEmpty());
+}
+
+void ResultQueryForm::FillServerLists()
+{
+    BusyCursor busy;
+    const QString station = SelectedStation();
+    const QString set = bsComboBoxFile->currentText();
+    bsComboBoxStation->clear();
+    bsComboBoxFile->clear();
+    bsComboBoxStation->addItem(tr("All stations"));
+    ResultServer server(store_);
+    if (!server.Open(false)) {
+        ShowStoreProblem(server.ProblemText(UILanguage));
+        return;
+    }
+    ShowStoreProblem(QString());
+    if (server.SchemaVersion() <= 0)
+        return;   // no rows stored yet
+    for (const QString& name : server.Stations(kind_))
+        bsComboBoxStation->addItem(name, name);
+    const int stationIndex = station.isEmpty() ? 0 : bsComboBoxStation->findData(station);
+    bsComboBoxStation->setCurrentIndex(qMax(0, stationIndex));
+    bsComboBoxFile->addItems(server.ResultSetNames(kind_, SelectedStation()));
+    const int setIndex = bsComboBoxFile->findText(set);
+    bsComboBoxFile->setCurrentIndex(setIndex >= 0 ? setIndex : (bsComboBoxFile->count() > 0 ? 0 : -1));
+}
+
+void ResultQueryForm::bsComboBoxStationClick()
+{
+    FillServerLists();
+    if (bsComboBoxFile->count() == 0) {
+        query_.Close();
+        model_->Reload();
+    }
+    ButtonQueryClick();
 }
 
 void ResultQueryForm::Timer1Timer()
 {
     Timer1.stop();
-    bsComboBoxFile->clear();
-    bsComboBoxFile->addItems(ResultQuery::ListResultFiles(programFolder_, kind_));
+    if (store_.UsesServer()) {
+        bsComboBoxFile->setCurrentIndex(-1);
+        FillServerLists();
+        if (bsComboBoxFile->count() > 0)
+            bsComboBoxFile->setCurrentIndex(0);
+    } else {
+        bsComboBoxFile->clear();
+        bsComboBoxFile->addItems(ResultQuery::ListResultFiles(programFolder_, kind_));
+    }
     bsComboBoxFile->setCurrentIndex(bsComboBoxFile->count() > 0 ? 0 : -1);
     if (bsComboBoxFile->count() == 0) {
         query_.Close();
@@ -328,7 +405,11 @@ void ResultQueryForm::ButtonQueryClick()
     // Opened anew for every query, so a file replaced or deleted meanwhile is seen as it
     // is now; one that cannot be opened (gone, not a database) shows as an empty result.
     query_.Close();
-    query_.Open(path);
+    if (store_.UsesServer()) {
+        ShowStoreProblem(query_.OpenServer(store_, path, SelectedStation()) ? QString() : query_.LastError());
+    } else {
+        query_.Open(path);
+    }
     if (query_.IsOpen()) {
         const QString lower = RangeBoundText(bsSkinDateEdit1->date(), bsSkinTimeEdit1->time().toString(QStringLiteral("HH:mm:ss")));
         const QString upper = RangeBoundText(bsSkinDateEdit2->date(), bsSkinTimeEdit2->time().toString(QStringLiteral("HH:mm:ss")));
@@ -372,6 +453,23 @@ void ResultQueryForm::ButtonDeleteFileClick()
                "The deleted battery test file cannot be recovered.\nDo you want to continue?");
     if (ShowMessage(MessageKind::Confirmation, question) != MessageAnswer::Yes)
         return;
+    if (store_.UsesServer()) {
+        // The set's rows on the server (of the chosen station); the local files stay.
+        bool deleted = false;
+        {
+            BusyCursor busy;
+            // Opened for the set and station chosen now, whatever the last query showed.
+            deleted = query_.OpenServer(store_, path, SelectedStation()) && query_.DeleteServerSet();
+        }
+        if (!deleted)
+            ShowMessage(MessageKind::Error, Pick(UILanguage, "删除记录失败，没有记录被删除：\n",
+                                                 "Deleting the records failed; no record was deleted:\n")
+                                                + query_.LastError());
+        query_.Close();
+        model_->Reload();
+        Timer1.start();
+        return;
+    }
     query_.Close();
     model_->Reload();
     if (QFile::exists(path)) {
@@ -437,7 +535,7 @@ void ResultQueryForm::Export(const QString& extension)
     const bool autoTest = kind_ == ResultKind::AutoTest;
     ExportRequest request;
     request.Kind = kind_;
-    request.DatabasePath = query_.Path();
+    request.Source = query_.Source();
     request.Ids = query_.Ids();
     request.Headers = model_->VisibleHeaders();
     request.Format = QFileInfo(ExportPath(extension)).suffix();
@@ -455,7 +553,7 @@ void ResultQueryForm::StartWork(WorkKind kind)
 {
     if (job_.IsRunning() || !query_.IsOpen())
         return;
-    if (job_.StartReport(kind_, query_.Path(), query_.Ids(), language_)) {
+    if (job_.StartReport(kind_, query_.Source(), query_.Ids(), language_)) {
         work_ = kind;
         SetWorking(true);
     }

@@ -6,11 +6,14 @@
 // gauge (rows done of the total) and Cancel; meanwhile the window stays responsive and
 // the controls that would change the rows or start more work are disabled.
 // TQueryAutoTestForm and TQueryBattTestForm (their own headers) are this window for
-// their kind.
+// their kind. With the server back end chosen (ActiveResultStoreSettings when the window
+// is made) the list offers the result sets on the server and a station filter; report,
+// print and exports work on those rows as on a file's.
 
 #include "results/ResultExport.h"
 #include "results/ResultQuery.h"
 #include "results/ResultReport.h"
+#include "results/ResultStoreSettings.h"
 #include "results/ResultTableModel.h"
 #include "results/ResultWorkJob.h"
 
@@ -38,6 +41,8 @@ public:
     void Timer1Timer();
     void ButtonQueryClick();
     void bsComboBoxFileClick();
+    // The station filter changed: the list of result sets is rebuilt and queried.
+    void bsComboBoxStationClick();
     void ButtonDeleteClick();
     void ButtonDeleteFileClick();
     void ButtonPreviewClick();
@@ -47,6 +52,7 @@ public:
     void ButtonSaveToCSVClick();
 
     ResultKind Kind() const { return kind_; }
+    bool OnServer() const { return store_.UsesServer(); }
     ResultQuery& Query() { return query_; }
     ResultTableModel& Model() { return *model_; }
     // The report of the rows shown, in the window's language.
@@ -79,6 +85,11 @@ private:
     void Retranslate();
     bool CanReport() const;
     QString SelectedPath() const;
+    // The station chosen in the filter; empty for all stations.
+    QString SelectedStation() const;
+    // Lists the server's stations and result sets (server back end).
+    void FillServerLists();
+    void ShowStoreProblem(const QString& text);
     void Export(const QString& extension);
     enum class WorkKind { None, Export, Preview, Print };
     void StartWork(WorkKind kind);
@@ -88,6 +99,7 @@ private:
 
     ResultKind kind_;
     QString programFolder_;
+    ResultStoreSettings store_;
     quint8 language_ = 1;
     ResultQuery query_;
     ResultTableModel* model_ = nullptr;
@@ -103,6 +115,9 @@ private:
     QPushButton* ButtonSaveToXLS = nullptr;
     QPushButton* ButtonSaveToDOC = nullptr;
     QPushButton* ButtonSaveToCSV = nullptr;
+    QLabel* bsSkinLabelStation = nullptr;
+    QComboBox* bsComboBoxStation = nullptr;
+    QLabel* LabelStoreProblem = nullptr;
     QLabel* bsSkinLabelFromDate = nullptr;
     QDateEdit* bsSkinDateEdit1 = nullptr;
     QTimeEdit* bsSkinTimeEdit1 = nullptr;

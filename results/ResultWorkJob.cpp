@@ -10,9 +10,9 @@
 bool RunExport(const ExportRequest& request, const std::function<bool(int, int)>& progress, QString* error)
 {
     ResultQuery query(request.Kind);
-    if (!query.OpenFound(request.DatabasePath, request.Ids)) {
+    if (!query.OpenFound(request.Source, request.Ids)) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(request.DatabasePath, query.LastError());
+            *error = QStringLiteral("%1: %2").arg(request.Source.Path, query.LastError());
         return false;
     }
     ExportSource source;
@@ -81,14 +81,14 @@ bool ResultWorkJob::StartExport(const ExportRequest& request)
         request.Ids.size());
 }
 
-bool ResultWorkJob::StartReport(ResultKind kind, const QString& databasePath, const QVector<qint64>& ids,
+bool ResultWorkJob::StartReport(ResultKind kind, const ResultSource& source, const QVector<qint64>& ids,
                                 quint8 language)
 {
     return Start(
-        [this, kind, databasePath, ids, language] {
+        [this, kind, source, ids, language] {
             ResultQuery query(kind);
-            if (!query.OpenFound(databasePath, ids)) {
-                error_ = QStringLiteral("%1: %2").arg(databasePath, query.LastError());
+            if (!query.OpenFound(source, ids)) {
+                error_ = QStringLiteral("%1: %2").arg(source.Path, query.LastError());
                 return;
             }
             report_ = BuildResultReport(query, language, [this](int done, int total) { return Report(done, total); });

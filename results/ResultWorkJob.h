@@ -24,7 +24,7 @@ class QThread;
 
 struct ExportRequest {
     ResultKind Kind = ResultKind::AutoTest;
-    QString DatabasePath;
+    ResultSource Source;   // the file or the server's result set
     QVector<qint64> Ids;   // the rows found, in their order
     QStringList Headers;   // the grid's headers without the hidden column
     QString Format;        // "xlsx", "docx" or "csv"
@@ -41,7 +41,7 @@ public:
 
     // False when a job is still running.
     bool StartExport(const ExportRequest& request);
-    bool StartReport(ResultKind kind, const QString& databasePath, const QVector<qint64>& ids, quint8 language);
+    bool StartReport(ResultKind kind, const ResultSource& source, const QVector<qint64>& ids, quint8 language);
     void Cancel();
     bool IsRunning() const { return thread_ != nullptr; }
     // Blocks until the worker ended and `finished` was emitted (tests, shutdown).

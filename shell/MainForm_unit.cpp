@@ -126,6 +126,7 @@ void TMainForm::FormCreate()
     // Parameters, applied to the windows.
     InstallDefaultCommPort();
     ReadAllParameters(parameterFile);
+    ApplyResultStoreSettings();
     SetPageControlShow(0);
     if (!ParameterFileWritable())
         QTimer::singleShot(0, this, [] {
@@ -395,6 +396,7 @@ void TMainForm::ChangeLanguage(quint8 language)
     RefitPanelContents(centralWidget());
     setUpdatesEnabled(true);
     AppliedLanguage = language;
+    RefreshResultStoreStatus();
     if (DisplayPlotForm)
         DisplayPlotForm->ChangeLanguage(language);
     if (CommMonitorForm)
