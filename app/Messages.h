@@ -16,6 +16,14 @@ using MessageHandler = std::function<MessageAnswer(MessageKind kind, const QStri
 MessageHandler SetMessageHandler(MessageHandler handler);
 // Shows a message through the installed handler; Confirmation asks Yes/No.
 MessageAnswer ShowMessage(MessageKind kind, const QString& text, const QString& caption = QString());
+// After an export or a picture was saved: a box with the file's full path and a button
+// that opens its folder. Without a handler nothing is shown (tests record the paths).
+using SavedFileHandler = std::function<void(const QString& path)>;
+SavedFileHandler SetSavedFileHandler(SavedFileHandler handler);
+void ShowSavedFile(const QString& path);
+// The box's text in the language (0 Chinese, 1 English).
+QString SavedFileText(const QString& path, quint8 language);
+
 // The application-wide handler for failures nobody caught: beep, then a box captioned
 // "Error" with the message cut to 255 characters. The program goes on.
 void MyErrorProc(const QString& message);

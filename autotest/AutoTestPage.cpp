@@ -2,7 +2,9 @@
 
 #include "app/DataStru.h"
 #include "app/FeatureParaStru.h"
+#include "app/IniFile.h"
 #include "app/Messages.h"
+#include "app/PickedFile.h"
 #include "autotest/AutoTestConsole.h"
 #include "autotest/AutoTestEngine.h"
 #include "autotest/TestEditorPanel.h"
@@ -182,10 +184,21 @@ void AutoTestPage::ButtonTestSaveTestTableClick()
     SaveSchemeTo(file);
 }
 
-void AutoTestPage::OpenSchemeFrom(const QString& path)
+bool AutoTestPage::OpenSchemeFrom(const QString& path)
 {
-    ReadTestScheme(path, TestPara);
+    // A scheme that cannot be read leaves the table on show (and so what shutdown
+    // writes) as it is, and the operator learns why.
+    const PickedFileProblem problem = CheckPickedFile(path, IniFile::MaxFileBytes);
+    if (problem != PickedFileProblem::None) {
+        ShowMessage(MessageKind::Error, PickedFileProblemText(problem, path, UILanguage));
+        return false;
+    }
+    if (!ReadTestScheme(path, TestPara)) {
+        ShowMessage(MessageKind::Error, PickedFileProblemText(PickedFileProblem::Unreadable, path, UILanguage));
+        return false;
+    }
     ShowTestPara();
+    return true;
 }
 
 bool AutoTestPage::SaveSchemeTo(const QString& path)

@@ -45,7 +45,7 @@ public:
     void ButtonTestOpenTestTableClick();
     void ButtonTestSaveTestTableClick();
     // The scheme routines without dialogs (the dialogs call these).
-    void OpenSchemeFrom(const QString& path);
+    bool OpenSchemeFrom(const QString& path);
     bool SaveSchemeTo(const QString& path);
     void EditTestDBNameExit();
     void CheckRadioBoxAutoTestRepeatClick();

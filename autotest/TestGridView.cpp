@@ -40,11 +40,12 @@ bool IsChooserColumn(int column)
 } // namespace
 
 TestGridView::TestGridView(QWidget* parent)
-    : QTableView(parent)
+    : TabSkippingTableView(parent)
     , chooser_(new QComboBox(this))
     , menu_(new QMenu(this))
 {
     setObjectName(QStringLiteral("AdvStringGridTest"));
+    setTabSkippedColumns({TestColStep});
     setItemDelegate(new CellDelegate(this));
     setAlternatingRowColors(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -123,7 +124,7 @@ void TestGridView::ChooserPicked(int index)
 
 void TestGridView::mousePressEvent(QMouseEvent* event)
 {
-    QTableView::mousePressEvent(event);
+    TabSkippingTableView::mousePressEvent(event);
     const QModelIndex index = indexAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton && index.isValid() && IsChooserColumn(index.column())) {
         OpenChooser(index.row() + 1, index.column(), event->position().toPoint());
@@ -142,7 +143,7 @@ void TestGridView::keyPressEvent(QKeyEvent* event)
         OpenChooser(current.row() + 1, current.column(), visualRect(current).bottomLeft());
         return;
     }
-    QTableView::keyPressEvent(event);
+    TabSkippingTableView::keyPressEvent(event);
 }
 
 void TestGridView::contextMenuEvent(QContextMenuEvent* event)
@@ -165,7 +166,7 @@ void TestGridView::FitColumns()
 
 void TestGridView::resizeEvent(QResizeEvent* event)
 {
-    QTableView::resizeEvent(event);
+    TabSkippingTableView::resizeEvent(event);
     FitColumns();
 }
 

@@ -1,15 +1,16 @@
 #pragma once
 // The test table on screen (AdvStringGridTest): typing only into the number columns (at
 // most 8 characters, checked when the edit ends), the in-cell chooser of the mode and
-// measured-item columns, and the pop-up menu with the four row commands.
+// measured-item columns, Tab stepping over the step numbers, and the pop-up menu with
+// the four row commands.
 
-#include <QTableView>
+#include "ui/TabSkippingTableView.h"
 
 class QComboBox;
 class QMenu;
 class TestTableModel;
 
-class TestGridView : public QTableView {
+class TestGridView : public TabSkippingTableView {
     Q_OBJECT
 public:
     explicit TestGridView(QWidget* parent = nullptr);

@@ -10,7 +10,11 @@
 
 QString TestSchemeDecimal(const QString& path)
 {
-    const IniFile ini(path);
+    return TestSchemeDecimal(IniFile(path));
+}
+
+QString TestSchemeDecimal(const IniFile& ini)
+{
     const QString section = QStringLiteral("TestPara");
     QStringList numbers;
     for (const char* key : {"SetFrom", "SetTo", "MAXFrom", "MAXTo", "MINFrom", "MINTo", "DelayTime"})
@@ -35,13 +39,17 @@ QString TestSchemeDecimal(const QString& path)
     return PreSysDecimal;
 }
 
-void ReadTestScheme(const QString& path, TestParaStru& para)
+bool ReadTestScheme(const QString& path, TestParaStru& para)
 {
-    const QString fileDecimal = TestSchemeDecimal(path);
+    const IniFile ini(path);
+    if (!ini.Loaded())
+        return false;
+    const QString fileDecimal = TestSchemeDecimal(ini);
     const QString saved = PreSysDecimal;
     PreSysDecimal = fileDecimal;
-    ReadTestPara(path, para);
+    ReadTestPara(ini, para);
     PreSysDecimal = saved;
+    return true;
 }
 
 bool WriteTestScheme(const QString& path, const TestParaStru& para)

@@ -1,6 +1,7 @@
 #include "battery/BatteryPlot.h"
 
 #include "app/DataStru.h"
+#include "charts/CurveChannelAccess.h"
 #include "charts/PlotToolStrip.h"
 #include "ui/TickLabelSpacing.h"
 
@@ -22,21 +23,6 @@ void StyleAxis(QCPAxis* axis)
     axis->setLabelColor(Qt::white);
     axis->grid()->setPen(QPen(QColor(110, 110, 110), 1, Qt::DotLine));
     axis->grid()->setZeroLinePen(QPen(QColor(140, 140, 140), 1, Qt::DotLine));
-}
-
-double Largest(const QCPGraph* graph, bool keys)
-{
-    double largest = 0;
-    bool any = false;
-    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it) {
-        if (std::isnan(it->value))
-            continue;
-        const double v = keys ? it->key : it->value;
-        if (!any || v > largest)
-            largest = v;
-        any = true;
-    }
-    return largest;
 }
 
 } // namespace
@@ -75,12 +61,12 @@ BatteryPlot::BatteryPlot(QWidget* parent)
     title_->setTextColor(Qt::white);
     plotLayout()->addElement(0, 0, title_);
 
-    QCPGraph* v = addGraph(xAxis, yAxis);
-    v->setObjectName(QStringLiteral("Channel V"));
-    v->setPen(QPen(VoltageColor, 1));
-    QCPGraph* c = addGraph(xAxis, yAxis2);
-    c->setObjectName(QStringLiteral("Channel C"));
-    c->setPen(QPen(CurrentColor, 1));
+    voltage_ = std::make_unique<CurveChannel>(xAxis, yAxis);
+    voltage_->firstGraph()->setObjectName(QStringLiteral("Channel V"));
+    voltage_->setPen(QPen(VoltageColor, 1));
+    current_ = std::make_unique<CurveChannel>(xAxis, yAxis2);
+    current_->firstGraph()->setObjectName(QStringLiteral("Channel C"));
+    current_->setPen(QPen(CurrentColor, 1));
 
     legend->setVisible(true);
     legend->setBrush(QColor(20, 20, 20, 220));
@@ -96,6 +82,7 @@ BatteryPlot::BatteryPlot(QWidget* parent)
     axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignLeft);
 
     strip_ = new PlotToolStrip(this, parent);
+    strip_->setChannelAccess(std::make_unique<CurveChannelAccess>(std::vector<CurveChannel*>{voltage_.get(), current_.get()}));
     strip_->setCursorDecimals(5, 4);
     strip_->setCursorReadoutCorner(Qt::BottomRightCorner);
     strip_->cursor(0)->attachToChannel(VoltageChannel);
@@ -115,9 +102,10 @@ BatteryPlot::BatteryPlot(QWidget* parent)
 
     connect(this, &QCustomPlot::mouseMove, this, [this] { iPlotBatteryMouseMove(); });
     connect(this, &QCustomPlot::plottableClick, this, [this](QCPAbstractPlottable* plottable, int, QMouseEvent*) {
-        for (int i = 0; i < graphCount(); ++i)
-            if (graph(i) == plottable)
-                iPlotBatteryClickChannel(i);
+        if (voltage_->ownsGraph(plottable))
+            iPlotBatteryClickChannel(VoltageChannel);
+        else if (current_->ownsGraph(plottable))
+            iPlotBatteryClickChannel(CurrentChannel);
     });
 
     redrawTimer_.setSingleShot(true);
@@ -133,9 +121,9 @@ void BatteryPlot::retranslate()
     xAxis->setLabel(tr("Capacity(AH)"));
     yAxis->setLabel(tr("Voltage Value (V)"));
     yAxis2->setLabel(tr("Current Value (A)"));
-    graph(VoltageChannel)->setName(tr("Voltage(V)"));
-    graph(CurrentChannel)->setName(tr("Current(A)"));
-    legendTitle_->setText(tr("Title"));
+    voltage_->setName(tr("Voltage(V)"));
+    current_->setName(tr("Current(A)"));
+    legendTitle_->setText(tr("Curve"));
     setAccessibleDescription(tr("Battery Capacity Plot"));
     scheduleRedraw();
 }
@@ -149,25 +137,19 @@ void BatteryPlot::changeEvent(QEvent* event)
 
 void BatteryPlot::setCurveLineWidth(int width)
 {
-    for (int i = 0; i < graphCount(); ++i) {
-        QPen pen = graph(i)->pen();
+    for (CurveChannel* curve : {voltage_.get(), current_.get()}) {
+        QPen pen = curve->pen();
         pen.setWidth(std::max(1, width));
-        graph(i)->setPen(pen);
+        curve->setPen(pen);
     }
     scheduleRedraw();
 }
 
 void BatteryPlot::addReading(double capacityAh, double voltage, double current)
 {
-    graph(VoltageChannel)->addData(capacityAh, voltage);
-    graph(CurrentChannel)->addData(capacityAh, current);
-    if (!haveData_ || capacityAh > largestX_)
-        largestX_ = capacityAh;
-    if (!haveData_ || voltage > largestV_)
-        largestV_ = voltage;
-    if (!haveData_ || current > largestC_)
-        largestC_ = current;
-    haveData_ = true;
+    voltage_->append(capacityAh, voltage);
+    current_->append(capacityAh, current);
+    recomputeLargest();
     if (tracking_)
         rescale();
     scheduleRedraw();
@@ -175,8 +157,8 @@ void BatteryPlot::addReading(double capacityAh, double voltage, double current)
 
 void BatteryPlot::clearChannels()
 {
-    for (int i = 0; i < graphCount(); ++i)
-        graph(i)->data()->clear();
+    voltage_->clear();
+    current_->clear();
     largestX_ = largestV_ = largestC_ = 0;
     haveData_ = false;
     scheduleRedraw();
@@ -184,15 +166,18 @@ void BatteryPlot::clearChannels()
 
 int BatteryPlot::pointCount() const
 {
-    return graph(VoltageChannel)->dataCount();
+    return voltage_->pointCount();
 }
 
 void BatteryPlot::recomputeLargest()
 {
-    haveData_ = pointCount() > 0 || graph(CurrentChannel)->dataCount() > 0;
-    largestX_ = Largest(graph(VoltageChannel), true);
-    largestV_ = Largest(graph(VoltageChannel), false);
-    largestC_ = Largest(graph(CurrentChannel), false);
+    // Null and empty points do not count; a channel without values counts as 0.
+    haveData_ = voltage_->pointCount() > 0 || current_->pointCount() > 0;
+    const CurveChannel::Stats& v = voltage_->stats();
+    const CurveChannel::Stats& c = current_->stats();
+    largestX_ = v.count > 0 ? v.largestKey : 0;
+    largestV_ = v.count > 0 ? v.max : 0;
+    largestC_ = c.count > 0 ? c.max : 0;
 }
 
 void BatteryPlot::rescale()

@@ -4,9 +4,12 @@
 // the rescale rule after every point: X from 0 to the largest capacity, the voltage axis
 // from −5 % to +110 % and the current axis from −5 % to +115 % of their largest values.
 // An operator's zoom or scroll stops tracking until Resume. Points may arrive at any
-// rate; the plot redraws at its own pace.
+// rate; the plot redraws at its own pace. Each channel is a CurveChannel (a ring of a
+// million points in one graph that breaks at empty points).
 
-#include <qcustomplot.h>
+#include "ui/CurveChannel.h"
+
+#include <memory>
 
 #include <QTimer>
 
@@ -37,6 +40,7 @@ public:
     void addReading(double capacityAh, double voltage, double current);
     void clearChannels();
     int pointCount() const;
+    const CurveChannel& channel(int index) const { return index == CurrentChannel ? *current_ : *voltage_; }
     // Applies the rescale rule to the data held (after Open, Resume and every point while
     // tracking).
     void rescale();
@@ -59,6 +63,8 @@ private:
     void recomputeLargest();
     void scheduleRedraw();
 
+    std::unique_ptr<CurveChannel> voltage_;
+    std::unique_ptr<CurveChannel> current_;
     PlotToolStrip* strip_ = nullptr;
     QCPTextElement* title_ = nullptr;
     QCPTextElement* legendTitle_ = nullptr;

@@ -1,6 +1,8 @@
 // Replot time of the chart window with 4 x 1 000 000 points, over the full range and over
 // a 100 s window, with the legend statistics and all three cursors shown; and the memory
-// the process holds with both monitor plots and the chart full. Prints the figures.
+// the process holds with both monitor plots and the chart full; and the gap case (readings
+// alternating with gaps): graphs and memory of the chart before and after. Prints the
+// figures.
 //   bench_charts_replot [repeats] [picture.png]   (the picture: the full-range frame)
 #include "bench/BenchApplication.h"
 #include "bench/BenchMeasures.h"
@@ -120,6 +122,30 @@ int main(int argc, char** argv)
         ++next;
     }, 10000).ms;
 
+    // Readings that alternate between numbers and nothing (a flaky adapter) fed into a
+    // second, hidden chart, as the main window feeds it whether it is shown or not: its
+    // graphs and memory must follow the points, not the gaps.
+    constexpr int GapSamples = 100'000;
+    TDisplayPlotForm gapChart;
+    ChartPlot* gapPlot = gapChart.iPlotPower;
+    const int gapGraphsBefore = gapPlot->graphCount();
+    const double gapRssBefore = ResidentMiB();
+    for (int i = 0; i < GapSamples; ++i) {
+        const double x = i * SampleSeconds;
+        for (int ch = 0; ch < ChartPlot::ChannelCount; ++ch)
+            gapPlot->addPoint(ch, x, i % 2 ? std::nan("") : 1.0 + 0.001 * (i % 100));
+    }
+    const double gapRssAfter = ResidentMiB();
+    gapChart.resize(1000, 700);
+    gapChart.show();
+    QApplication::processEvents();
+    gapPlot->stopTracking();
+    gapPlot->xAxis->setRange(0, GapSamples * SampleSeconds);
+    const Mean gapFrame = MeanOf([&] {
+        gapPlot->redrawNow();
+        gapPlot->repaint();
+    }, repeats);
+
     std::printf("chart replot, 4 x %d points, legend statistics and 3 cursors, window 1000 x 700 (data area %d x %d px):\n",
                 Points, plot->axisRect()->width(), plot->axisRect()->height());
     std::printf("  100 s window (tracking): %.2f ms per replot (CPU %.2f ms)\n", window.ms, window.cpuMs);
@@ -128,6 +154,11 @@ int main(int argc, char** argv)
     std::printf("filling 8 x %d points (2 monitor plots + chart): %.0f ms\n", Points, fillMs);
     std::printf("RSS: %.1f MiB at start, %.1f MiB with both monitor plots and the chart full (+%.1f MiB)\n",
                 rssStart, rssFull, rssFull - rssStart);
+    std::printf("gap case: %d samples alternating value / gap on 4 channels of a hidden chart:\n", GapSamples);
+    std::printf("  graphs %d before, %d after; RSS %.1f MiB before, %.1f MiB after (+%.1f MiB); "
+                "full-range replot %.2f ms (CPU %.2f ms)\n",
+                gapGraphsBefore, gapPlot->graphCount(), gapRssBefore, gapRssAfter, gapRssAfter - gapRssBefore, gapFrame.ms,
+                gapFrame.cpuMs);
     std::printf("  cursors: %s | %s | %s\n", qPrintable(chart.ToolStrip->cursor(0)->readout()),
                 qPrintable(chart.ToolStrip->cursor(1)->readout()),
                 qPrintable(chart.ToolStrip->cursor(2)->readout().replace(QLatin1Char('\n'), QStringLiteral("; "))));

@@ -1,9 +1,13 @@
-// A large battery result file: 600 000 rows (one a second for almost a week). Prints the
-// time to query one day (86 400 rows) and show it in the query window, to scroll the grid
-// to its end, to export that day to .xlsx and CSV, and the time of one periodic insert
-// while the file is that large.
+// A large battery result file: 1 000 000 rows (one a second for eleven and a half days).
+// Prints the time to query one day (86 400 rows) and show it in the query window, to
+// scroll the grid to its end, to export that day to .xlsx and CSV, then to export every
+// row to .docx, .xlsx and CSV with the memory the process held at most meanwhile and the
+// longest time the window's event loop went without turning (exports run on a worker),
+// and the time of one periodic insert while the file is that large.
 #include "bench/BenchApplication.h"
+#include "bench/BenchMeasures.h"
 #include "results/QueryBattTestForm_Unit.h"
+#include "results/ExportDestination.h"
 #include "results/ResultExport.h"
 #include "results/ResultStore.h"
 
@@ -17,6 +21,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimeEdit>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -26,7 +31,7 @@
 
 namespace {
 
-constexpr int TotalRows = 600000;
+constexpr int TotalRows = 1000000;
 const QDateTime Start(QDate(2024, 3, 4), QTime(12, 0, 0));
 
 double PeakRssMb()
@@ -64,6 +69,50 @@ bool FillFile(const QString& path)
     return ok;
 }
 
+struct ExportFigures {
+    double ms = 0;
+    double peakMiB = 0;       // resident memory at most while the export ran
+    double longestGapMs = 0;  // longest pause of the window's event loop
+    double longestGapEndMs = 0;   // when it ended, counted from the click
+    double megabytes = 0;
+    bool ok = false;
+};
+
+// Clicks an export button and turns the event loop until the worker is done, sampling
+// the resident memory and the time between two turns of a 5 ms timer.
+ExportFigures TimedExport(TQueryBattTestForm& form, void (ResultQueryForm::*click)())
+{
+    ExportFigures figures;
+    QElapsedTimer timer;
+    timer.start();
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const double gap = sinceTick.nsecsElapsed() / 1e6;
+        if (gap > figures.longestGapMs) {
+            figures.longestGapMs = gap;
+            figures.longestGapEndMs = Ms(timer);
+        }
+        figures.peakMiB = std::max(figures.peakMiB, ResidentMiB());
+        sinceTick.restart();
+    });
+    tick.start(5);
+    (form.*click)();
+    figures.longestGapMs = sinceTick.nsecsElapsed() / 1e6;   // the click itself
+    figures.longestGapEndMs = Ms(timer);
+    sinceTick.restart();
+    while (form.WorkRunning())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    tick.stop();
+    figures.ms = Ms(timer);
+    figures.peakMiB = std::max(figures.peakMiB, ResidentMiB());
+    figures.ok = !form.LastExportPath().isEmpty() && QFileInfo::exists(form.LastExportPath());
+    figures.megabytes = QFileInfo(form.LastExportPath()).size() / 1048576.0;
+    return figures;
+}
+
 void Settle()
 {
     for (int i = 0; i < 3; ++i)
@@ -78,6 +127,8 @@ int main(int argc, char** argv)
     QTemporaryDir folder;
     qputenv("TMPDIR", folder.path().toLocal8Bit());   // the exports land here
     SetExportedFileOpener([](const QString&) {});
+    // The save dialog takes the file it offers (in the temporary folder above).
+    SetExportFileChooser([](QWidget*, const QString&, const QString& proposed, const QString&) { return proposed; });
 
     BatteryResultLog log;
     if (log.Open(folder.path(), QStringLiteral("Week")) != SaveResult::Saved) {
@@ -130,16 +181,31 @@ int main(int argc, char** argv)
         fetched += form.Model().VisibleRows(first, ExportChunkRows).size();
     std::printf("read the day's rows from the file: %d rows in %.0f ms\n", fetched, Ms(timer));
 
+    const ExportFigures dayXlsx = TimedExport(form, &ResultQueryForm::ButtonSaveToXLSClick);
+    std::printf("export the day to .xlsx: %.0f ms (%.1f MB)%s\n", dayXlsx.ms, dayXlsx.megabytes, dayXlsx.ok ? "" : " FAILED");
+    const ExportFigures dayCsv = TimedExport(form, &ResultQueryForm::ButtonSaveToCSVClick);
+    std::printf("export the day to CSV: %.0f ms (%.1f MB)%s\n", dayCsv.ms, dayCsv.megabytes, dayCsv.ok ? "" : " FAILED");
+
+    // Every row of the file.
+    form.findChild<QDateEdit*>(QStringLiteral("bsSkinDateEdit1"))->setDate(Start.date());
+    form.findChild<QDateEdit*>(QStringLiteral("bsSkinDateEdit2"))->setDate(Start.date().addDays(30));
     timer.restart();
-    form.ButtonSaveToXLSClick();
-    const double xlsxMs = Ms(timer);
-    std::printf("export the day to .xlsx: %.0f ms (%.1f MB)\n", xlsxMs,
-                QFileInfo(form.ExportPath(QStringLiteral("xlsx"))).size() / 1048576.0);
-    timer.restart();
-    form.ButtonSaveToCSVClick();
-    const double csvMs = Ms(timer);
-    std::printf("export the day to CSV: %.0f ms (%.1f MB)\n", csvMs,
-                QFileInfo(form.ExportPath(QStringLiteral("csv"))).size() / 1048576.0);
+    form.findChild<QPushButton*>(QStringLiteral("ButtonQuery"))->click();
+    Settle();
+    std::printf("query every row: %d rows in %.0f ms; resident memory now %.0f MiB\n", form.Model().rowCount(), Ms(timer),
+                ResidentMiB());
+    const std::pair<const char*, void (ResultQueryForm::*)()> exports[] = {
+        {".docx", &ResultQueryForm::ButtonSaveToDOCClick},
+        {".xlsx", &ResultQueryForm::ButtonSaveToXLSClick},
+        {"CSV", &ResultQueryForm::ButtonSaveToCSVClick},
+    };
+    for (const auto& [name, click] : exports) {
+        const ExportFigures all = TimedExport(form, click);
+        std::printf("export %d rows to %s: %.0f ms (%.1f MB)%s; peak resident %.0f MiB; longest event-loop gap %.1f ms "
+                    "(ending %.0f ms after the click)\n",
+                    form.Model().rowCount(), name, all.ms, all.megabytes, all.ok ? "" : " FAILED", all.peakMiB,
+                    all.longestGapMs, all.longestGapEndMs);
+    }
 
     // Periodic inserts into the large file, each committed to disk on its own.
     if (log.Open(folder.path(), QStringLiteral("Week")) != SaveResult::Saved) {

@@ -67,7 +67,8 @@ ChartPlot::ChartPlot(QWidget* parent)
         channels_[c].color = colors[c];
         StyleAxis(valueAxes_[c], colors[c]);
         valueAxes_[c]->setRange(DesignedRanges[c].min, DesignedRanges[c].max);
-        appendSegment(c);
+        channels_[c].curve = std::make_unique<CurveChannel>(xAxis, valueAxes_[c], MaxPointsPerChannel);
+        channels_[c].curve->setPen(QPen(colors[c], lineWidth_));
     }
     setGridChannel(ChannelC);
 
@@ -77,7 +78,7 @@ ChartPlot::ChartPlot(QWidget* parent)
     legend->setRowSpacing(0);
     legend->setColumnSpacing(10);
     axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
-    legendHeaders_ = {QStringLiteral("Title"), QStringLiteral("Value"), QStringLiteral("Max"), QStringLiteral("Min"),
+    legendHeaders_ = {QStringLiteral("Curve"), QStringLiteral("Value"), QStringLiteral("Max"), QStringLiteral("Min"),
                       QStringLiteral("Mean")};
 
     redrawTimer_.setSingleShot(true);
@@ -104,18 +105,6 @@ double ChartPlot::elapsedSeconds() const
     return elapsed_();
 }
 
-DenseGraph* ChartPlot::appendSegment(int channel)
-{
-    Channel& ch = channels_[channel];
-    auto* graph = new DenseGraph(xAxis, valueAxes_[channel]);   // owned by the plot
-    graph->setPen(QPen(ch.color, lineWidth_));
-    graph->setLineStyle(QCPGraph::lsLine);
-    graph->setName(ch.title);
-    graph->setVisible(ch.visible);
-    ch.segments.push_back(graph);
-    return graph;
-}
-
 void ChartPlot::addSamples(double current, double voltage, double resistance, double power)
 {
     const double x = elapsedSeconds();
@@ -127,26 +116,7 @@ void ChartPlot::addSamples(double current, double voltage, double resistance, do
 
 void ChartPlot::addPoint(int channel, double x, double y)
 {
-    Channel& ch = channels_.at(channel);
-    const bool finite = std::isfinite(y);
-    if (finite && ch.startSegment && !ch.segments.back()->data()->isEmpty())
-        appendSegment(channel);
-    if (finite)
-        ch.startSegment = false;
-    else
-        ch.startSegment = true;
-    ch.segments.back()->appendPoint(x, y);
-    ++ch.points;
-    trimToCapacity(ch);
-    if (finite) {
-        ChannelStats& s = ch.stats;
-        s.min = s.count == 0 ? y : std::min(s.min, y);
-        s.max = s.count == 0 ? y : std::max(s.max, y);
-        s.last = y;
-        ++s.count;
-        ch.sum += y;
-        s.mean = ch.sum / double(s.count);
-    }
+    channels_.at(channel).curve->append(x, y);
     if (!haveData_ || x > newestX_)
         newestX_ = x;
     haveData_ = true;
@@ -161,83 +131,39 @@ void ChartPlot::addGap(int channel, double x)
 void ChartPlot::beginAppendedBlock()
 {
     for (Channel& ch : channels_)
-        ch.startSegment = true;
-}
-
-void ChartPlot::trimToCapacity(Channel& ch)
-{
-    while (ch.points > MaxPointsPerChannel) {
-        const int excess = ch.points - MaxPointsPerChannel;
-        DenseGraph* front = ch.segments.front();
-        if (front->dataCount() <= excess && ch.segments.size() > 1) {
-            // The whole oldest segment goes.
-            ch.points -= front->dataCount();
-            ch.segments.pop_front();
-            removeGraph(front);
-            continue;
-        }
-        ch.points -= front->dropOldest(excess);
-    }
+        ch.curve->startBlock();
 }
 
 int ChartPlot::pointCount(int channel) const
 {
-    return channels_.at(channel).points;
+    return channels_.at(channel).curve->pointCount();
 }
 
 int ChartPlot::segmentCount(int channel) const
 {
-    return int(channels_.at(channel).segments.size());
+    return channels_.at(channel).curve->segmentCount();
 }
 
 ChartPlot::ChannelStats ChartPlot::stats(int channel) const
 {
-    return channels_.at(channel).stats;
+    const CurveChannel::Stats& s = channels_.at(channel).curve->stats();
+    return ChannelStats{s.count, s.last, s.min, s.max, s.mean};
 }
 
 bool ChartPlot::pointNear(int channel, double x, double* px, double* py) const
 {
-    const QCPGraphData* best = nullptr;
-    for (const QCPGraph* segment : channels_.at(channel).segments) {
-        const QSharedPointer<QCPGraphDataContainer> data = segment->data();
-        if (data->isEmpty())
-            continue;
-        auto after = data->findBegin(x, false);   // first point with key >= x
-        for (auto it : {after, after == data->constBegin() ? data->constEnd() : after - 1}) {
-            if (it != data->constEnd() && (!best || std::abs(it->key - x) < std::abs(best->key - x)))
-                best = &*it;
-        }
-    }
-    if (!best || !std::isfinite(best->value))
-        return false;
-    *px = best->key;
-    *py = best->value;
-    return true;
+    return channels_.at(channel).curve->pointNear(x, px, py);
 }
 
 QVector<QCPGraphData> ChartPlot::channelPoints(int channel) const
 {
-    QVector<QCPGraphData> points;
-    points.reserve(channels_.at(channel).points);
-    for (const QCPGraph* segment : channels_.at(channel).segments)
-        for (auto it = segment->data()->constBegin(); it != segment->data()->constEnd(); ++it)
-            points.append(*it);
-    return points;
+    return channels_.at(channel).curve->points();
 }
 
 void ChartPlot::clearData()
 {
     for (int c = 0; c < ChannelCount; ++c) {
-        Channel& ch = channels_[c];
-        while (ch.segments.size() > 1) {
-            removeGraph(ch.segments.back());
-            ch.segments.pop_back();
-        }
-        ch.segments.front()->clearPoints();
-        ch.startSegment = false;
-        ch.points = 0;
-        ch.stats = ChannelStats{};
-        ch.sum = 0;
+        channels_[c].curve->clear();
     }
     haveData_ = false;
     newestX_ = 0;
@@ -252,8 +178,7 @@ void ChartPlot::setChannelVisible(int channel, bool visible)
     if (ch.visible == visible)
         return;
     ch.visible = visible;
-    for (QCPGraph* segment : ch.segments)
-        segment->setVisible(visible);
+    ch.curve->setVisible(visible);
     rebuildLegend();
     scheduleRedraw();
 }
@@ -312,8 +237,7 @@ QString ChartPlot::plotTitle() const
 void ChartPlot::setChannelTitle(int channel, const QString& title)
 {
     channels_.at(channel).title = title;
-    for (QCPGraph* segment : channels_.at(channel).segments)
-        segment->setName(title);
+    channels_.at(channel).curve->setName(title);
     refreshLegendValues();
     scheduleRedraw();
 }
@@ -341,8 +265,7 @@ void ChartPlot::setCurveLineWidth(int width)
 {
     lineWidth_ = std::clamp(width, 1, 100);
     for (Channel& ch : channels_)
-        for (QCPGraph* segment : ch.segments)
-            segment->setPen(QPen(ch.color, lineWidth_));
+        ch.curve->setPen(QPen(ch.color, lineWidth_));
     scheduleRedraw();
 }
 
@@ -389,11 +312,12 @@ void ChartPlot::refreshLegendValues()
         if (!ch.visible || row >= int(legendRows_.size()))
             continue;
         const int decimals = ValueDecimals(c);
-        const bool any = ch.stats.count > 0;
-        const QString texts[5] = {ch.title, any ? Number(ch.stats.last, decimals) : QString(),
-                                  any ? Number(ch.stats.max, decimals) : QString(),
-                                  any ? Number(ch.stats.min, decimals) : QString(),
-                                  any ? Number(ch.stats.mean, decimals) : QString()};
+        const CurveChannel::Stats& s = ch.curve->stats();
+        const bool any = s.count > 0;
+        const QString texts[5] = {ch.title, any ? Number(s.last, decimals) : QString(),
+                                  any ? Number(s.max, decimals) : QString(),
+                                  any ? Number(s.min, decimals) : QString(),
+                                  any ? Number(s.mean, decimals) : QString()};
         for (int column = 0; column < 5; ++column)
             if (legendRows_[row][column]->text() != texts[column])
                 legendRows_[row][column]->setText(texts[column]);
@@ -404,9 +328,8 @@ void ChartPlot::refreshLegendValues()
 int ChartPlot::channelOfGraph(const QCPAbstractPlottable* plottable) const
 {
     for (int c = 0; c < ChannelCount; ++c)
-        for (const QCPGraph* segment : channels_[c].segments)
-            if (segment == plottable)
-                return c;
+        if (channels_[c].curve->ownsGraph(plottable))
+            return c;
     return -1;
 }
 
@@ -425,19 +348,10 @@ void ChartPlot::stopTracking()
 void ChartPlot::zoomToFit()
 {
     stopTracking();
-    bool any = false;
     QCPRange keys;
-    QCPRange values;
-    for (const QCPGraph* segment : channels_[ChannelC].segments) {
-        bool found = false;
-        const QCPRange k = segment->getKeyRange(found);
-        if (found)
-            keys = any ? QCPRange(std::min(keys.lower, k.lower), std::max(keys.upper, k.upper)) : k;
-        any = any || found;
-    }
-    if (any) {
+    if (channels_[ChannelC].curve->keyRange(&keys)) {
         xAxis->setRange(keys.lower, keys.upper > keys.lower ? keys.upper : keys.lower + TrackSpan);
-        const ChannelStats& s = channels_[ChannelC].stats;
+        const CurveChannel::Stats& s = channels_[ChannelC].curve->stats();
         if (s.count > 0) {
             const double pad = s.max > s.min ? (s.max - s.min) * 0.05 : std::max(std::abs(s.max) * 0.05, 0.35);
             valueAxes_[ChannelC]->setRange(s.min - pad, s.max + pad);
@@ -474,7 +388,7 @@ void ChartPlot::applyTrackedRanges()
     const double lower = std::max(0.0, newestX_ - TrackSpan);
     xAxis->setRange(lower, lower + TrackSpan);
     for (int c = 0; c < ChannelCount; ++c) {
-        const ChannelStats& s = channels_[c].stats;
+        const CurveChannel::Stats& s = channels_[c].curve->stats();
         if (s.count == 0) {
             valueAxes_[c]->setRange(DesignedRanges[c].min, DesignedRanges[c].max);
             continue;

@@ -2,19 +2,18 @@
 // The chart window's plot: current, voltage, resistance and power over time, each on a
 // Y axis of its own, with a legend of value, maximum, minimum and mean. The plot tool
 // strip adds cursors, zoom and files (ChartChannelAccess lets it reach the channels).
-// Every channel keeps at most MaxPointsPerChannel points and drops the oldest beyond
-// that. An empty point breaks a curve: the points after it go into a new line segment
-// (a DenseGraph, which keeps a million points fast to draw). Points appended from a
-// plot data file form a block of segments of their own, drawn after the existing ones
-// in their own order. Samples arrive at any rate; the plot redraws at its own pace, and
-// only while it is shown.
+// Every channel is a CurveChannel: a ring of at most MaxPointsPerChannel points in one
+// graph that breaks its line at empty points, so gaps cost neither graphs nor memory.
+// Points appended from a plot data file form a block of their own, drawn after the
+// existing ones in their own order. Samples arrive at any rate; the plot redraws at its
+// own pace, and only while it is shown.
 
-#include "ui/DenseGraph.h"
+#include "ui/CurveChannel.h"
 #include "ui/OpaquePlot.h"
 
 #include <QTimer>
 #include <array>
-#include <deque>
+#include <memory>
 #include <functional>
 
 class ChartPlot : public OpaquePlot {
@@ -49,6 +48,8 @@ public:
     void beginAppendedBlock();
     int pointCount(int channel) const;
     int segmentCount(int channel) const;
+    // The store of a channel (points, gaps, blocks, running figures).
+    const CurveChannel& channel(int channel) const { return *channels_.at(channel).curve; }
     ChannelStats stats(int channel) const;
     // The point of the channel whose X is nearest to x; false when there is none or it
     // is empty.
@@ -109,15 +110,9 @@ private:
     struct Channel {
         QString title;
         QColor color;
-        std::deque<DenseGraph*> segments;   // in drawing order
-        bool startSegment = false;        // the next finite point opens a new segment
+        std::unique_ptr<CurveChannel> curve;
         bool visible = true;
-        int points = 0;
-        ChannelStats stats;
-        double sum = 0;
     };
-    DenseGraph* appendSegment(int channel);
-    void trimToCapacity(Channel& channel);
     void scheduleRedraw();
     void applyTrackedRanges();
     void rebuildLegend();

@@ -31,7 +31,7 @@ const char* const CaptionAxes[4] = {
     QT_TRANSLATE_NOOP("TDisplayPlotForm", "Resistance Value (Oh)"), QT_TRANSLATE_NOOP("TDisplayPlotForm", "Power Value (W)")};
 const char* const CaptionTime = QT_TRANSLATE_NOOP("TDisplayPlotForm", "Time(S)");
 const char* const CaptionLegend[5] = {
-    QT_TRANSLATE_NOOP("TDisplayPlotForm", "Title"), QT_TRANSLATE_NOOP("TDisplayPlotForm", "               Value"),
+    QT_TRANSLATE_NOOP("TDisplayPlotForm", "Curve"), QT_TRANSLATE_NOOP("TDisplayPlotForm", "               Value"),
     QT_TRANSLATE_NOOP("TDisplayPlotForm", "          Max"), QT_TRANSLATE_NOOP("TDisplayPlotForm", "          Min"),
     QT_TRANSLATE_NOOP("TDisplayPlotForm", "          Mean")};
 const char* const CaptionCurves[3] = {QT_TRANSLATE_NOOP("TDisplayPlotForm", "Display Voltage"),
@@ -163,6 +163,9 @@ void TDisplayPlotForm::AddOutageGap(double x)
 void TDisplayPlotForm::ResetPlotData()
 {
     iPlotPower->clearData();
+    // A clear from the monitor plots' menu empties this plot too: the cursors start
+    // again as well.
+    ToolStrip->resetCursors();
 }
 
 void TDisplayPlotForm::ClearAllData()
@@ -187,6 +190,14 @@ void TDisplayPlotForm::ShowPlot(int displayPlotKind)
         return;
     }
     exec();
+}
+
+void TDisplayPlotForm::hideEvent(QHideEvent* event)
+{
+    // Panned or zoomed before closing: the next showing tracks the newest samples again
+    // instead of standing still without a sign.
+    iPlotPower->resumeTracking();
+    QDialog::hideEvent(event);
 }
 
 void TDisplayPlotForm::showEvent(QShowEvent* event)

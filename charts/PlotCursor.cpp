@@ -72,6 +72,16 @@ QCPAxis* PlotCursor::otherAxis() const
     return access_ ? access_->valueAxis(c) : plot_->yAxis;
 }
 
+void PlotCursor::placePointersAgain()
+{
+    if (!shown_)
+        return;
+    const QCPRange range = positionAxis()->range();
+    for (int i = 0; i < pointerCount(); ++i)
+        pointer_[i] = range.lower + fraction_[i] * range.size();
+    refresh();
+}
+
 void PlotCursor::setShown(bool shown)
 {
     if (shown && !shown_) {

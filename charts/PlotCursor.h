@@ -44,6 +44,9 @@ public:
     void setPointerFractions(double first, double second);
     void setShown(bool shown);
     bool isShown() const { return shown_; }
+    // Puts the pointers of a shown cursor back at their fractions of the axis range as it
+    // is now (after the data was cleared, so no read-out tells of points that are gone).
+    void placePointersAgain();
 
     // Pointer positions in plot coordinates (X for DeltaX and ValueXY, Y for DeltaY).
     double pointer(int index) const { return pointer_[index]; }

@@ -2,6 +2,7 @@
 
 #include "app/DataStru.h"
 #include "app/NumberText.h"
+#include "app/PickedFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -183,15 +184,18 @@ PlotFileReadResult ReadPlotData(QIODevice& device, QVector<PlotChannelData>& cha
     qint64 lineNumber = 0;
     while (!device.atEnd()) {
         ++lineNumber;
-        QByteArray bytes = device.readLine(qint64(limits.maxLineLength) + 2);
+        // Room for the longest line allowed and its CR LF: the limit counts the line's
+        // text, not its end (readLine keeps one byte of the size for itself).
+        QByteArray bytes = device.readLine(qint64(limits.maxLineLength) + 3);
         if (bytes.isEmpty() && device.atEnd())
             break;
         if (bytes.contains('\0'))
             return fail(QStringLiteral("the file holds binary data; this is not a plot data file"));
-        if (!bytes.endsWith('\n') && !device.atEnd())
-            return fail(QStringLiteral("line %1 is too long; this is not a plot data file").arg(lineNumber));
+        const bool ended = bytes.endsWith('\n');
         while (bytes.endsWith('\n') || bytes.endsWith('\r'))
             bytes.chop(1);
+        if ((!ended && !device.atEnd()) || bytes.size() > limits.maxLineLength)
+            return fail(QStringLiteral("line %1 is too long; this is not a plot data file").arg(lineNumber));
         QString line = decoder.decode(bytes);
 
         if (!haveHeader) {
@@ -262,6 +266,13 @@ PlotFileReadResult ReadPlotData(QIODevice& device, QVector<PlotChannelData>& cha
 PlotFileReadResult LoadPlotDataFile(const QString& fileName, QVector<PlotChannelData>& channels,
                                     const PlotFileReadLimits& limits)
 {
+    // Only a regular file: opening a named pipe would wait for a writer.
+    const PickedFileProblem problem = CheckPickedFile(fileName, std::numeric_limits<qint64>::max());
+    if (problem != PickedFileProblem::None) {
+        PlotFileReadResult result;
+        result.error = PickedFileProblemText(problem, fileName, 1);
+        return result;
+    }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         PlotFileReadResult result;

@@ -2,6 +2,7 @@
 
 #include "app/DataStru.h"
 #include "app/Messages.h"
+#include "app/PickedFile.h"
 #include "charts/PlotToolIcons.h"
 
 #include <qcustomplot.h>
@@ -15,6 +16,7 @@
 #include <QPrinter>
 #include <QToolButton>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -351,12 +353,20 @@ void PlotToolStrip::onMouseRelease(QMouseEvent*)
 
 // ---- Data ---------------------------------------------------------------------------
 
+void PlotToolStrip::resetCursors()
+{
+    for (PlotCursor* cursor : cursors_)
+        if (cursor)
+            cursor->placePointersAgain();
+}
+
 void PlotToolStrip::ImageClearClick()
 {
     if (clear_)
         clear_();
     else
         access_->clearChannels();
+    resetCursors();
     emit plotCleared();
     plot_->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -401,6 +411,13 @@ bool PlotToolStrip::OpenPlotFile(const QString& fileName)
 {
     if (openGuard_ && !openGuard_())
         return false;
+    // A pipe, folder or device is refused before it is opened (a pipe would block the
+    // window) and the plot stays as it is; other failures come from the reader below.
+    const PickedFileProblem problem = CheckPickedFile(fileName, std::numeric_limits<qint64>::max());
+    if (problem == PickedFileProblem::NotRegularFile) {
+        ShowMessage(MessageKind::Error, PickedFileProblemText(problem, fileName, UILanguage));
+        return false;
+    }
     QVector<PlotChannelData> channels(access_->channelCount());
     const PlotFileReadResult result = LoadPlotDataFile(fileName, channels);
     if (!result.ok) {
@@ -423,20 +440,34 @@ bool PlotToolStrip::OpenPlotFile(const QString& fileName)
 
 // ---- Pictures and printing ----------------------------------------------------------
 
+QStringList PictureFilters(quint8 language)
+{
+    // PNG first and offered: lossless and small. Every entry names its type.
+    if (language == 0)
+        return {QStringLiteral("PNG 图像 (*.png)"), QStringLiteral("JPG 图像 (*.jpg *.jpeg)"),
+                QStringLiteral("BMP 位图 (*.bmp)"), QStringLiteral("PDF 文档 (*.pdf)")};
+    return {QStringLiteral("PNG image (*.png)"), QStringLiteral("JPG image (*.jpg *.jpeg)"),
+            QStringLiteral("BMP bitmap (*.bmp)"), QStringLiteral("PDF document (*.pdf)")};
+}
+
 void PlotToolStrip::ImageSaveBMPClick()
 {
-    QString selected = QStringLiteral("BMP (*.bmp)");
+    const QStringList filters = PictureFilters(UILanguage);
+    QString selected = filters.first();
     QString file = chooseFile(FilePurpose::SavePicture, tr("Save plot as a bmp format file"),
-                              QStringLiteral("BMP (*.bmp);;PNG (*.png);;PDF (*.pdf)"), &selected);
+                              filters.join(QStringLiteral(";;")), &selected);
     if (file.isEmpty())
         return;
     if (QFileInfo(file).suffix().isEmpty()) {
         // The type picked in the dialog when the name has no extension.
         const qsizetype star = selected.indexOf(QStringLiteral("*."));
-        file += star >= 0 ? selected.mid(star + 1, selected.indexOf(QLatin1Char(')'), star) - star - 1)
-                          : QStringLiteral(".bmp");
+        qsizetype end = star;
+        while (end >= 0 && end < selected.size() && selected[end] != QLatin1Char(' ') && selected[end] != QLatin1Char(')'))
+            ++end;
+        file += star >= 0 ? selected.mid(star + 1, end - star - 1) : QStringLiteral(".png");
     }
-    SavePicture(file);
+    if (SavePicture(file))
+        ShowSavedFile(file);
 }
 
 bool PlotToolStrip::SavePicture(const QString& fileName)

@@ -31,6 +31,7 @@
 #include "charts/PlotCursor.h"
 
 #include <QList>
+#include <QStringList>
 #include <QPointF>
 #include <QWidget>
 #include <array>
@@ -43,6 +44,10 @@ class QCPRange;
 class QMouseEvent;
 class QPrinter;
 class QToolButton;
+
+// The picture types of the save dialog in the language (0 Chinese, 1 English), the
+// offered one (PNG) first.
+QStringList PictureFilters(quint8 language);
 
 class PlotToolStrip : public QWidget {
     Q_OBJECT
@@ -68,6 +73,9 @@ public:
     static QString toolObjectName(Tool tool);
     // Cursor 1 (Y difference), 2 (X difference), 3 (X-Y value) are cursor(0), (1), (2).
     PlotCursor* cursor(int index) const { return cursors_[index]; }
+    // The shown cursors start again from their places in the axes as they are now (after
+    // a clear: no ΔX, X or value read-out of data that is gone).
+    void resetCursors();
 
     void setChannelAccess(std::unique_ptr<PlotChannelAccess> access);
     PlotChannelAccess& channelAccess() const { return *access_; }

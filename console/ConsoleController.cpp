@@ -29,6 +29,13 @@ void ConsoleController::AttachLinkSignals()
     connect(&link_, &LoadLink::readingDecoded, monitor_, [this] { monitor_->ShowReadings(); });
     connect(&link_, &LoadLink::plotSampleDue, monitor_, [this] { monitor_->AddPlotSample(); });
     connect(&link_, &LoadLink::outageGap, monitor_, &MonitorController::AddOutageGap);
+    // The readouts look stale from the moment the load stops answering (or answers with
+    // invalid readings, which break the curves too) until the next valid reading.
+    connect(&link_, &LoadLink::outageGap, monitor_, &MonitorController::ShowReadingsLost);
+    connect(&link_, &LoadLink::statusBarChanged, monitor_, [this] {
+        if (!CommOK)
+            monitor_->ShowReadingsLost();
+    });
     connect(&link_, &LoadLink::lampRefresh, switches_, &SwitchController::RefreshLamps);
     connect(&link_, &LoadLink::switchStatesRead, switches_, &SwitchController::ShowSwitchStates);
     connect(&link_, &LoadLink::inputSwitchedOffByProtection, switches_,

@@ -108,10 +108,24 @@ void ModeController::OperationModeClick(int mode)
     mode = ValidMode(mode);
     if (mode == LoadStatus.Mode || !control_.ConsoleMayDrive())
         return;
+    // With the link down the load cannot switch: the buttons keep showing its mode.
+    if (control_.Link().MessageDlgCommFailed())
+        return;
+    // An apply on the line already (a knob change going out) sends the new mode itself
+    // once its own write is through; this click's write is dropped meanwhile.
+    const bool applyRunning = control_.IsApplying();
+    const int previousMode = ValidMode(LoadStatus.Mode);
+    const bool previousRearm = CwRearmPending;
     SetLoadOperationMode(mode);
+    const RequestOutcome outcome = control_.ApplyFromSource([this](int) { return view_.iKnobVCRP->position(); });
+    if (!outcome.Ok() && !applyRunning && ValidMode(LoadStatus.Mode) == mode) {
+        // The load did not take the mode: the console goes back to the mode the load has.
+        SetLoadOperationMode(previousMode);
+        CwRearmPending = previousRearm;
+        return;
+    }
     if (writeSystemPara_)
         writeSystemPara_();
-    iKnobVCRPPositionChangeFinished();
 }
 
 void ModeController::iKnobVCRPPositionChangeFinished()

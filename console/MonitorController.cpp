@@ -7,6 +7,7 @@
 #include "ui/SevenSegmentDisplay.h"
 
 #include <algorithm>
+#include <array>
 
 MonitorController::MonitorController(ConsoleView& view, ModeController& modes, QObject* parent)
     : QObject(parent)
@@ -17,8 +18,24 @@ MonitorController::MonitorController(ConsoleView& view, ModeController& modes, Q
     connect(view_.iPlotVRP, &MonitorPlot::clearDataRequested, this, &MonitorController::ResetMonitorPlotData);
 }
 
+namespace {
+std::array<SevenSegmentDisplay*, 5> LiveReadouts(ConsoleView& view)
+{
+    return {view.iAnalogOperationModeCV, view.iAnalogOperationModeCC, view.iAnalogOperationModeCR,
+            view.iAnalogOperationModeCW, view.iAnalogVCRPRealValue};
+}
+} // namespace
+
+void MonitorController::ShowReadingsLost()
+{
+    for (SevenSegmentDisplay* display : LiveReadouts(view_))
+        display->setStale(true);
+}
+
 void MonitorController::ShowReadings()
 {
+    for (SevenSegmentDisplay* display : LiveReadouts(view_))
+        display->setStale(false);
     view_.iAnalogOperationModeCV->setValue(LoadStatus.Voltage);
     view_.iAnalogOperationModeCC->setValue(LoadStatus.Current);
     view_.iAnalogOperationModeCR->setValue(LoadStatus.Resistance);

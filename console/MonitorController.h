@@ -15,8 +15,12 @@ class MonitorController : public QObject {
 public:
     MonitorController(ConsoleView& view, ModeController& modes, QObject* parent = nullptr);
 
-    // The four readouts and the mode's reading, from LoadStatus.
+    // The four readouts and the mode's reading, from LoadStatus (a valid reading: the
+    // readouts look live again).
     void ShowReadings();
+    // No valid reading arrives (link down, invalid readings): the readouts show dashes
+    // until the next valid reading.
+    void ShowReadingsLost();
     // One sample on every channel of both plots, at each plot's elapsed time.
     void AddPlotSample();
     // A gap on the channels that already hold points, at iPlotCurrent's elapsed time.

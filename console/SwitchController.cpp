@@ -56,6 +56,10 @@ void SwitchController::RunSwitch(SwitchImage* image, Qt::MouseButton button, Act
 {
     if (button != Qt::LeftButton || !control_.ConsoleMayDrive())
         return;
+    // With the link down the load would never get the command: the switch stays where
+    // it is and the operator is told why.
+    if (control_.Link().MessageDlgCommFailed())
+        return;
     // Disabled until the commands are through: a second press while the waits pump
     // events is ignored.
     QPointer<SwitchImage> guard(image);
@@ -80,7 +84,6 @@ void SwitchController::ImageRemoteStateMouseDown(Qt::MouseButton button)
 {
     RunSwitch(view_.ImageRemoteState, button, [this] {
         const bool on = !LoadStatus.Remote;
-        SetImageControlState(view_.ImageRemoteState, on);
         control_.SwitchRemote(on, SwitchWaitMs);
     });
 }
@@ -89,7 +92,6 @@ void SwitchController::ImageOutputStateMouseDown(Qt::MouseButton button)
 {
     RunSwitch(view_.ImageOutputState, button, [this] {
         const bool on = !LoadStatus.InputOn;
-        SetImageControlState(view_.ImageOutputState, on);
         control_.SwitchInput(on, SwitchWaitMs);
     });
 }
@@ -98,7 +100,6 @@ void SwitchController::ImageShortCircuitStateMouseDown(Qt::MouseButton button)
 {
     RunSwitch(view_.ImageShortCircuitState, button, [this] {
         const bool on = !LoadStatus.ShortCircuit;
-        SetImageControlState(view_.ImageShortCircuitState, on);
         control_.SwitchShortCircuit(on, SwitchWaitMs);
     });
 }
@@ -107,13 +108,13 @@ void SwitchController::ImageRWLockStateMouseDown(Qt::MouseButton button)
 {
     if (button != Qt::LeftButton)
         return;
+    // The refusal comes first, link or not: the operator must take PC control first.
     if (LoadStatus.RWLock && !LoadStatus.Remote) {
         ShowMessage(MessageKind::Warning, tr("Please switch to PC control mode for operation!"));
         return;
     }
     RunSwitch(view_.ImageRWLockState, button, [this] {
         const bool enableLocalKeys = !LoadStatus.RWLock;
-        SetImageControlState(view_.ImageRWLockState, enableLocalKeys);
         control_.SwitchLocalKeys(enableLocalKeys, SwitchWaitMs);
     });
 }
@@ -122,9 +123,8 @@ void SwitchController::ImageSenseStateMouseDown(Qt::MouseButton button)
 {
     RunSwitch(view_.ImageSenseState, button, [this] {
         const bool on = !LoadStatus.Sense;
-        SetImageControlState(view_.ImageSenseState, on);
-        // The load switches its input off when sensing changes.
+        // The load switches its input off when sensing changes (the load control clears
+        // InputOn once the load took the change, and the pictures follow).
         control_.SwitchSense(on, SwitchWaitMs);
-        SetImageControlState(view_.ImageOutputState, false);
     });
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The five state switches of the console (PC control, input, short circuit, local keys,
-// remote sense) and the lamp row. A switch press sends the new state to the load and
-// keeps the shared flags and the switch pictures in step; the lamps follow the shared
-// state on the link's lamp refresh.
+// remote sense) and the lamp row. A switch press sends the new state to the load; the
+// shared flags, the switch pictures and the lamps show the new state only once the load
+// acknowledged it. While the link is down a press sends nothing and changes nothing but
+// the link's "communication failed" message.
 
 #include <QObject>
 

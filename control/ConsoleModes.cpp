@@ -25,7 +25,7 @@ int ReadingDecimals(int mode)
 KnobSettings KnobSettingsFor(int mode)
 {
     const ModeKnobPara& para = SystemPara.knob(ValidMode(mode));
-    // The knob moves by half the stored steps: the stored values count a full step of
-    // the instrument's own knob, which moves in half steps.
-    return {para.DirectKey / 2.0, para.PageUpDown / 2.0, para.MouseScroll / 2.0, para.MAX};
+    // One key press, page or wheel notch moves exactly the step the settings dialog shows
+    // and stores (halving it gave the operator half of what the dialog promised).
+    return {para.DirectKey, para.PageUpDown, para.MouseScroll, para.MAX};
 }

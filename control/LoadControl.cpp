@@ -228,10 +228,15 @@ void LoadControl::SelectMode(int mode)
 
 // ---- Switches ---------------------------------------------------------------------------
 
+// The switch flags (and so the switch pictures and the lamps) take a new state only when
+// the load acknowledged the command: a command that timed out, was refused or never went
+// out (port closed, cable pulled) leaves them showing what the load still has.
+
 RequestOutcome LoadControl::SwitchInputCommandOnly(bool on, int waitMs)
 {
     const RequestOutcome outcome = link_.SendLoadWriteCMD(on ? LoadCommand::InputOn : LoadCommand::InputOff, waitMs);
-    LoadStatus.InputOn = on;
+    if (outcome.Ok())
+        LoadStatus.InputOn = on;
     emit switchStatesChanged();
     return outcome;
 }
@@ -242,9 +247,11 @@ RequestOutcome LoadControl::SwitchInput(bool on, int waitMs)
     if (!on)
         return SwitchInputCommandOnly(false, waitMs);
     const RequestOutcome outcome = link_.SendLoadWriteCMD(LoadCommand::InputOn, waitMs);
-    // The load gets the mode and set value again with the input on.
-    ApplyConsoleSetValue();
-    LoadStatus.InputOn = true;
+    if (outcome.Ok()) {
+        // The load gets the mode and set value again with the input on.
+        ApplyConsoleSetValue();
+        LoadStatus.InputOn = true;
+    }
     emit switchStatesChanged();
     return outcome;
 }
@@ -254,7 +261,8 @@ RequestOutcome LoadControl::SwitchShortCircuit(bool on, int waitMs)
     LineUse line(*this, waitMs);
     if (on) {
         const RequestOutcome outcome = link_.SendLoadWriteCMD(LoadCommand::ShortCircuitOn, waitMs);
-        LoadStatus.ShortCircuit = true;
+        if (outcome.Ok())
+            LoadStatus.ShortCircuit = true;
         emit switchStatesChanged();
         return outcome;
     }
@@ -264,9 +272,10 @@ RequestOutcome LoadControl::SwitchShortCircuit(bool on, int waitMs)
     if (cw)
         CwRearmPending = true;
     const RequestOutcome outcome = ApplyConsoleSetValue();
-    LoadStatus.ShortCircuit = false;
+    if (outcome.Ok())
+        LoadStatus.ShortCircuit = false;
     emit switchStatesChanged();
-    if (cw && LoadStatus.InputOn) {
+    if (outcome.Ok() && cw && LoadStatus.InputOn) {
         // Give the load time to settle in CW before the polling reads again.
         PollEnabled = false;
         DelayMs(waitMs);
@@ -278,7 +287,8 @@ RequestOutcome LoadControl::SwitchRemote(bool on, int waitMs)
 {
     LineUse line(*this, waitMs);
     const RequestOutcome outcome = link_.SendLoadSetRemoteState(on, waitMs);
-    LoadStatus.Remote = on;
+    if (outcome.Ok())
+        LoadStatus.Remote = on;
     emit switchStatesChanged();
     return outcome;
 }
@@ -287,7 +297,8 @@ RequestOutcome LoadControl::SwitchLocalKeys(bool enabled, int waitMs)
 {
     LineUse line(*this, waitMs);
     const RequestOutcome outcome = link_.SendLoadSetRWLockState(enabled, waitMs);
-    LoadStatus.RWLock = enabled;
+    if (outcome.Ok())
+        LoadStatus.RWLock = enabled;
     emit switchStatesChanged();
     return outcome;
 }
@@ -296,9 +307,11 @@ RequestOutcome LoadControl::SwitchSense(bool on, int waitMs)
 {
     LineUse line(*this, waitMs);
     const RequestOutcome outcome = link_.SendLoadSetSenseState(on, waitMs, waitMs);
-    LoadStatus.Sense = on;
-    // The load switches its input off when sensing changes.
-    LoadStatus.InputOn = false;
+    if (outcome.Ok()) {
+        LoadStatus.Sense = on;
+        // The load switches its input off when sensing changes.
+        LoadStatus.InputOn = false;
+    }
     emit switchStatesChanged();
     return outcome;
 }

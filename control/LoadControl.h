@@ -88,7 +88,8 @@ public:
     void SelectMode(int mode);
 
     // ---- Switches ---------------------------------------------------------------------
-    // Each sends its command and keeps LoadStatus in step; waits up to waitMs per request.
+    // Each sends its command and waits up to waitMs per request. LoadStatus takes the new
+    // state only when the load acknowledged it; switchStatesChanged follows either way.
     RequestOutcome SwitchInput(bool on, int waitMs);          // on: command 42, then the console's set value
     RequestOutcome SwitchInputCommandOnly(bool on, int waitMs);  // 42 or 43 alone
     RequestOutcome SwitchShortCircuit(bool on, int waitMs);   // on: command 26; off: the set value again

@@ -37,3 +37,9 @@ QString CommFailedText(quint8 language)
     return Chinese(language) ? QStringLiteral("通讯失败，请排除故障后再试！")
                              : QStringLiteral("Communction failed,please retry it after debugging.");
 }
+
+QString NoAnswerHintText(quint8 language)
+{
+    return InLanguage(language, "无应答：请检查电缆、端口、地址和波特率",
+                      "No answer: check the cable, port, address and baud rate");
+}

@@ -11,3 +11,5 @@ QString CommStatusText(bool commOk, quint8 language);
 QString ModelStatusText(qint32 modelIndex, const QString& modelName, quint8 language);
 QString SystemStatusText(bool workingNormally, quint8 language);
 QString CommFailedText(quint8 language);
+// What to check while the load does not answer (status bar, system field).
+QString NoAnswerHintText(quint8 language);

@@ -602,6 +602,10 @@ QString LoadLink::StatusBarModelText() const
 
 QString LoadLink::StatusBarSystemText() const
 {
+    // Once a connection was tried, a silent load is the first thing the operator must
+    // know about, with what to check.
+    if (!CommOK && !d->commText.isEmpty())
+        return NoAnswerHintText(UILanguage);
     return d->systemText;
 }
 

@@ -91,7 +91,8 @@ public:
     RequestOutcome SendLoadSetTriggerState(bool on, int wait);
     RequestOutcome SendLoadSetSenseState(bool on, int wait, int cmdWait);
     RequestOutcome SendLoadWriteCMD(quint8 code, int wait);
-    // The outcome is the value frame's, or the command's when one follows.
+    // The outcome is the value frame's; when a command follows, it is Done only when both
+    // were acknowledged (the first failure otherwise). The same for the sense coil and its command.
     RequestOutcome SendLoadWriteXRAMFloat(quint16 reg, quint8 code, double value, int wait, int cmdWait);
     RequestOutcome SendLoadWriteCCBlock(int wait, double value);
     RequestOutcome SendLoadSetVCPMAX(int wait, int cmdWait, double voltageMax, double currentMax, double powerMax);
@@ -125,7 +126,9 @@ public:
     // Texts of the status bar fields in the current language.
     QString StatusBarCommText() const;
     QString StatusBarModelText() const;
-    QString StatusBarSystemText() const;   // empty, or "系统正常" / "Working Normally"
+    // Empty, or "系统正常" / "Working Normally"; while the load does not answer (after a
+    // connection was tried) what to check: cable, port, address, baud rate.
+    QString StatusBarSystemText() const;
     bool TxLampOn() const;
     bool RxLampOn() const;
 

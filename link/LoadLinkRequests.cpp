@@ -70,8 +70,11 @@ RequestOutcome LoadLink::SendLoadSetTriggerState(bool on, int wait)
 
 RequestOutcome LoadLink::SendLoadSetSenseState(bool on, int wait, int cmdWait)
 {
-    SendDataToCommPort(WriteCoilFrame(Address(), LoadMap::CoilSense, on), RequestKind::Write, wait);
-    return SendLoadWriteCMD(LoadCommand::ApplySettings, cmdWait);
+    const RequestOutcome coil = SendDataToCommPort(WriteCoilFrame(Address(), LoadMap::CoilSense, on), RequestKind::Write, wait);
+    const RequestOutcome command = SendLoadWriteCMD(LoadCommand::ApplySettings, cmdWait);
+    // Done only when the load took both: an acknowledged command must not hide a coil
+    // write that never arrived.
+    return coil.Ok() ? command : coil;
 }
 
 RequestOutcome LoadLink::SendLoadWriteCMD(quint8 code, int wait)
@@ -82,9 +85,12 @@ RequestOutcome LoadLink::SendLoadWriteCMD(quint8 code, int wait)
 RequestOutcome LoadLink::SendLoadWriteXRAMFloat(quint16 reg, quint8 code, double value, int wait, int cmdWait)
 {
     const RequestOutcome outcome = SendDataToCommPort(FloatRegisterFrame(Address(), reg, value), RequestKind::Write, wait);
-    if (code > 0)
-        return SendLoadWriteCMD(code, cmdWait);
-    return outcome;
+    if (code == 0)
+        return outcome;
+    const RequestOutcome command = SendLoadWriteCMD(code, cmdWait);
+    // Done only when the load took both frames: the command alone would switch the load
+    // into the mode with its old value.
+    return outcome.Ok() ? command : outcome;
 }
 
 RequestOutcome LoadLink::SendLoadWriteCCBlock(int wait, double value)

@@ -9,6 +9,7 @@
 #include "program/ProgramRunEngine.h"
 #include "program/ProgramTableModel.h"
 #include "ui/LayoutRearrange.h"
+#include "ui/TabSkippingTableView.h"
 #include "ui/TableColumnsFit.h"
 
 #include <QCheckBox>
@@ -108,7 +109,10 @@ void ProgramPage::BuildEditor(QFrame* panel)
     row->setContentsMargins(6, 6, 6, 6);
     row->setSpacing(10);
 
-    AdvStringGridProgram = Named(new QTableView(panel), "AdvStringGridProgram");
+    auto* grid = new TabSkippingTableView(panel);
+    // Tab goes from a delay to the next step's set value: the step numbers take no typing.
+    grid->setTabSkippedColumns({ProgramTableModel::ColumnStep});
+    AdvStringGridProgram = Named(grid, "AdvStringGridProgram");
     AdvStringGridProgram->setAccessibleName(QStringLiteral("AdvStringGridProgram"));
     AdvStringGridProgram->setItemDelegate(new ProgramCellDelegate(AdvStringGridProgram));
     AdvStringGridProgram->setAlternatingRowColors(true);

@@ -10,8 +10,12 @@ ProgramPreviewData BuildProgramPreview(const ProgramTableModel& model)
     ProgramPreviewData data;
     double t = 0;
     for (int step = 1; step <= model.StepCount(); ++step) {
-        data.points.append({t, StrToFloatLoose(model.Text(step, ProgramTableModel::ColumnSet))});
+        const double value = StrToFloatLoose(model.Text(step, ProgramTableModel::ColumnSet));
+        data.points.append({t, value});
+        data.outline.append({t, value});
         t += StrToFloatLoose(model.Text(step, ProgramTableModel::ColumnDelay));
+        // The load holds the value until the next step starts, and the last one too.
+        data.outline.append({t, value});
     }
     if (data.points.isEmpty())
         return data;
@@ -23,5 +27,9 @@ ProgramPreviewData BuildProgramPreview(const ProgramTableModel& model)
     data.xSpan = (xHigh->x() - xLow->x()) * 1.1 + 1;
     data.yMinimum = yLow->y();
     data.ySpan = (yHigh->y() - yLow->y()) * 1.1 + 1;
+    // The end of the last hold stays on show.
+    const double end = data.outline.last().x();
+    if (end > data.xMinimum + data.xSpan)
+        data.xSpan = (end - data.xMinimum) * 1.1 + 1;
     return data;
 }

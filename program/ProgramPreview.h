@@ -1,6 +1,7 @@
 #pragma once
-// The preview of a LIST program: one point per step at the step's start time, joined by
-// straight lines, and the axis ranges that frame them.
+// The preview of a LIST program: one point per step at the step's start time, the
+// program drawn as the load runs it (each value held for its delay, the last one too),
+// and the axis ranges that frame them.
 
 #include <QPointF>
 #include <QVector>
@@ -9,6 +10,9 @@ class ProgramTableModel;
 
 struct ProgramPreviewData {
     QVector<QPointF> points;   // (start time of the step in s, set value)
+    // The program as steps, in table order: each step's value at its start and at its
+    // end (the next step's start; for the last step its start plus its delay).
+    QVector<QPointF> outline;
     // Axis ranges; meaningful only when there are points.
     double xMinimum = 0;
     double xSpan = 0;
@@ -18,5 +22,6 @@ struct ProgramPreviewData {
 
 // Step r starts at the sum of the delays of the steps before it; cells are read as
 // numbers the tolerant way (unreadable texts count as 0). Each axis runs from the
-// smallest value with the span (largest − smallest) × 1.1 + 1.
+// smallest step start (value) with the span (largest − smallest) × 1.1 + 1; the X span
+// grows by the same rule when the last step's hold would end outside it.
 ProgramPreviewData BuildProgramPreview(const ProgramTableModel& model);

@@ -21,8 +21,13 @@ ProgramPreviewPlot::ProgramPreviewPlot(QWidget* parent)
     plotLayout()->insertRow(0);
     title_ = new QCPTextElement(this, QString(), QFont(font().family(), 10, QFont::Bold));
     plotLayout()->addElement(0, 0, title_);
+    // A parametric curve keeps the table order, so a step's rise or fall is drawn where
+    // it happens (two points at the same time) and never re-sorted.
+    steps_ = new QCPCurve(xAxis, yAxis);
+    steps_->setLineStyle(QCPCurve::lsLine);
+    steps_->setPen(QPen(QColor(0x1f, 0x6f, 0xc0), 1));
     graph_ = addGraph();
-    graph_->setLineStyle(QCPGraph::lsLine);
+    graph_->setLineStyle(QCPGraph::lsNone);
     graph_->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, 5));
     graph_->setPen(QPen(QColor(0x1f, 0x6f, 0xc0), 1));
     xAxis->setRange(0, 10);
@@ -82,8 +87,9 @@ QString ProgramPreviewPlot::PlotTitle() const
 
 void ProgramPreviewPlot::SetCurveLineWidth(int width)
 {
-    QPen pen = graph_->pen();
+    QPen pen = steps_->pen();
     pen.setWidth(qMax(1, width));
+    steps_->setPen(pen);
     graph_->setPen(pen);
     replot(QCustomPlot::rpQueuedReplot);
 }
@@ -98,11 +104,26 @@ void ProgramPreviewPlot::ShowPreview(const ProgramPreviewData& data)
         values.append(p.y());
     }
     graph_->setData(keys, values, false);
+    QVector<double> times;
+    QVector<double> levels;
+    for (const QPointF& p : data.outline) {
+        times.append(p.x());
+        levels.append(p.y());
+    }
+    steps_->setData(times, levels);
     if (!data.points.isEmpty()) {
         xAxis->setRange(data.xMinimum, data.xMinimum + data.xSpan);
         yAxis->setRange(data.yMinimum, data.yMinimum + data.ySpan);
     }
     replot(QCustomPlot::rpQueuedReplot);
+}
+
+QVector<QPointF> ProgramPreviewPlot::Outline() const
+{
+    QVector<QPointF> points;
+    for (auto it = steps_->data()->constBegin(); it != steps_->data()->constEnd(); ++it)
+        points.append({it->key, it->value});
+    return points;
 }
 
 QVector<QPointF> ProgramPreviewPlot::Points() const

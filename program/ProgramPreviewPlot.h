@@ -1,7 +1,7 @@
 #pragma once
-// The plot of the program preview: one channel drawn as a plain line through the step
-// starts, with its pop-up menu (auto scale, scroll or zoom mouse mode, zoom in and out)
-// and printing onto a printer or a PDF file.
+// The plot of the program preview: the program drawn as steps (each value held for its
+// delay) with a mark at each step start, with its pop-up menu (auto scale, scroll or
+// zoom mouse mode, zoom in and out) and printing onto a printer or a PDF file.
 
 #include "program/ProgramPreview.h"
 
@@ -18,8 +18,10 @@ public:
     // Replaces the points and sets the axes from the data (nothing changes on the axes
     // when there are no points).
     void ShowPreview(const ProgramPreviewData& data);
-    // The points on show, in table order.
+    // The step starts marked, in time order.
     QVector<QPointF> Points() const;
+    // The line on show (the program as steps), in table order.
+    QVector<QPointF> Outline() const;
 
     void SetPlotTitle(const QString& title);
     QString PlotTitle() const;
@@ -48,7 +50,8 @@ protected:
 private:
     void ApplyMouseMode();
 
-    QCPGraph* graph_ = nullptr;
+    QCPGraph* graph_ = nullptr;     // the marks at the step starts
+    QCPCurve* steps_ = nullptr;     // the steps, drawn in table order
     QCPTextElement* title_ = nullptr;
     QMenu* menu_ = nullptr;
     bool zoomMode_ = false;

@@ -7,7 +7,6 @@
 #include "console/ConsoleController.h"
 #include "console/ConsoleView.h"
 #include "control/FeatureHost.h"
-#include "console/SwitchController.h"
 #include "control/LoadControl.h"
 #include "link/LoadLink.h"
 #include "quick/QuickTexts.h"
@@ -47,8 +46,8 @@ DynamicModeController::StartResult DynamicModeController::SetLoadDynamicMode(int
         if (!LoadStatus.InputOn) {
             if (ShowMessage(MessageKind::Confirmation, InputOffConfirmText()) != MessageAnswer::Yes)
                 return StartResult::Declined;
+            // The input switch follows what the load acknowledged.
             control_.SwitchInputCommandOnly(true, LineFreeWaitMs);
-            SwitchController::SetImageControlState(console_.View().ImageOutputState, true);
         }
         host_.LockFormControls(false, keep_);
         lease.OnRelease([this] { host_.LockFormControls(true); });

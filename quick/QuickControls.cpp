@@ -3,9 +3,29 @@
 #include "ui/NumberField.h"
 #include <QContextMenuEvent>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
+
+SettingButton::SettingButton(QWidget* parent)
+    : QPushButton(parent)
+{
+    retranslate();
+}
+
+void SettingButton::retranslate()
+{
+    // Nothing else on the button tells that a right click edits its setting.
+    setToolTip(tr("Right-click to edit"));
+}
+
+void SettingButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QPushButton::changeEvent(event);
+}
 
 void SettingButton::mousePressEvent(QMouseEvent* event)
 {

@@ -7,11 +7,12 @@ class QDoubleSpinBox;
 class QLabel;
 
 // A push button that holds a stored setting: a left click uses the setting, a right
-// press (or the context-menu key, for keyboard use) asks to edit it.
+// press (or the context-menu key, for keyboard use) asks to edit it. Its tooltip says so,
+// in the interface language.
 class SettingButton : public QPushButton {
     Q_OBJECT
 public:
-    using QPushButton::QPushButton;
+    explicit SettingButton(QWidget* parent = nullptr);
 
 signals:
     void editRequested();
@@ -19,6 +20,10 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
 };
 
 // The program's number field (ui/NumberField.h) that reports a typed value only once the

@@ -23,7 +23,12 @@ QByteArray CsvLine(const QStringList& fields)
 }
 } // namespace
 
-bool ExportCsv(const QString& path, const ExportSource& source, QString* error)
+QString ExportCancelledText()
+{
+    return QStringLiteral("cancelled");
+}
+
+bool ExportCsv(const QString& path, const ExportSource& source, QString* error, const ExportProgress& progress)
 {
     // Written beside the target and moved over it at the end: a failed export never
     // leaves half a file in place of an earlier one.
@@ -39,6 +44,12 @@ bool ExportCsv(const QString& path, const ExportSource& source, QString* error)
         for (const QStringList& row : source.Fetch(first, qMin(ExportChunkRows, source.RowCount - first)))
             block += CsvLine(row);
         file.write(block);
+        if (progress && !progress(qMin(source.RowCount, first + ExportChunkRows), source.RowCount)) {
+            file.cancelWriting();
+            if (error)
+                *error = ExportCancelledText();
+            return false;
+        }
     }
     if (!file.commit()) {
         if (error)

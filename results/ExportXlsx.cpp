@@ -1,5 +1,7 @@
 #include "results/ResultExport.h"
 
+#include "results/ExportTarget.h"
+
 #include <QFile>
 #include <QDir>
 #include <QHash>
@@ -35,9 +37,11 @@ int PlainDecimals(const QString& text)
 #endif
 
 #ifdef TAUREX_HAVE_XLSXWRITER
-bool ExportXlsx(const QString& path, const QString& sheetName, const ExportSource& source, QString* error)
+bool ExportXlsx(const QString& path, const QString& sheetName, const ExportSource& source, QString* error,
+                const ExportProgress& progress)
 {
-    const QByteArray file = QDir::toNativeSeparators(path).toUtf8();
+    ExportTarget target(path);
+    const QByteArray file = QDir::toNativeSeparators(target.WorkPath()).toUtf8();
     QByteArray tmp = QDir::tempPath().toUtf8();
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;   // rows go out in order; memory stays flat
@@ -50,8 +54,7 @@ bool ExportXlsx(const QString& path, const QString& sheetName, const ExportSourc
     }
     lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.toUtf8().constData());
     if (!sheet) {
-        workbook_close(book);
-        QFile::remove(path);
+        lxw_workbook_free(book);
         if (error)
             *error = QStringLiteral("Sheet name \"%1\" is not allowed.").arg(sheetName);
         return false;
@@ -92,6 +95,12 @@ bool ExportXlsx(const QString& path, const QString& sheetName, const ExportSourc
                     worksheet_write_string(sheet, row, lxw_col_t(c), cell.toUtf8().constData(), text);
             }
         }
+        if (progress && !progress(qMin(source.RowCount, first + ExportChunkRows), source.RowCount)) {
+            lxw_workbook_free(book);   // nothing is written
+            if (error)
+                *error = ExportCancelledText();
+            return false;
+        }
     }
     const lxw_error result = workbook_close(book);
     if (result != LXW_NO_ERROR) {
@@ -99,10 +108,16 @@ bool ExportXlsx(const QString& path, const QString& sheetName, const ExportSourc
             *error = QStringLiteral("%1: %2").arg(path, QString::fromUtf8(lxw_strerror(result)));
         return false;
     }
+    QString why;
+    if (!target.Commit(&why)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, why);
+        return false;
+    }
     return true;
 }
 #else
-bool ExportXlsx(const QString& path, const QString&, const ExportSource&, QString* error)
+bool ExportXlsx(const QString& path, const QString&, const ExportSource&, QString* error, const ExportProgress&)
 {
     if (error)
         *error = QStringLiteral("%1: this build has no spreadsheet writer (libxlsxwriter).").arg(path);

@@ -1,5 +1,6 @@
 #include "results/ResultQuery.h"
 
+#include "app/DataStru.h"
 #include "app/Utils.h"
 
 #include <QHash>
@@ -19,32 +20,126 @@ QStringList ResultQuery::ListResultFiles(const QString& programFolder, ResultKin
 
 bool ResultQuery::Open(const QString& path)
 {
-    ids_.clear();
+    Close();
     if (db_.OpenExisting(path))
         return true;
     lastError_ = db_.LastError();
     return false;
 }
 
+bool ResultQuery::OpenServer(const ResultStoreSettings& settings, const QString& setName, const QString& station)
+{
+    Close();
+    server_ = std::make_unique<ResultServer>(settings);
+    serverSettings_ = settings;
+    setName_ = setName;
+    station_ = station;
+    // Reading never creates or changes the tables; a server without them has no rows.
+    if (server_->Open(false) && server_->SchemaVersion() > 0)
+        return true;
+    lastError_ = server_->Failure() == ServerFailure::None
+        ? (UILanguage == 0 ? QStringLiteral("结果服务器上还没有结果表。") : QStringLiteral("The result server holds no result tables yet."))
+        : server_->ProblemText(UILanguage);
+    server_->Close();
+    return false;
+}
+
+bool ResultQuery::OpenFound(const QString& path, const QVector<qint64>& ids)
+{
+    if (!Open(path))
+        return false;
+    ids_ = ids;
+    return true;
+}
+
+bool ResultQuery::OpenFound(const ResultSource& source, const QVector<qint64>& ids)
+{
+    if (!source.OnServer)
+        return OpenFound(source.Path, ids);
+    if (!OpenServer(source.Server, source.Path, source.Station))
+        return false;
+    ids_ = ids;
+    return true;
+}
+
+ResultSource ResultQuery::Source() const
+{
+    ResultSource source;
+    if (server_) {
+        source.OnServer = true;
+        source.Path = setName_;
+        source.Server = serverSettings_;
+        source.Station = station_;
+    } else {
+        source.Path = db_.Path();
+    }
+    return source;
+}
+
 void ResultQuery::Close()
 {
     ids_.clear();
     db_.Close();
+    server_.reset();
+    setName_.clear();
+    station_.clear();
+}
+
+QSqlDatabase ResultQuery::Database() const
+{
+    return server_ ? server_->Database() : db_.Database();
+}
+
+QString ResultQuery::SetFilter() const
+{
+    if (!server_)
+        return {};
+    return station_.isEmpty() ? QStringLiteral(" AND ResultSet=?") : QStringLiteral(" AND ResultSet=? AND Station=?");
+}
+
+QVariantList ResultQuery::SetFilterValues() const
+{
+    if (!server_)
+        return {};
+    QVariantList values{setName_};
+    if (!station_.isEmpty())
+        values << station_;
+    return values;
+}
+
+bool ResultQuery::DeleteServerSet()
+{
+    if (!server_ || !server_->IsOpen()) {
+        lastError_ = QStringLiteral("No result set of the server is open.");
+        return false;
+    }
+    QSqlQuery del(Database());
+    del.prepare(QStringLiteral("DELETE FROM %1 WHERE TRUE%2").arg(KindInfo(kind_).Table, SetFilter()));
+    for (const QVariant& value : SetFilterValues())
+        del.addBindValue(value);
+    if (!del.exec()) {
+        lastError_ = del.lastError().text();
+        return false;
+    }
+    ids_.clear();
+    return true;
 }
 
 bool ResultQuery::Select(const QString& lower, const QString& upper)
 {
     ids_.clear();
-    if (!db_.IsOpen())
+    if (!IsOpen())
         return false;
     const QString order = kind_ == ResultKind::AutoTest ? QStringLiteral("DateTimeStr DESC, AUTOINC")
                                                         : QStringLiteral("AUTOINC");
-    QSqlQuery query(db_.Database());
+    QSqlQuery query(Database());
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT AUTOINC FROM %1 WHERE DateTimeStr>=? AND DateTimeStr<=? ORDER BY %2")
-                      .arg(KindInfo(kind_).Table, order));
+    query.prepare(QStringLiteral("SELECT AUTOINC FROM %1 WHERE DateTimeStr>=? AND DateTimeStr<=?%3 ORDER BY %2")
+                      .arg(KindInfo(kind_).Table, order, SetFilter()));
     query.addBindValue(lower);
     query.addBindValue(upper);
+    for (const QVariant& value : SetFilterValues())
+        query.addBindValue(value);
     if (!query.exec()) {
         lastError_ = query.lastError().text();
         return false;
@@ -64,10 +159,10 @@ QVector<QStringList> ResultQuery::FetchRows(int first, int count) const
     const ResultKindInfo& info = KindInfo(kind_);
     const int fields = info.Columns.size() + 2;
     QHash<qint64, QStringList> byId;
-    if (db_.IsOpen()) {
+    if (IsOpen()) {
         const auto [low, high] = std::minmax_element(ids_.cbegin() + first, ids_.cbegin() + last);
         const qint64 span = *high - *low + 1;
-        QSqlQuery query(db_.Database());
+        QSqlQuery query(Database());
         query.setForwardOnly(true);
         const QString columns = QStringLiteral("DateTimeStr,%1,AUTOINC").arg(info.Columns.join(QLatin1Char(',')));
         if (span <= 4LL * (last - first)) {
@@ -117,11 +212,11 @@ bool ResultQuery::DeleteFound()
 {
     if (ids_.isEmpty())
         return true;
-    if (!db_.IsOpen()) {
+    if (!IsOpen()) {
         lastError_ = QStringLiteral("The result file is not open.");
         return false;
     }
-    QSqlDatabase connection = db_.Database();
+    QSqlDatabase connection = Database();
     if (!connection.transaction()) {
         lastError_ = connection.lastError().text();
         return false;

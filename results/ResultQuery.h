@@ -3,14 +3,29 @@
 // date-time range in query order (as record numbers, with the row texts fetched page by
 // page when asked for), and deleting exactly the rows found. The query windows and the
 // exports work through it; it never creates a file.
+//
+// The same reading works on the result server: there a "file" is a result set (the name
+// of the local file the rows came from), optionally narrowed to one station, and the
+// record numbers are the server's own.
 
 #include "results/ResultDatabase.h"
 #include "results/ResultSchema.h"
+#include "results/ResultServer.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <memory>
+
+// Where a query reads, so that a worker thread can open the same rows again: a local file,
+// or a result set (and station filter) on the server.
+struct ResultSource {
+    QString Path;   // the file, or the result set's name on the server
+    bool OnServer = false;
+    ResultStoreSettings Server;
+    QString Station;
+};
 
 class ResultQuery {
 public:
@@ -22,14 +37,24 @@ public:
 
     // Opens an existing file; false when it is missing or not a result file of this kind.
     bool Open(const QString& path);
+    // Opens the result set `setName` on the server, all stations when station is empty.
+    // False with LastError when the server cannot be reached or has no result tables.
+    bool OpenServer(const ResultStoreSettings& settings, const QString& setName, const QString& station);
     void Close();
-    bool IsOpen() const { return db_.IsOpen(); }
+    bool IsOpen() const { return server_ ? server_->IsOpen() : db_.IsOpen(); }
+    bool OnServer() const { return server_ != nullptr; }
     QString Path() const { return db_.Path(); }
 
     // Finds the rows whose DateTimeStr lies between the two texts, both included. The
     // Go/NoGo rows come newest run first, each run in step order; battery rows oldest
     // first. False (and nothing found) when the file cannot be read.
     bool Select(const QString& lower, const QString& upper);
+    // Opens the file and takes rows found by another query of it (the record numbers in
+    // their order): a worker thread reads through a connection of its own this way.
+    bool OpenFound(const QString& path, const QVector<qint64>& ids);
+    bool OpenFound(const ResultSource& source, const QVector<qint64>& ids);
+    // What this query reads now.
+    ResultSource Source() const;
     // Forgets the rows found (an empty result).
     void Clear() { ids_.clear(); }
     int RowCount() const { return ids_.size(); }
@@ -43,11 +68,23 @@ public:
     // Deletes every row found by the last Select, in one transaction (all or none), and
     // forgets them. False with LastError when the file refused.
     bool DeleteFound();
+    // Deletes every row of the open result set (of its station, when one was given) on
+    // the server; false with LastError when it refused or no set is open.
+    bool DeleteServerSet();
     QString LastError() const { return lastError_; }
 
 private:
+    QSqlDatabase Database() const;
+    // " AND ResultSet=? ..." on the server, empty for files; its values in order.
+    QString SetFilter() const;
+    QVariantList SetFilterValues() const;
+
     ResultKind kind_;
     ResultDatabase db_;
+    std::unique_ptr<ResultServer> server_;
+    ResultStoreSettings serverSettings_;
+    QString setName_;
+    QString station_;
     QVector<qint64> ids_;
     mutable QString lastError_;
 };

@@ -3,6 +3,7 @@
 #include "app/DataStru.h"
 #include "app/Messages.h"
 #include "app/Utils.h"
+#include "results/ExportDestination.h"
 #include "results/QueryAutoTestForm_Unit.h"
 #include "results/QueryBattTestForm_Unit.h"
 
@@ -12,10 +13,12 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableView>
@@ -42,7 +45,7 @@ struct BusyCursor {
 } // namespace
 
 ResultQueryForm::ResultQueryForm(ResultKind kind, const QString& programFolder, QWidget* parent)
-    : QDialog(parent), kind_(kind), programFolder_(programFolder), query_(kind)
+    : QDialog(parent), kind_(kind), programFolder_(programFolder), store_(ActiveResultStoreSettings()), query_(kind)
 {
     setObjectName(kind == ResultKind::AutoTest ? QStringLiteral("TQueryAutoTestForm")
                                                : QStringLiteral("TQueryBattTestForm"));
@@ -87,6 +90,18 @@ void ResultQueryForm::BuildWindow()
     ButtonSaveToXLS = makeButton("ButtonSaveToXLS");
     ButtonSaveToDOC = makeButton("ButtonSaveToDOC");
     ButtonSaveToCSV = makeButton("ButtonSaveToCSV");
+    bsSkinLabelStation = makeLabel("bsSkinLabelStation");
+    bsComboBoxStation = new QComboBox(this);
+    bsComboBoxStation->setObjectName(QStringLiteral("bsComboBoxStation"));
+    bsComboBoxStation->setMinimumWidth(160);
+    bsSkinLabelStation->setBuddy(bsComboBoxStation);
+    LabelStoreProblem = makeLabel("LabelStoreProblem");
+    LabelStoreProblem->setWordWrap(true);
+    LabelStoreProblem->setStyleSheet(QStringLiteral("color: #b00000;"));
+    LabelStoreProblem->hide();
+    // The station filter exists only for the server's rows.
+    bsSkinLabelStation->setVisible(store_.UsesServer());
+    bsComboBoxStation->setVisible(store_.UsesServer());
 
     bsSkinLabelFromDate = makeLabel("bsSkinLabelFromDate");
     bsSkinLabelToDate = makeLabel("bsSkinLabelToDate");
@@ -137,6 +152,8 @@ void ResultQueryForm::BuildWindow()
     ButtonPrint = makeButton("ButtonPrint");
 
     auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(bsSkinLabelStation);
+    fileRow->addWidget(bsComboBoxStation);
     fileRow->addWidget(bsSkinLabelSelectFile);
     fileRow->addWidget(bsComboBoxFile, 1);
     fileRow->addWidget(ButtonDeleteFile);
@@ -157,15 +174,37 @@ void ResultQueryForm::BuildWindow()
     buttonRow->addStretch(1);
     for (QPushButton* b : {ButtonQuery, ButtonDelete, ButtonPreview, ButtonPrint})
         buttonRow->addWidget(b);
+    // The gauge of export and report work, with its Cancel; shown while work runs.
+    LabelExportGauge = makeLabel("LabelExportGauge");
+    ExportGauge = new QProgressBar(this);
+    ExportGauge->setObjectName(QStringLiteral("ExportGauge"));
+    ExportGauge->setTextVisible(false);
+    ButtonExportCancel = makeButton("ButtonExportCancel");
+    auto* gaugeRow = new QHBoxLayout;
+    gaugeRow->addWidget(LabelExportGauge);
+    gaugeRow->addWidget(ExportGauge, 1);
+    gaugeRow->addWidget(ButtonExportCancel);
+    for (QWidget* w : std::initializer_list<QWidget*>{LabelExportGauge, ExportGauge, ButtonExportCancel})
+        w->setVisible(false);
+    // The row keeps its height while hidden, so the window does not jump.
+    for (QWidget* w : std::initializer_list<QWidget*>{LabelExportGauge, ExportGauge, ButtonExportCancel}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
+
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(fileRow);
     outer->addLayout(rangeRow);
+    outer->addWidget(LabelStoreProblem);
     outer->addWidget(AdvStringGrid1, 1);
+    outer->addLayout(gaugeRow);
     outer->addLayout(buttonRow);
     outer->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(ButtonQuery, &QPushButton::clicked, this, &ResultQueryForm::ButtonQueryClick);
     connect(bsComboBoxFile, &QComboBox::activated, this, &ResultQueryForm::bsComboBoxFileClick);
+    connect(bsComboBoxStation, &QComboBox::activated, this, &ResultQueryForm::bsComboBoxStationClick);
     connect(ButtonDelete, &QPushButton::clicked, this, &ResultQueryForm::ButtonDeleteClick);
     connect(ButtonDeleteFile, &QPushButton::clicked, this, &ResultQueryForm::ButtonDeleteFileClick);
     connect(ButtonPreview, &QPushButton::clicked, this, &ResultQueryForm::ButtonPreviewClick);
@@ -173,6 +212,9 @@ void ResultQueryForm::BuildWindow()
     connect(ButtonSaveToXLS, &QPushButton::clicked, this, &ResultQueryForm::ButtonSaveToXLSClick);
     connect(ButtonSaveToDOC, &QPushButton::clicked, this, &ResultQueryForm::ButtonSaveToDOCClick);
     connect(ButtonSaveToCSV, &QPushButton::clicked, this, &ResultQueryForm::ButtonSaveToCSVClick);
+    connect(ButtonExportCancel, &QPushButton::clicked, this, &ResultQueryForm::ButtonExportCancelClick);
+    connect(&job_, &ResultWorkJob::progress, this, &ResultQueryForm::WorkProgress);
+    connect(&job_, &ResultWorkJob::finished, this, &ResultQueryForm::WorkFinished);
 }
 
 QString ResultQueryForm::Caption(ResultKind kind, quint8 language)
@@ -212,7 +254,11 @@ void ResultQueryForm::changeEvent(QEvent* event)
 void ResultQueryForm::Retranslate()
 {
     setWindowTitle(Caption(kind_, language_));
-    bsSkinLabelSelectFile->setText(tr(" Select File"));
+    bsSkinLabelSelectFile->setText(store_.UsesServer() ? tr(" Result Set") : tr(" Select File"));
+    bsSkinLabelStation->setText(tr(" Station"));
+    bsComboBoxStation->setAccessibleName(tr(" Station").trimmed());
+    if (bsComboBoxStation->count() > 0)
+        bsComboBoxStation->setItemText(0, tr("All stations"));
     bsSkinLabelFromDate->setText(tr(" Begin Date"));
     bsSkinLabelToDate->setText(tr(" End Date"));
     ButtonDeleteFile->setText(tr(" Delete Table"));
@@ -223,7 +269,11 @@ void ResultQueryForm::Retranslate()
     ButtonDelete->setText(tr(" Delete Record"));
     ButtonPreview->setText(tr(" Preview"));
     ButtonPrint->setText(tr(" Print"));
-    bsComboBoxFile->setAccessibleName(tr(" Select File").trimmed());
+    ButtonExportCancel->setText(language_ == 0 ? QStringLiteral("取消") : QStringLiteral("Cancel"));
+    ExportGauge->setAccessibleName(language_ == 0 ? QStringLiteral("导出进度") : QStringLiteral("Export progress"));
+    if (job_.IsRunning())
+        WorkProgress(job_.RowsDone(), job_.RowCount());
+    bsComboBoxFile->setAccessibleName(bsSkinLabelSelectFile->text().trimmed());
     bsSkinDateEdit1->setAccessibleName(tr(" Begin Date").trimmed());
     bsSkinTimeEdit1->setAccessibleName(tr("Begin Time"));
     bsSkinDateEdit2->setAccessibleName(tr(" End Date").trimmed());
@@ -268,14 +318,71 @@ QString ResultQueryForm::SelectedPath() const
 {
     if (bsComboBoxFile->currentIndex() < 0)
         return {};
+    // On the server the chosen result set stands for the file.
+    if (store_.UsesServer())
+        return bsComboBoxFile->currentText();
     return QDir(ResultFolderPath(programFolder_, kind_)).filePath(bsComboBoxFile->currentText());
+}
+
+QString ResultQueryForm::SelectedStation() const
+{
+    // Item 0 is "all stations"; the others carry their names as data.
+    return bsComboBoxStation->currentIndex() > 0 ? bsComboBoxStation->currentData().toString() : QString();
+}
+
+void ResultQueryForm::ShowStoreProblem(const QString& text)
+{
+    LabelStoreProblem->setText(text);
+    LabelStoreProblem->setVisible(!text.isEmpty());
+}
+
+void ResultQueryForm::FillServerLists()
+{
+    BusyCursor busy;
+    const QString station = SelectedStation();
+    const QString set = bsComboBoxFile->currentText();
+    bsComboBoxStation->clear();
+    bsComboBoxFile->clear();
+    bsComboBoxStation->addItem(tr("All stations"));
+    ResultServer server(store_);
+    if (!server.Open(false)) {
+        ShowStoreProblem(server.ProblemText(UILanguage));
+        return;
+    }
+    ShowStoreProblem(QString());
+    if (server.SchemaVersion() <= 0)
+        return;   // no rows stored yet
+    for (const QString& name : server.Stations(kind_))
+        bsComboBoxStation->addItem(name, name);
+    const int stationIndex = station.isEmpty() ? 0 : bsComboBoxStation->findData(station);
+    bsComboBoxStation->setCurrentIndex(qMax(0, stationIndex));
+    bsComboBoxFile->addItems(server.ResultSetNames(kind_, SelectedStation()));
+    const int setIndex = bsComboBoxFile->findText(set);
+    bsComboBoxFile->setCurrentIndex(setIndex >= 0 ? setIndex : (bsComboBoxFile->count() > 0 ? 0 : -1));
+}
+
+void ResultQueryForm::bsComboBoxStationClick()
+{
+    FillServerLists();
+    if (bsComboBoxFile->count() == 0) {
+        query_.Close();
+        model_->Reload();
+    }
+    ButtonQueryClick();
 }
 
 void ResultQueryForm::Timer1Timer()
 {
     Timer1.stop();
-    bsComboBoxFile->clear();
-    bsComboBoxFile->addItems(ResultQuery::ListResultFiles(programFolder_, kind_));
+    if (store_.UsesServer()) {
+        bsComboBoxFile->setCurrentIndex(-1);
+        FillServerLists();
+        if (bsComboBoxFile->count() > 0)
+            bsComboBoxFile->setCurrentIndex(0);
+    } else {
+        bsComboBoxFile->clear();
+        bsComboBoxFile->addItems(ResultQuery::ListResultFiles(programFolder_, kind_));
+    }
     bsComboBoxFile->setCurrentIndex(bsComboBoxFile->count() > 0 ? 0 : -1);
     if (bsComboBoxFile->count() == 0) {
         query_.Close();
@@ -298,7 +405,11 @@ void ResultQueryForm::ButtonQueryClick()
     // Opened anew for every query, so a file replaced or deleted meanwhile is seen as it
     // is now; one that cannot be opened (gone, not a database) shows as an empty result.
     query_.Close();
-    query_.Open(path);
+    if (store_.UsesServer()) {
+        ShowStoreProblem(query_.OpenServer(store_, path, SelectedStation()) ? QString() : query_.LastError());
+    } else {
+        query_.Open(path);
+    }
     if (query_.IsOpen()) {
         const QString lower = RangeBoundText(bsSkinDateEdit1->date(), bsSkinTimeEdit1->time().toString(QStringLiteral("HH:mm:ss")));
         const QString upper = RangeBoundText(bsSkinDateEdit2->date(), bsSkinTimeEdit2->time().toString(QStringLiteral("HH:mm:ss")));
@@ -342,6 +453,23 @@ void ResultQueryForm::ButtonDeleteFileClick()
                "The deleted battery test file cannot be recovered.\nDo you want to continue?");
     if (ShowMessage(MessageKind::Confirmation, question) != MessageAnswer::Yes)
         return;
+    if (store_.UsesServer()) {
+        // The set's rows on the server (of the chosen station); the local files stay.
+        bool deleted = false;
+        {
+            BusyCursor busy;
+            // Opened for the set and station chosen now, whatever the last query showed.
+            deleted = query_.OpenServer(store_, path, SelectedStation()) && query_.DeleteServerSet();
+        }
+        if (!deleted)
+            ShowMessage(MessageKind::Error, Pick(UILanguage, "删除记录失败，没有记录被删除：\n",
+                                                 "Deleting the records failed; no record was deleted:\n")
+                                                + query_.LastError());
+        query_.Close();
+        model_->Reload();
+        Timer1.start();
+        return;
+    }
     query_.Close();
     model_->Reload();
     if (QFile::exists(path)) {
@@ -369,35 +497,21 @@ ReportTable ResultQueryForm::CurrentReport() const
 
 void ResultQueryForm::ButtonPreviewClick()
 {
-    if (!CanReport())
-        return;
-    ReportTable report;
-    {
-        BusyCursor busy;
-        report = CurrentReport();
-    }
-    PreviewReport(report, this);
+    if (CanReport())
+        StartWork(WorkKind::Preview);
 }
 
 void ResultQueryForm::ButtonPrintClick()
 {
-    if (!CanReport())
-        return;
-    bool printed = false;
-    {
-        BusyCursor busy;
-        printed = PrintReportNow(CurrentReport());
-    }
-    if (!printed)
-        ShowMessage(MessageKind::Error, Pick(UILanguage, "没有可用的打印机！请用“打印预览”打印到文件。",
-                                             "No printer is available. Use Preview to print to a PDF file."));
+    if (CanReport())
+        StartWork(WorkKind::Print);
 }
 
 QString ResultQueryForm::ExportPath(const QString& extension) const
 {
     const QString base = kind_ == ResultKind::AutoTest ? QStringLiteral("Load_AutoTest.")
                                                        : QStringLiteral("Load_BatteryTest.");
-    return GetTempDirectory() + base + extension;
+    return QDir(ExportStartFolder()).filePath(base + extension);
 }
 
 ExportSource ResultQueryForm::ExportRows() const
@@ -412,26 +526,108 @@ ExportSource ResultQueryForm::ExportRows() const
 
 void ResultQueryForm::Export(const QString& extension)
 {
-    const QString path = ExportPath(extension);
+    if (job_.IsRunning() || SelectedPath().isEmpty() || !query_.IsOpen())
+        return;
+    const QString path = ChooseExportFile(this, QFileInfo(ExportPath(extension)).fileName(), UILanguage);
+    if (path.isEmpty())
+        return;
+    RememberExportFolder(path);
     const bool autoTest = kind_ == ResultKind::AutoTest;
-    const QString title = autoTest ? tr("AutoTest Record") : tr("BatteryTest Record");
-    QString error;
-    bool ok = false;
-    {
-        BusyCursor busy;
-        const ExportSource rows = ExportRows();
-        if (extension == QLatin1String("xlsx"))
-            ok = ExportXlsx(path, title, rows, &error);
-        else if (extension == QLatin1String("docx"))
-            ok = ExportDocx(path, title, rows, autoTest, &error);
-        else
-            ok = ExportCsv(path, rows, &error);
+    ExportRequest request;
+    request.Kind = kind_;
+    request.Source = query_.Source();
+    request.Ids = query_.Ids();
+    request.Headers = model_->VisibleHeaders();
+    request.Format = QFileInfo(ExportPath(extension)).suffix();
+    request.Target = path;
+    request.Title = autoTest ? tr("AutoTest Record") : tr("BatteryTest Record");
+    request.Landscape = autoTest;
+    exportPath_ = path;
+    if (job_.StartExport(request)) {
+        work_ = WorkKind::Export;
+        SetWorking(true);
     }
-    if (!ok) {
-        ShowMessage(MessageKind::Error, Pick(UILanguage, "导出失败：\n", "Export failed:\n") + error);
+}
+
+void ResultQueryForm::StartWork(WorkKind kind)
+{
+    if (job_.IsRunning() || !query_.IsOpen())
+        return;
+    if (job_.StartReport(kind_, query_.Source(), query_.Ids(), language_)) {
+        work_ = kind;
+        SetWorking(true);
+    }
+}
+
+void ResultQueryForm::SetWorking(bool working)
+{
+    // While rows are read on the worker, nothing may change them or start more work.
+    for (QWidget* w : std::initializer_list<QWidget*>{bsComboBoxFile, ButtonDeleteFile, ButtonSaveToXLS, ButtonSaveToDOC,
+                                                      ButtonSaveToCSV, bsSkinDateEdit1, bsSkinTimeEdit1, bsSkinDateEdit2,
+                                                      bsSkinTimeEdit2, ButtonQuery, ButtonDelete, ButtonPreview,
+                                                      ButtonPrint})
+        w->setEnabled(!working);
+    for (QWidget* w : std::initializer_list<QWidget*>{LabelExportGauge, ExportGauge, ButtonExportCancel})
+        w->setVisible(working);
+    ButtonExportCancel->setEnabled(working);
+    if (working)
+        WorkProgress(0, job_.RowCount());
+}
+
+void ResultQueryForm::WorkProgress(int rowsDone, int rowCount)
+{
+    ExportGauge->setRange(0, qMax(1, rowCount));
+    ExportGauge->setValue(qMin(rowsDone, qMax(1, rowCount)));
+    const QString what = work_ == WorkKind::Export ? (language_ == 0 ? QStringLiteral("导出") : QStringLiteral("Exporting"))
+                                                   : (language_ == 0 ? QStringLiteral("准备报表") : QStringLiteral("Preparing the report"));
+    LabelExportGauge->setText(language_ == 0 ? QStringLiteral("%1：%2 / %3 行").arg(what).arg(rowsDone).arg(rowCount)
+                                             : QStringLiteral("%1: %2 of %3 rows").arg(what).arg(rowsDone).arg(rowCount));
+}
+
+void ResultQueryForm::ButtonExportCancelClick()
+{
+    job_.Cancel();
+    ButtonExportCancel->setEnabled(false);
+}
+
+void ResultQueryForm::WorkFinished()
+{
+    const WorkKind kind = work_;
+    work_ = WorkKind::None;
+    SetWorking(false);
+    if (job_.WasCancelled())
+        return;
+    if (kind == WorkKind::Export) {
+        if (!job_.Succeeded()) {
+            ShowMessage(MessageKind::Error, Pick(UILanguage, "导出失败：\n", "Export failed:\n") + job_.Error());
+            return;
+        }
+        lastExportPath_ = exportPath_;
+        OpenExportedFile(exportPath_);
+        ShowSavedFile(exportPath_);
         return;
     }
-    OpenExportedFile(path);
+    if (!job_.Succeeded()) {
+        ShowMessage(MessageKind::Error, Pick(UILanguage, "无法读取记录：\n", "The records could not be read:\n") + job_.Error());
+        return;
+    }
+    const ReportTable report = job_.TakeReport();
+    if (kind == WorkKind::Preview) {
+        PreviewReport(report, this);
+    } else if (!PrintReportNow(report)) {
+        ShowMessage(MessageKind::Error, Pick(UILanguage, "没有可用的打印机！请用“打印预览”打印到文件。",
+                                             "No printer is available. Use Preview to print to a PDF file."));
+    }
+}
+
+void ResultQueryForm::done(int result)
+{
+    // Closing stops the work; an export cancelled this way leaves no file.
+    if (job_.IsRunning()) {
+        job_.Cancel();
+        job_.Wait();
+    }
+    QDialog::done(result);
 }
 
 void ResultQueryForm::ButtonSaveToXLSClick() { Export(QStringLiteral("xlsx")); }

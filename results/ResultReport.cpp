@@ -38,7 +38,8 @@ QFont ReportFont(int pixelSize, bool bold)
 const QColor kHeaderBackground(255, 200, 80);   // yellow-orange
 } // namespace
 
-ReportTable BuildResultReport(const ResultQuery& query, quint8 language)
+ReportTable BuildResultReport(const ResultQuery& query, quint8 language,
+                              const std::function<bool(int rowsDone, int rowCount)>& progress)
 {
     const int lang = language == 0 ? 0 : 1;
     ReportTable report;
@@ -70,6 +71,8 @@ ReportTable BuildResultReport(const ResultQuery& query, quint8 language)
                                 f.value(6), f.value(8)});
             ++number;
         }
+        if (progress && !progress(qMin(query.RowCount(), first + ChunkRows), query.RowCount()))
+            break;
     }
     return report;
 }

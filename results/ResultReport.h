@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 class QPrinter;
 class QWidget;
@@ -21,7 +22,10 @@ struct ReportTable {
 
 // The report of every row the query found, with titles and headings of the language
 // (0 Chinese, 1 English).
-ReportTable BuildResultReport(const ResultQuery& query, quint8 language);
+// `progress` hears the rows read so far after each chunk; when it returns false the
+// building stops there (the report is then incomplete and must not be used).
+ReportTable BuildResultReport(const ResultQuery& query, quint8 language,
+                              const std::function<bool(int rowsDone, int rowCount)>& progress = {});
 
 // Sets the printer to A4 portrait with 10 mm margins and paints the report onto it.
 void PaintReport(QPrinter& printer, const ReportTable& report);

@@ -2,6 +2,8 @@
 
 #include "app/DataStru.h"
 #include "app/Messages.h"
+#include "results/ResultStoreSettings.h"
+#include "results/UploadQueue.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -20,6 +22,7 @@ QString InsertStatement(ResultKind kind)
     return QStringLiteral("INSERT INTO %1(DateTimeStr,%2) VALUES(%3)")
         .arg(info.Table, info.Columns.join(QLatin1Char(',')), placeholders.join(QLatin1Char(',')));
 }
+
 } // namespace
 
 SaveResult SaveAutoTestRun(const QString& programFolder, const QString& name,
@@ -32,6 +35,7 @@ SaveResult SaveAutoTestRun(const QString& programFolder, const QString& name,
         return SaveResult::FileError;
     }
     const QString stamp = ResultDateTimeText(savedAt);
+    const bool marking = ResultRowsWaitForUpload();
     QSqlDatabase connection = db.Database();
     if (!connection.transaction()) {
         AutoTestError() = connection.lastError().text();
@@ -39,6 +43,13 @@ SaveResult SaveAutoTestRun(const QString& programFolder, const QString& name,
     }
     bool ok = true;
     {
+        QString markError;
+        // The rows and their upload marks commit together: none is on disk unmarked.
+        if (marking && !PrepareUploadTables(connection, &markError)) {
+            connection.rollback();
+            AutoTestError() = markError;
+            return SaveResult::WriteError;
+        }
         QSqlQuery insert(connection);
         ok = insert.prepare(InsertStatement(ResultKind::AutoTest));
         for (const AutoTestResultRow& row : rows) {
@@ -54,8 +65,12 @@ SaveResult SaveAutoTestRun(const QString& programFolder, const QString& name,
             insert.bindValue(7, ResultSetValueText(row.Delay));
             insert.bindValue(8, row.Pass);
             ok = insert.exec();
+            if (!ok)
+                AutoTestError() = insert.lastError().text();
+            else if (marking)
+                ok = MarkRowWaiting(connection, insert.lastInsertId().toLongLong(), &AutoTestError());
         }
-        if (!ok)
+        if (!ok && AutoTestError().isEmpty())
             AutoTestError() = insert.lastError().text();
     }
     if (ok && !connection.commit()) {
@@ -66,6 +81,8 @@ SaveResult SaveAutoTestRun(const QString& programFolder, const QString& name,
         connection.rollback();
         return SaveResult::WriteError;
     }
+    if (marking)
+        NotifyResultCommit(ResultKind::AutoTest, db.Path());
     return SaveResult::Saved;
 }
 
@@ -83,6 +100,13 @@ SaveResult BatteryResultLog::Open(const QString& programFolder, const QString& n
         lastError_ = db->LastError();
         return SaveResult::FileError;
     }
+    // The choice of the moment holds for the whole run.
+    marking_ = ResultRowsWaitForUpload();
+    if (marking_) {
+        QSqlDatabase connection = db->Database();
+        if (!PrepareUploadTables(connection, &lastError_))
+            return SaveResult::FileError;
+    }
     db_ = std::move(db);
     return SaveResult::Saved;
 }
@@ -95,18 +119,36 @@ bool BatteryResultLog::Append(const BatteryResultRow& row)
         lastError_ = QStringLiteral("The battery result file is not open.");
         return false;
     }
-    // No transaction around it: each insert commits by itself (with a full sync), so the
-    // row is on disk when this returns.
-    QSqlQuery insert(db_->Database());
+    // Each row commits by itself (with a full sync), so it is on disk when this returns;
+    // with the server back end its upload mark commits in the same transaction.
+    QSqlDatabase connection = db_->Database();
+    const bool marking = marking_;
+    if (marking && !connection.transaction()) {
+        lastError_ = connection.lastError().text();
+        return false;
+    }
+    QSqlQuery insert(connection);
     insert.prepare(InsertStatement(ResultKind::Battery));
     insert.bindValue(0, ResultDateTimeText(row.Time));
     insert.bindValue(1, ResultReadingText(row.Voltage));
     insert.bindValue(2, ResultReadingText(row.Current));
     insert.bindValue(3, ResultCapacityText(row.Capacity));
-    if (insert.exec())
-        return true;
-    lastError_ = insert.lastError().text();
-    return false;
+    bool ok = insert.exec();
+    if (!ok)
+        lastError_ = insert.lastError().text();
+    if (!marking)
+        return ok;
+    ok = ok && MarkRowWaiting(connection, insert.lastInsertId().toLongLong(), &lastError_);
+    if (ok && !connection.commit()) {
+        lastError_ = connection.lastError().text();
+        ok = false;
+    }
+    if (!ok) {
+        connection.rollback();
+        return false;
+    }
+    NotifyResultCommit(ResultKind::Battery, db_->Path());
+    return true;
 }
 
 void BatteryResultLog::Close() { db_.reset(); }

@@ -29,6 +29,10 @@
 //     log.Close();                                  // at Stop
 //   Every Append is committed to disk before it returns: a crash or SIGTERM later loses
 //   no row already appended.
+//
+// While the server back end is chosen (ActiveResultStoreSettings), every row is also
+// marked for upload in the same transaction and the commit listener is told (see
+// UploadQueue.h); the files stay the complete local record either way.
 
 #include "results/ResultDatabase.h"
 #include "results/ResultSchema.h"
@@ -86,6 +90,7 @@ public:
 
 private:
     std::unique_ptr<ResultDatabase> db_;
+    bool marking_ = false;   // rows are marked for upload (server back end chosen at Open)
     QString lastError_;
 };
 

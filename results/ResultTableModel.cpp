@@ -67,16 +67,21 @@ QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, 
     return headers_.value(section);
 }
 
-QVector<QStringList> ResultTableModel::VisibleRows(int first, int count) const
+QVector<QStringList> VisibleRowsOf(const ResultQuery& query, int first, int count)
 {
-    // Straight from the file, past the page cache, so a long export does not evict what
-    // the grid shows.
-    QVector<QStringList> rows = query_.FetchRows(first, count);
+    QVector<QStringList> rows = query.FetchRows(first, count);
     for (int i = 0; i < rows.size(); ++i) {
         rows[i].removeLast();
         rows[i].prepend(QString::number(first + i + 1));
     }
     return rows;
+}
+
+QVector<QStringList> ResultTableModel::VisibleRows(int first, int count) const
+{
+    // Straight from the file, past the page cache, so a long export does not evict what
+    // the grid shows.
+    return VisibleRowsOf(query_, first, count);
 }
 
 QStringList ResultTableModel::VisibleHeaders() const

@@ -13,6 +13,10 @@
 #include <QStringList>
 #include <QVector>
 
+// The grid's cells of rows first ... first + count - 1 without the hidden column (the
+// running number first), straight from the file, as exports and reports use them.
+QVector<QStringList> VisibleRowsOf(const ResultQuery& query, int first, int count);
+
 class ResultTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:

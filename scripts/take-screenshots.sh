@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Writes the pictures of docs/screenshots/: the chart window with cursors and the About box
-# by their tool, the rest by the tests, which save the windows they check when
+# Writes the pictures of docs/screenshots/: the chart window with cursors, the About box and
+# the battery window by their tools, the rest by the tests, which save the windows they check when
 # TAUREX_SCREENSHOT_DIR (or TAUREX_SCREENSHOTS) names a folder.
 #   bash scripts/take-screenshots.sh [folder]   (default docs/screenshots)
 set -euo pipefail
@@ -10,5 +10,6 @@ mkdir -p "$folder"
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen TAUREX_SCREENSHOT_DIR="$folder" TAUREX_SCREENSHOTS="$folder"
 build/tool_charts_screenshots "$folder"
+build/tool_battery_screenshots "$folder"
 ctest --test-dir build -j2 --timeout 300 --output-on-failure
 echo "pictures in $folder"

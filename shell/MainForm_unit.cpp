@@ -1,4 +1,5 @@
 #include "shell/MainForm_unit.h"
+#include "shell/HelpManual.h"
 #include "shell/PanelContentsFit.h"
 #include "shell/MainWindowLayout.h"
 #include "shell/ResultsWiring.h"
@@ -7,9 +8,11 @@
 #include "app/DataStru.h"
 #include "app/IniFile.h"
 #include "app/Messages.h"
+#include "app/PickedFile.h"
 #include "app/SystemParaFile.h"
 #include "app/Waits.h"
 #include "charts/DisplayPlot_Unit.h"
+#include "link/LinkTexts.h"
 #include "linkmonitor/CommMonitorForm.h"
 #include "autotest/AutoTestPage.h"
 #include "console/ConsoleController.h"
@@ -123,6 +126,7 @@ void TMainForm::FormCreate()
     // Parameters, applied to the windows.
     InstallDefaultCommPort();
     ReadAllParameters(parameterFile);
+    ApplyResultStoreSettings();
     SetPageControlShow(0);
     if (!ParameterFileWritable())
         QTimer::singleShot(0, this, [] {
@@ -372,13 +376,17 @@ void TMainForm::ChangeLanguage(quint8 language)
     ResistanceUnit = language == 0 ? QStringLiteral("Ω") : QStringLiteral("Oh");
     // The system field changes only when it shows the other language's normal text.
     const QString normalOther = language == 0 ? QStringLiteral("Working Normally") : QStringLiteral("系统正常");
+    const quint8 otherLanguage = language == 0 ? 1 : 0;
     const bool systemShowsNormal = LabelStatusBarSystem->text() == normalOther;
+    const bool systemShowsHint = LabelStatusBarSystem->text() == NoAnswerHintText(otherLanguage);
     RetranslateShell();
     // The link keeps the status texts it hands out; they switch language too, or the
     // next reply would write the old language back.
     link_.RefreshStatusTexts();
     if (systemShowsNormal)
         LabelStatusBarSystem->setText(language == 0 ? QStringLiteral("系统正常") : QStringLiteral("Working Normally"));
+    else if (systemShowsHint)
+        LabelStatusBarSystem->setText(NoAnswerHintText(language));
     LabelStatusBarComm->setText(link_.StatusBarCommText());
     LabelStatusBarModel->setText(link_.StatusBarModelText());
     console_->ChangeLanguage(language);
@@ -388,6 +396,7 @@ void TMainForm::ChangeLanguage(quint8 language)
     RefitPanelContents(centralWidget());
     setUpdatesEnabled(true);
     AppliedLanguage = language;
+    RefreshResultStoreStatus();
     if (DisplayPlotForm)
         DisplayPlotForm->ChangeLanguage(language);
     if (CommMonitorForm)
@@ -417,8 +426,7 @@ void TMainForm::RetranslateShell()
 
 QString TMainForm::HelpFilePath() const
 {
-    const QString name = UILanguage == 0 ? QStringLiteral("Chinese(PRC).chm") : QStringLiteral("English(United States).chm");
-    return QDir(programFolder_).filePath(name);
+    return ManualIndexPath(programFolder_, UILanguage);
 }
 
 void TMainForm::ImageButtonSystemHelpClick()
@@ -430,7 +438,7 @@ void TMainForm::ImageButtonSystemHelpClick()
                                     : QStringLiteral("The help file was not found: %1").arg(path));
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    if (!OpenManualPage(QUrl::fromLocalFile(path)))
         ShowMessage(MessageKind::Information,
                     UILanguage == 0 ? QStringLiteral("没有程序可以打开帮助文件：%1").arg(path)
                                     : QStringLiteral("No program is set up to open the help file: %1").arg(path));
@@ -471,6 +479,12 @@ bool TMainForm::SaveConfigurationTo(const QString& fileName)
 
 bool TMainForm::OpenConfigurationFrom(const QString& fileName)
 {
+    // A file that cannot be read changes nothing, and the operator learns why.
+    const PickedFileProblem problem = CheckPickedFile(fileName, IniFile::MaxFileBytes);
+    if (problem != PickedFileProblem::None) {
+        ShowMessage(MessageKind::Error, PickedFileProblemText(problem, fileName, UILanguage));
+        return false;
+    }
     // The port is not reopened: the settings read are used by the next connection attempt.
     if (!OpenConfiguration(fileName)) {
         ShowMessage(MessageKind::Error, UILanguage == 0 ? QStringLiteral("无法打开配置文件：%1").arg(fileName)

@@ -21,6 +21,8 @@ class ProgramEditor;
 class ProgramPage;
 class ProgramRunEngine;
 class ProgressGauge;
+class ResultUploader;
+struct ResultStoreSettings;
 class TBatteryTestForm;
 class TCommMonitorForm;
 class TDisplayPlotForm;
@@ -96,9 +98,16 @@ public:
     // Saves and opens a whole configuration without dialogs (the dialogs call these).
     bool SaveConfigurationTo(const QString& fileName);
     bool OpenConfigurationFrom(const QString& fileName);
-    // The help file for the current language, in the program folder.
+    // The first page of the user manual in the current language, in the program folder.
     QString HelpFilePath() const;
 
+    // The uploader of the result server back end; null while results stay in local files
+    // (shell/ResultStoreWiring.cpp).
+    ResultUploader* ResultUpload() const { return resultUploader_; }
+    // Reads [ResultStore] from the parameter file and makes it the active choice: starts,
+    // restarts or stops the uploader and its status bar text.
+    void ApplyResultStoreSettings();
+    void ApplyResultStoreSettings(const ResultStoreSettings& settings);
     // The remote-control server and its side of the load (shell/RemoteWiring.cpp).
     RemoteServer& Remote() { return *remoteServer_; }
     RemoteLoadAdapter& RemoteLoad() { return *remoteAdapter_; }
@@ -130,6 +139,9 @@ private:
     // The quick functions of the QuickSet page (QuickWiring.cpp).
     void BuildQuickFunctions();
     void RetranslateShell();
+    void RefreshResultStoreStatus();
+    // The settings dialog's "Result store" group (shell/ResultStoreWiring.cpp).
+    SysConfigGroup* CreateResultStoreSettingsGroup(QWidget* parent);
     void RefreshStatusBar();
     void RefreshActivityLamps();
     // Reads every section of the parameter file (parsed once) and applies it to the windows.
@@ -185,6 +197,8 @@ private:
     QLabel* LabelStatusBarModel = nullptr;
     QLabel* LabelStatusBarSystem = nullptr;
     QLabel* LabelStatusBarComm = nullptr;
+    QLabel* LabelStatusBarResults = nullptr;
+    ResultUploader* resultUploader_ = nullptr;
     QList<QPointer<QWidget>> lockable_;
     QPointer<TBatteryTestForm> batteryForm_;
     TDisplayPlotForm* DisplayPlotForm = nullptr;

@@ -77,7 +77,8 @@ void TMainForm::RefreshRemoteIndicators()
 
 QList<SysConfigGroup*> TMainForm::CreateSettingsGroups(QWidget* parent)
 {
-    return {new RemoteSettingsGroup([this](const RemoteSettings& settings) { ApplyRemoteSettings(settings); }, parent)};
+    return {new RemoteSettingsGroup([this](const RemoteSettings& settings) { ApplyRemoteSettings(settings); }, parent),
+            CreateResultStoreSettingsGroup(parent)};
 }
 
 void TMainForm::ApplyRemoteSettings(const RemoteSettings& settings)

@@ -42,7 +42,7 @@ bool ChartWindow(const QDir& folder)
             form.AddOutageGap(now + 0.1);
         now += 0.2;
     }
-    form.resize(1000, 700);
+    form.resize(1366, 768);
     bool ok = true;
     for (quint8 language : {quint8(1), quint8(0)}) {
         // The language and its resistance unit, as the main window switches them.

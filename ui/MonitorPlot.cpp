@@ -66,13 +66,20 @@ MonitorPlot::MonitorPlot(QWidget* parent)
 
     // Any pan or zoom by the operator ends tracking until "Resume Tracking".
     connect(this, &QCustomPlot::mousePress, this, [this](QMouseEvent* event) {
-        if (event->button() == Qt::LeftButton)
+        if (event->button() == Qt::LeftButton) {
+            trackingAtPress_ = tracking_;
             stopTracking();
+        }
     });
     connect(this, &QCustomPlot::mouseWheel, this, [this] { stopTracking(); });
     connect(this, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent* event) {
-        if (event->button() == Qt::LeftButton && displayPlotHandler_)
-            displayPlotHandler_();
+        if (event->button() != Qt::LeftButton || !displayPlotHandler_)
+            return;
+        // The double click's first press was no pan: a plot that tracked before keeps
+        // tracking while the chart window is open and after it closes.
+        if (trackingAtPress_)
+            resumeTracking();
+        displayPlotHandler_();
     });
 
     buildMenu();
@@ -82,25 +89,22 @@ MonitorPlot::MonitorPlot(QWidget* parent)
 
 int MonitorPlot::addChannel(const QString& title, const QColor& color)
 {
-    Channel channel;
-    channel.graph = new DenseGraph(xAxis, yAxis);   // owned by the plot
-    channel.graph->setPen(QPen(color, lineWidth_));
-    channel.graph->setAdaptiveSampling(true);     // keeps a million points per channel fast
-    channel.graph->setLineStyle(QCPGraph::lsLine);
-    channel.graph->setName(title);
-    channels_.push_back(channel);
+    auto channel = std::make_unique<CurveChannel>(xAxis, yAxis, MaxPointsPerChannel);
+    channel->setPen(QPen(color, lineWidth_));
+    channel->setName(title);
+    channels_.push_back(std::move(channel));
     return int(channels_.size()) - 1;
 }
 
 void MonitorPlot::setChannelTitle(int channel, const QString& title)
 {
-    channels_.at(channel).graph->setName(title);
+    channels_.at(channel)->setName(title);
     scheduleRedraw();
 }
 
 QString MonitorPlot::channelTitle(int channel) const
 {
-    return channels_.at(channel).graph->name();
+    return channels_.at(channel)->name();
 }
 
 QColor MonitorPlot::channelColor(int channel) const
@@ -110,7 +114,7 @@ QColor MonitorPlot::channelColor(int channel) const
 
 QPen MonitorPlot::channelPen(int channel) const
 {
-    return channels_.at(channel).graph->pen();
+    return channels_.at(channel)->pen();
 }
 
 void MonitorPlot::setPlotTitle(const QString& title)
@@ -158,10 +162,10 @@ void MonitorPlot::setInitialYRange(double min, double span)
 void MonitorPlot::setCurveLineWidth(int width)
 {
     lineWidth_ = std::clamp(width, 1, 100);
-    for (Channel& channel : channels_) {
-        QPen pen = channel.graph->pen();
+    for (const auto& channel : channels_) {
+        QPen pen = channel->pen();
         pen.setWidth(lineWidth_);
-        channel.graph->setPen(pen);
+        channel->setPen(pen);
     }
     scheduleRedraw();
 }
@@ -280,40 +284,12 @@ void MonitorPlot::addSample(int channel, double value)
 
 void MonitorPlot::addPoint(int channel, double x, double value)
 {
-    Channel& ch = channels_.at(channel);
     // Anything that is not a number is a gap; infinities would wreck the axes.
-    const bool finite = std::isfinite(value);
-    ch.graph->appendPoint(x, finite ? value : std::numeric_limits<double>::quiet_NaN());
-    ++ch.points;
-    if (ch.points > MaxPointsPerChannel)
-        dropOldest(ch);
-    if (finite) {
-        ChannelStats& s = ch.stats;
-        if (s.count == 0) {
-            s.min = s.max = value;
-        } else {
-            s.min = std::min(s.min, value);
-            s.max = std::max(s.max, value);
-        }
-        ++s.count;
-        ch.sum += value;
-        s.mean = ch.sum / double(s.count);
-    }
+    channels_.at(channel)->append(x, value);
     if (!haveData_ || x > newestX_)
         newestX_ = x;
     haveData_ = true;
     scheduleSampleRedraw();
-}
-
-void MonitorPlot::dropOldest(Channel& channel)
-{
-    // A gap left at the very front breaks nothing and goes as well.
-    const QSharedPointer<QCPGraphDataContainer> data = channel.graph->data();
-    auto keep = data->constBegin() + std::min(channel.points - MaxPointsPerChannel, data->size());
-    while (keep != data->constEnd() && std::isnan(keep->value))
-        ++keep;
-    channel.graph->dropOldest(int(keep - data->constBegin()));
-    channel.points = data->size();
 }
 
 void MonitorPlot::addGap(int channel, double x)
@@ -323,42 +299,29 @@ void MonitorPlot::addGap(int channel, double x)
 
 int MonitorPlot::pointCount(int channel) const
 {
-    return channels_.at(channel).points;
+    return channels_.at(channel)->pointCount();
 }
 
 int MonitorPlot::channelSegmentCount(int channel) const
 {
-    int segments = 1;
-    bool afterGap = false;
-    const QSharedPointer<QCPGraphDataContainer> data = channels_.at(channel).graph->data();
-    for (auto it = data->constBegin(); it != data->constEnd(); ++it) {
-        const bool gap = std::isnan(it->value);
-        if (afterGap && !gap)
-            ++segments;
-        afterGap = gap;
-    }
-    return segments;
+    return channels_.at(channel)->segmentCount();
 }
 
 MonitorPlot::ChannelStats MonitorPlot::stats(int channel) const
 {
-    return channels_.at(channel).stats;
+    const CurveChannel::Stats& s = channels_.at(channel)->stats();
+    return ChannelStats{s.count, s.min, s.max, s.mean};
 }
 
 QVector<QCPGraphData> MonitorPlot::channelPoints(int channel) const
 {
-    const QSharedPointer<QCPGraphDataContainer> data = channels_.at(channel).graph->data();
-    return QVector<QCPGraphData>(data->constBegin(), data->constEnd());
+    return channels_.at(channel)->points();
 }
 
 void MonitorPlot::clearData()
 {
-    for (Channel& channel : channels_) {
-        channel.graph->clearPoints();
-        channel.points = 0;
-        channel.stats = ChannelStats{};
-        channel.sum = 0;
-    }
+    for (const auto& channel : channels_)
+        channel->clear();
     originMs_ = clockMs_();
     haveData_ = false;
     newestX_ = 0;
@@ -454,11 +417,12 @@ void MonitorPlot::applyTrackedRanges()
 
     bool any = false;
     double lo = 0, hi = 0;
-    for (const Channel& channel : channels_) {
-        if (channel.stats.count == 0)
+    for (const auto& channel : channels_) {
+        const CurveChannel::Stats& s = channel->stats();
+        if (s.count == 0)
             continue;
-        lo = any ? std::min(lo, channel.stats.min) : channel.stats.min;
-        hi = any ? std::max(hi, channel.stats.max) : channel.stats.max;
+        lo = any ? std::min(lo, s.min) : s.min;
+        hi = any ? std::max(hi, s.max) : s.max;
         any = true;
     }
     if (!any) {

@@ -3,19 +3,20 @@
 // time origin; each channel keeps at most MaxPointsPerChannel points and drops the
 // oldest beyond that. While tracking, the X axis shows the newest TrackSpan seconds and
 // the Y axis follows the data's minimum and maximum; zooming or dragging stops tracking
-// until "Resume Tracking". A gap point (NaN) breaks a curve. Each channel is one graph
-// holding its points and gaps (DenseGraph); dense data is drawn per pixel column from a
+// until "Resume Tracking". A gap point (NaN) breaks a curve. Each channel is a
+// CurveChannel: one graph holding its points and gaps, drawn per pixel column from a
 // summary of its values, which keeps a million points fast, and a break stays visible
 // on a dense curve, while memory and drawing time follow the points kept however many
 // gaps there are. Samples are collected at any rate; the plot redraws at its own pace
 // (a short timer coalesces them).
 
-#include "ui/DenseGraph.h"
+#include "ui/CurveChannel.h"
 #include "ui/OpaquePlot.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 class MonitorPlot : public OpaquePlot {
     Q_OBJECT
@@ -80,6 +81,8 @@ public:
     // Line segments the channel is drawn in (one more after each gap that a point
     // follows). Counts through the points: for checks, not for drawing.
     int channelSegmentCount(int channel) const;
+    // The store of a channel (points, gaps, running figures).
+    const CurveChannel& channel(int channel) const { return *channels_.at(channel); }
     // Deletes every point, resets the running statistics and sets the time origin to now.
     void clearData();
 
@@ -113,13 +116,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    struct Channel {
-        DenseGraph* graph = nullptr;   // points and gaps, oldest first
-        int points = 0;
-        ChannelStats stats;
-        double sum = 0;
-    };
-    void dropOldest(Channel& channel);
     void scheduleRedraw();
     void scheduleSampleRedraw();
     void applyTrackedRanges();
@@ -127,11 +123,12 @@ private:
     void stopTracking();
     void buildMenu();
 
-    std::vector<Channel> channels_;
+    std::vector<std::unique_ptr<CurveChannel>> channels_;
     QCPTextElement* title_ = nullptr;
     QMenu* menu_ = nullptr;
     QString menuPrefix_;
     std::function<void()> displayPlotHandler_;
+    bool trackingAtPress_ = true;   // tracking before the last left press stopped it
     std::function<qint64()> clockMs_;
     qint64 originMs_ = 0;
     double newestX_ = 0;

@@ -19,7 +19,7 @@ SevenSegmentDisplay::SevenSegmentDisplay(QWidget* parent)
     setLineWidth(1);
     setAutoFillBackground(true);
     setSegmentColor(InstrumentPalette::Current());
-    stale_ = true;
+    redrawDue_ = true;
     draw();
 }
 
@@ -55,6 +55,29 @@ void SevenSegmentDisplay::setDecimals(int decimals)
 
 void SevenSegmentDisplay::setSegmentColor(const QColor& color)
 {
+    segmentColor_ = color;
+    applySegmentColor();
+}
+
+void SevenSegmentDisplay::setStale(bool stale)
+{
+    if (stale == noReading_)
+        return;
+    noReading_ = stale;
+    refresh();
+}
+
+QString SevenSegmentDisplay::StaleText(int decimals, int digits)
+{
+    const int fraction = std::clamp(decimals, 0, digits - 1);
+    const QString integer(digits - fraction, QLatin1Char('-'));
+    return fraction > 0 ? integer + QLatin1Char('.') + QString(fraction, QLatin1Char('-')) : integer;
+}
+
+void SevenSegmentDisplay::applySegmentColor()
+{
+    // Dimmed segments: the dashes must not look like a live value.
+    const QColor color = drawnNoReading_ ? segmentColor_.darker(220) : segmentColor_;
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, color);
     pal.setColor(QPalette::Light, color.lighter(120));
@@ -65,12 +88,14 @@ void SevenSegmentDisplay::setSegmentColor(const QColor& color)
 
 QString SevenSegmentDisplay::text() const
 {
-    return stale_ ? Format(value_, decimals_) : text_;
+    if (noReading_)
+        return StaleText(decimals_);
+    return redrawDue_ ? Format(value_, decimals_) : text_;
 }
 
 void SevenSegmentDisplay::refresh()
 {
-    stale_ = true;
+    redrawDue_ = true;
     if (frameAsked_)
         return;
     frameAsked_ = true;
@@ -84,10 +109,15 @@ void SevenSegmentDisplay::refresh()
 
 void SevenSegmentDisplay::draw()
 {
-    if (!stale_)
+    if (!redrawDue_)
         return;
-    stale_ = false;
-    const QString text = Format(value_, decimals_);
+    redrawDue_ = false;
+    // The dimming comes with the dashes, in the same frame.
+    if (drawnNoReading_ != noReading_) {
+        drawnNoReading_ = noReading_;
+        applySegmentColor();
+    }
+    const QString text = noReading_ ? StaleText(decimals_) : Format(value_, decimals_);
     if (text == text_)
         return;
     text_ = text;

@@ -21,6 +21,14 @@ public:
 
     void setSegmentColor(const QColor& color);
 
+    // A readout with no valid reading behind it (the load stopped answering) shows
+    // dashes in place of its digits, dimmed, until a value is marked fresh again; the
+    // value kept meanwhile comes back with setStale(false). Drawn at the next frame.
+    void setStale(bool stale);
+    bool isStale() const { return noReading_; }
+    // The dashes a stale display shows for `decimals`, e.g. "----.----".
+    static QString StaleText(int decimals, int digits = Digits);
+
     // The text of the current value, e.g. "12.5000" (what the next frame draws).
     QString text() const;
 
@@ -38,9 +46,14 @@ private:
     // Formats the current value and hands the digits to the display when they changed.
     void draw();
 
+    void applySegmentColor();
+
     double value_ = 0;
+    QColor segmentColor_;
+    bool noReading_ = false;
+    bool drawnNoReading_ = false;   // the look on show (dimmed or not)
     int decimals_ = 4;
     QString text_;          // the digits handed to the display last
-    bool stale_ = false;    // value or decimals changed since then
+    bool redrawDue_ = false;    // value or decimals changed since then
     bool frameAsked_ = false;
 };

@@ -5,7 +5,9 @@
 #include "app/IniFile.h"
 #include "ParaTestSupport.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <sys/stat.h>
 
 namespace {
 
@@ -210,7 +212,10 @@ TEST_F(ConfigurationTest, FailedOpenChangesNothing)
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.Par")));
     const QString blocker = Path(QStringLiteral("blocker"));
     WriteBytes(blocker, "x");
-    for (const QString& source : {Path(QStringLiteral("missing.Par")), Path(QStringLiteral("folder.Par"))}) {
+    // A named pipe is refused without waiting for a writer.
+    const QString pipe = Path(QStringLiteral("pipe.Par"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& source : {Path(QStringLiteral("missing.Par")), Path(QStringLiteral("folder.Par")), pipe}) {
         EXPECT_FALSE(OpenConfiguration(source)) << source.toStdString();
         EXPECT_EQ(IniBytes(), QByteArray("[HotKeyPara]\nCV_HotKey1=7\n"));
         EXPECT_EQ(ProgramTableMode, ModeCW);

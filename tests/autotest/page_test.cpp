@@ -6,6 +6,7 @@
 #include "app/DataStru.h"
 #include "app/FeatureParaFiles.h"
 #include "app/FeatureParaStru.h"
+#include "app/IniFile.h"
 #include "app/Messages.h"
 #include "autotest/AutoTestEngine.h"
 #include "autotest/AutoTestPage.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -32,6 +34,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -160,6 +163,57 @@ TEST_F(Page, ADamagedSchemeOpensWithoutHarm)
     EXPECT_EQ(model().Cell(1, TestColMode).size(), 29);   // text reads are cut
     EXPECT_DOUBLE_EQ(TestCellValue(model().Cell(1, TestColSet)), 0);
     EXPECT_TRUE(shown.empty());
+}
+
+// A scheme the reader cannot take (a folder, a named pipe, a file over the size of a
+// parameter file, a name that is gone) changes nothing on show and says why, in the
+// operator's language; the section that shutdown writes stays the table on show.
+TEST_F(Page, ASchemeThatCannotBeReadLeavesTheTableOnShowAndSaysWhy)
+{
+    editor().bsComboBoxTestStepTotal->setCurrentIndex(2);
+    editor().iAnalogTestSetFrom->setValue(2.5);
+    editor().ButtonTestBatchSetClick();
+    page->RunPanel().EditTestDBName->setText(QStringLiteral("Line 3"));
+    emit page->RunPanel().EditTestDBName->editingFinished();
+    const QString folder = dir.filePath(QStringLiteral("folder.Gng"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.Gng")));
+    const QString pipe = dir.filePath(QStringLiteral("pipe.Gng"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString huge = WriteFile(QStringLiteral("huge.Gng"), "[TestPara]\nTestStepTotalIndex=0\n");
+    ASSERT_TRUE(QFile(huge).resize(IniFile::MaxFileBytes + 1));
+    const TestParaStru before = TestPara;
+    const QString firstSet = model().Cell(1, TestColSet);
+    ASSERT_EQ(firstSet, QStringLiteral("2.500"));
+
+    struct Case {
+        QString path;
+        quint8 language;
+        const char* says;
+    };
+    const Case cases[] = {
+        {folder, 1, "Not a regular file"},
+        {pipe, 1, "Not a regular file"},
+        {pipe, 0, "不是普通文件"},
+        {huge, 1, "too large"},
+        {huge, 0, "文件太大"},
+        {dir.filePath(QStringLiteral("gone.Gng")), 1, "does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        UILanguage = c.language;
+        shown.clear();
+        EXPECT_FALSE(page->OpenSchemeFrom(c.path));
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].kind, MessageKind::Error);
+        EXPECT_TRUE(shown[0].text.contains(QString::fromUtf8(c.says))) << shown[0].text.toStdString();
+        EXPECT_TRUE(shown[0].text.contains(c.path));
+        EXPECT_EQ(model().StepCount(), 3);
+        EXPECT_EQ(model().Cell(1, TestColSet), firstSet);
+        EXPECT_EQ(TestPara.TestStepTotalIndex, before.TestStepTotalIndex);
+        EXPECT_DOUBLE_EQ(TestPara.SetFrom, before.SetFrom);
+        EXPECT_EQ(TestPara.TestDBName, QStringLiteral("Line 3"));
+        EXPECT_EQ(TestPara.Rows[2].Cell, before.Rows[2].Cell);
+    }
 }
 
 TEST_F(Page, TheDatabaseNameIsTrimmedAndNeverEmpty)

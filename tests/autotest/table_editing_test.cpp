@@ -349,3 +349,46 @@ TEST_F(EditorPanel, TypingReachesOnlyNumberCellsAndEnterOpensTheChooser)
 }
 
 } // namespace
+
+namespace {
+
+// Tab and Shift+Tab in the test table step over the read-only step numbers, from the
+// last column of a step to the mode of the next and back, also while a cell is edited.
+TEST_F(EditorPanel, TabStepsOverTheStepNumbers)
+{
+    FillNumbered(model, 3);
+    TestGridView* grid = editor->AdvStringGridTest;
+    struct Case {
+        int row, column;
+        Qt::Key key;
+        bool editing;
+        int toRow, toColumn;
+    };
+    const Case cases[] = {
+        {0, TestColPass, Qt::Key_Tab, false, 1, TestColMode},
+        {1, TestColMode, Qt::Key_Backtab, false, 0, TestColPass},
+        {0, TestColSet, Qt::Key_Tab, false, 0, TestColItem},
+        {2, TestColPass, Qt::Key_Tab, false, 0, TestColMode},   // wraps to the first step
+        {0, TestColMode, Qt::Key_Backtab, false, 2, TestColPass},
+        {1, TestColDelay, Qt::Key_Tab, true, 1, TestColPass},
+        {1, TestColMode, Qt::Key_Left, false, 1, TestColStep},   // arrows still reach it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("from %1,%2 key %3").arg(c.row).arg(c.column).arg(int(c.key)).toStdString());
+        grid->setCurrentIndex(model.index(c.row, c.column));
+        grid->setFocus();
+        QWidget* target = grid;
+        if (c.editing) {
+            QTest::keyClick(grid, Qt::Key_7);
+            target = grid->findChild<QLineEdit*>();
+            ASSERT_NE(target, nullptr);
+        }
+        QTest::keyClick(target, c.key, c.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->currentIndex().row(), c.toRow);
+        EXPECT_EQ(grid->currentIndex().column(), c.toColumn);
+    }
+    EXPECT_EQ(model.Cell(2, TestColDelay), QStringLiteral("7.000"));
+}
+
+} // namespace

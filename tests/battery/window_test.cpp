@@ -9,6 +9,7 @@
 #include "ui/Language.h"
 
 #include <QApplication>
+#include <limits>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -234,6 +235,19 @@ TEST_F(WindowFixture, ThePlotRescalesToItsDataAfterOpenAndOpenWaitsForTheRunToEn
     EXPECT_DOUBLE_EQ(plot->xAxis->range().lower, 0);
     EXPECT_DOUBLE_EQ(plot->xAxis->range().upper, 2.0);
     EXPECT_DOUBLE_EQ(plot->yAxis->range().lower, -0.6);
+}
+
+TEST_F(WindowFixture, ReadingsWithGapsStayOneGraphPerChannel)
+{
+    Open();
+    BatteryPlot* plot = form->Plot();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int k = 0; k < 100'000; ++k)
+        plot->addReading(k * 1e-4, k % 2 ? nan : 12.0, k % 2 ? nan : 2.0);
+    EXPECT_EQ(plot->graphCount(), 2);
+    EXPECT_EQ(plot->pointCount(), 100'000);
+    EXPECT_EQ(plot->channel(BatteryPlot::VoltageChannel).segmentCount(), 50'000);
+    EXPECT_EQ(plot->channel(BatteryPlot::CurrentChannel).stats().count, 50'000);
 }
 
 TEST_F(WindowFixture, OperatorZoomStopsTrackingUntilResumeAndMouseMovesKeepCapacityPositive)

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -197,6 +198,48 @@ TEST_F(ChartWindowTest, CursorsReadTheirChannelWithItsDecimals)
     EXPECT_EQ(form->ToolStrip->cursor(2)->readout(), QStringLiteral("X = 60.000\nVoltage(V) = 120.0000"));
 }
 
+// Clear empties the plot and the cursors start again in the fresh axes: no ΔX, X or
+// value read-out of the data that is gone.
+TEST_F(ChartWindowTest, ClearLeavesNoReadoutOfTheClearedData)
+{
+    for (int i = 0; i <= 1000; ++i) {
+        form->AddSample(i, 2 * i, 1, 1);
+        now += 1;
+    }
+    open(0);
+    plot->stopTracking();
+    plot->xAxis->setRange(0, 1000);
+    for (PlotToolStrip::Tool tool : {PlotToolStrip::CursorY, PlotToolStrip::CursorX, PlotToolStrip::CursorXY})
+        form->ToolStrip->button(tool)->click();
+    ASSERT_EQ(form->ToolStrip->cursor(1)->readout(), QStringLiteral("ΔX = 100.000"));
+    ASSERT_EQ(form->ToolStrip->cursor(2)->readout(), QStringLiteral("X = 600.000\nCurrent(A) = 600.00000"));
+
+    now = 0;
+    form->ToolStrip->button(PlotToolStrip::Clear)->click();
+    EXPECT_EQ(plot->pointCount(C::ChannelC), 0);
+    EXPECT_TRUE(plot->isTracking());
+    // The tracked axis after a clear runs 0 … 100 s: the cursors stand at 30/40 % and 60 %.
+    EXPECT_EQ(form->ToolStrip->cursor(1)->readout(), QStringLiteral("ΔX = 10.000"));
+    EXPECT_EQ(form->ToolStrip->cursor(2)->readout(), QStringLiteral("X = 60.000\nCurrent(A) = —"));
+}
+
+// Closing the window after panning: the next showing follows the newest samples again.
+TEST_F(ChartWindowTest, ClosingAfterPanningResumesTracking)
+{
+    feed(400);
+    open(0);
+    emit form->ToolStrip->viewChangedByUser();   // what a drag or a zoom in the window reports
+    ASSERT_FALSE(plot->isTracking());
+    plot->xAxis->setRange(10, 20);
+    form->ButtonCancel->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(plot->isTracking());
+    feed(10);
+    open(0);
+    plot->redrawNow();
+    EXPECT_NEAR(plot->xAxis->range().upper, now - 0.5, 1e-9);
+}
+
 TEST_F(ChartWindowTest, SavedFileOpenedIntoAPlotWithDataIsAppendedAfterIt)
 {
     QTemporaryDir folder;
@@ -251,6 +294,31 @@ TEST_F(ChartWindowTest, RingKeepsTheNewestMillionPointsAndTheStatisticsOfAll)
     EXPECT_DOUBLE_EQ(plot->channelPoints(C::ChannelC).last().value, -1);
 }
 
+// Readings that alternate between numbers and nothing (a flaky adapter): the chart is
+// fed whether it is shown or not, and must not gain a graph per gap.
+TEST_F(ChartWindowTest, AlternatingReadingsAndGapsKeepOneGraphPerChannel)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const int graphsBefore = plot->graphCount();
+    for (int i = 0; i < 100'000; ++i) {
+        const double v = i % 2 ? nan : 1.0 + (i % 10) * 0.1;
+        form->AddSample(v, v, v, v);
+        now += 0.01;
+    }
+    EXPECT_EQ(graphsBefore, C::ChannelCount);
+    EXPECT_EQ(plot->graphCount(), C::ChannelCount);
+    for (int c = 0; c < C::ChannelCount; ++c) {
+        EXPECT_EQ(plot->channel(c).graphCount(), 1);
+        EXPECT_EQ(plot->pointCount(c), 100'000);
+        EXPECT_EQ(plot->segmentCount(c), 50'000);
+        EXPECT_EQ(plot->stats(c).count, 50'000);
+    }
+    // Drawn without trouble once shown, the gaps still breaking the curves.
+    open(1);
+    plot->redrawNow();
+    EXPECT_EQ(plot->graphCount(), C::ChannelCount);
+}
+
 TEST_F(ChartWindowTest, OutageGapBreaksOnlyChannelsThatHoldPointsAndClearEmptiesAll)
 {
     form->AddOutageGap(1.0);
@@ -286,12 +354,13 @@ TEST_F(ChartWindowTest, TextsInBothLanguages)
         const char* title;
         const char* axisV;
         const char* legendMean;
+        const char* legendCurve;
         const char* box;
         const char* cancel;
     };
     const Expect expects[] = {
-        {0, "图表", "电压/电阻/功率", "电压值(V)", "          平均值", "显示功率曲线", "取消"},
-        {1, "Plot", "Voltage/Resistance/Power", "Voltage Value (V)", "          Mean", "Display Power", "Cancel"},
+        {0, "图表", "电压/电阻/功率", "电压值(V)", "          平均值", "曲线", "显示功率曲线", "取消"},
+        {1, "Plot", "Voltage/Resistance/Power", "Voltage Value (V)", "          Mean", "Curve", "Display Power", "Cancel"},
     };
     for (const Expect& e : expects) {
         form->ChangeLanguage(e.language);
@@ -299,6 +368,8 @@ TEST_F(ChartWindowTest, TextsInBothLanguages)
         EXPECT_EQ(plot->plotTitle(), QString::fromUtf8(e.title));
         EXPECT_EQ(plot->axisTitle(C::ChannelV), QString::fromUtf8(e.axisV));
         EXPECT_EQ(plot->legendCell(0, 4), QString::fromUtf8(e.legendMean));
+        // The first column names the curves of the rows below it.
+        EXPECT_EQ(plot->legendCell(0, 0), QString::fromUtf8(e.legendCurve));
         EXPECT_EQ(form->CheckRadioBoxCurvePower->text(), QString::fromUtf8(e.box));
         EXPECT_EQ(form->ButtonCancel->text(), QString::fromUtf8(e.cancel));
     }

@@ -10,6 +10,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <cmath>
 
 namespace {
@@ -234,6 +235,52 @@ TEST(PlotDataFileRead, FilesThatAreNoPlotFilesAreRefusedAndAddNothing)
         EXPECT_FALSE(result.ok);
         EXPECT_TRUE(result.error.contains(QLatin1String(c.errorPart))) << result.error.toStdString();
         EXPECT_EQ(channels[0].size(), 1) << "a refused file adds no points";
+    }
+}
+
+// The line limit counts the text of a line, not its end: the longest line allowed is
+// read whatever its line end, one character more is refused.
+TEST(PlotDataFileRead, TheLineLimitDoesNotCountTheLineEnd)
+{
+    PlotFileReadLimits limits;
+    const int limit = limits.maxLineLength;
+    const auto lineOf = [](int length) {   // a point, padded with blanks
+        const QByteArray point = "1\t2";
+        return point + QByteArray(length - point.size(), ' ');
+    };
+    struct Case {
+        const char* name;
+        QByteArray lastLine;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"limit, CR LF", lineOf(limit) + "\r\n", true},
+        {"limit, LF", lineOf(limit) + "\n", true},
+        {"limit, last line without end", lineOf(limit), true},
+        {"one more, CR LF", lineOf(limit + 1) + "\r\n", false},
+        {"one more, LF", lineOf(limit + 1) + "\n", false},
+        {"one more, last line without end", lineOf(limit + 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVector<PlotChannelData> channels(1);
+        const PlotFileReadResult result = ReadBytes("a\tb\r\n2\t3\r\n" + c.lastLine, channels, limits);
+        EXPECT_EQ(result.ok, c.ok) << result.error.toStdString();
+        EXPECT_EQ(channels[0].size(), c.ok ? 2 : 0);
+    }
+}
+
+// Only regular files are opened: a named pipe would block until a writer came.
+TEST(PlotDataFileRead, APipeOrFolderIsRefusedWithoutWaiting)
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("x.plt"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : {pipe, dir.path()}) {
+        QVector<PlotChannelData> channels(1);
+        const PlotFileReadResult result = LoadPlotDataFile(path, channels);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.error.contains(QStringLiteral("Not a regular file"))) << result.error.toStdString();
     }
 }
 

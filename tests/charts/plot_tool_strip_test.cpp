@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -258,6 +259,27 @@ TEST_F(StripFixture, FileFailuresGoToTheErrorHandlerWithTheirPrefix)
     EXPECT_EQ(plot->graph(0)->dataCount(), 11);
 }
 
+// A named pipe or a folder picked as a plot file is refused at once, in the operator's
+// language, and the plot keeps what it shows (a pipe used to block the window).
+TEST_F(StripFixture, APipeOrFolderIsNotOpenedAndThePlotStays)
+{
+    const int before = plot->graph(0)->dataCount();
+    const QString pipe = dir.filePath(QStringLiteral("x.plt"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const std::pair<QString, quint8> cases[] = {{pipe, 1}, {pipe, 0}, {dir.path(), 1}};
+    for (const auto& [path, language] : cases) {
+        UILanguage = language;
+        messages.clear();
+        EXPECT_FALSE(strip->OpenPlotFile(path));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0].kind, MessageKind::Error);
+        EXPECT_TRUE(messages[0].text.contains(language == 0 ? QStringLiteral("不是普通文件") : QStringLiteral("Not a regular file")))
+            << messages[0].text.toStdString();
+        EXPECT_EQ(plot->graph(0)->dataCount(), before);
+    }
+    UILanguage = 1;
+}
+
 TEST_F(StripFixture, PicturesTakeTheirTypeFromTheExtension)
 {
     struct Case {
@@ -276,15 +298,39 @@ TEST_F(StripFixture, PicturesTakeTheirTypeFromTheExtension)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].text.contains(QStringLiteral("plot.txt")));
 
-    // The button takes the type picked in the dialog when the name has none.
-    PlotToolStrip::SetFileChooser([&](QWidget*, PlotToolStrip::FilePurpose purpose, const QString&, const QString&,
-                                      const QString&, QString* selected) {
-        EXPECT_EQ(purpose, PlotToolStrip::FilePurpose::SavePicture);
-        *selected = QStringLiteral("PNG (*.png)");
-        return dir.filePath(QStringLiteral("picked"));
-    });
-    Click(PlotToolStrip::SavePictureTool);
-    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("picked.png"))));
+    // The dialog offers PNG first, every type by name, in the operator's language; the
+    // button takes the type picked when the name has none, and shows where it went.
+    QStringList saved;
+    const SavedFileHandler previousSaved = SetSavedFileHandler([&](const QString& path) { saved << path; });
+    struct Pick {
+        quint8 language;
+        int type;   // index of the type picked in the dialog
+        const char* extension;
+    };
+    for (const Pick& pick : {Pick{1, 1, ".jpg"}, Pick{0, 2, ".bmp"}, Pick{1, 3, ".pdf"}}) {
+        UILanguage = pick.language;
+        QString offered, filter;
+        PlotToolStrip::SetFileChooser([&](QWidget*, PlotToolStrip::FilePurpose purpose, const QString&, const QString&,
+                                          const QString& filters, QString* selected) {
+            EXPECT_EQ(purpose, PlotToolStrip::FilePurpose::SavePicture);
+            offered = *selected;
+            filter = filters;
+            *selected = filters.split(QStringLiteral(";;")).value(pick.type);
+            return dir.filePath(QStringLiteral("picked%1").arg(pick.type));
+        });
+        Click(PlotToolStrip::SavePictureTool);
+        const QString expected = dir.filePath(QStringLiteral("picked%1").arg(pick.type) + QLatin1String(pick.extension));
+        EXPECT_TRUE(QFile::exists(expected)) << expected.toStdString();
+        EXPECT_EQ(saved.value(saved.size() - 1), expected);
+        EXPECT_EQ(filter, PictureFilters(pick.language).join(QStringLiteral(";;")));
+        EXPECT_EQ(offered, PictureFilters(pick.language).first());
+    }
+    EXPECT_EQ(PictureFilters(1), (QStringList{QStringLiteral("PNG image (*.png)"), QStringLiteral("JPG image (*.jpg *.jpeg)"),
+                                              QStringLiteral("BMP bitmap (*.bmp)"), QStringLiteral("PDF document (*.pdf)")}));
+    EXPECT_TRUE(PictureFilters(0).first().startsWith(QStringLiteral("PNG 图像")));
+    EXPECT_EQ(saved.size(), 3);
+    SetSavedFileHandler(previousSaved);
+    UILanguage = 1;
 }
 
 TEST_F(StripFixture, PrintingDrawsThePlotOnThePage)

@@ -11,7 +11,10 @@
 #include <QSerialPort>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <utility>
+#include <QApplication>
+#include <QWheelEvent>
 
 using namespace consoletest;
 
@@ -101,18 +104,46 @@ TEST_F(ApplyWire, SetValueAboveALoweredMaximumIsShownAndSentClamped)
     EXPECT_EQ(load.Log(), (QStringList{"CCBLOCK cmd=1 10"}));
 }
 
-TEST_F(ApplyWire, KnobStepsAreHalfTheStoredStepsAndAKeyAppliesTheValue)
+struct KnobGestureCase {
+    const char* name;
+    std::function<void(Knob*)> gesture;
+    QStringList wire;   // what the load gets, starting from 10 V
+};
+
+// One arrow key, page key or wheel notch moves the set value by exactly the step the
+// settings dialog shows and stores (0.01 / 1 / 0.04 here), and the load gets that value.
+TEST_F(ApplyWire, EachKnobGestureMovesExactlyTheStepOfTheSettings)
 {
     Connect();
-    SystemPara.CV = ModeKnobPara{0.1, 2, 0.04, 120};
-    ShowMode(ModeCV, 10);
-    EXPECT_DOUBLE_EQ(view->iKnobVCRP->keyStep(), 0.05);
-    EXPECT_DOUBLE_EQ(view->iKnobVCRP->pageStep(), 1);
-    EXPECT_DOUBLE_EQ(view->iKnobVCRP->wheelStep(), 0.02);
+    SystemPara.CV = ModeKnobPara{0.01, 1, 0.04, 120};
+    auto wheel = [](Knob* knob, int delta) {
+        const QPointF at(knob->width() / 2.0, knob->height() / 2.0);
+        QWheelEvent event(at, knob->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(knob, &event);
+    };
+    const KnobGestureCase cases[] = {
+        {"arrow up", [](Knob* k) { QTest::keyClick(k, Qt::Key_Up); }, {"FLOAT 0A03 10.01", "CMD 2"}},
+        {"arrow left", [](Knob* k) { QTest::keyClick(k, Qt::Key_Left); }, {"FLOAT 0A03 9.99", "CMD 2"}},
+        {"page up", [](Knob* k) { QTest::keyClick(k, Qt::Key_PageUp); }, {"FLOAT 0A03 11", "CMD 2"}},
+        {"page down", [](Knob* k) { QTest::keyClick(k, Qt::Key_PageDown); }, {"FLOAT 0A03 9", "CMD 2"}},
+        {"wheel notch up", [wheel](Knob* k) { wheel(k, 120); }, {"FLOAT 0A03 10.04", "CMD 2"}},
+        {"wheel notch down", [wheel](Knob* k) { wheel(k, -120); }, {"FLOAT 0A03 9.96", "CMD 2"}},
+    };
+    for (const KnobGestureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowMode(ModeCV, 10);
+        EXPECT_DOUBLE_EQ(view->iKnobVCRP->keyStep(), 0.01);
+        EXPECT_DOUBLE_EQ(view->iKnobVCRP->pageStep(), 1);
+        EXPECT_DOUBLE_EQ(view->iKnobVCRP->wheelStep(), 0.04);
+        view->iKnobVCRP->setFocus();
+        load.ClearLog();
+        c.gesture(view->iKnobVCRP);
+        // The wheel's change is finished once the wheel rests.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return load.Log().size() >= c.wire.size(); }, 2000));
+        EXPECT_EQ(load.Log(), c.wire);
+    }
     EXPECT_EQ(view->iKnobVCRP->unit(), QStringLiteral("V"));
-    view->iKnobVCRP->setFocus();
-    QTest::keyClick(view->iKnobVCRP, Qt::Key_PageUp);
-    EXPECT_EQ(load.Log(), (QStringList{"FLOAT 0A03 11", "CMD 2"}));
 }
 
 TEST_F(ApplyWire, ApplyWhileBusyIsDropped)

@@ -197,7 +197,10 @@ TEST_F(OneOwner, ALinkPulledDuringARunKeepsTheLockAndPollingLivesAfterTheRun)
         sim->removePortFor(800);
         ASSERT_TRUE(DelayMsUntil([&] { return !form->Link().IsPortOpen(); }, 5000));
         ASSERT_TRUE(DelayMsUntil([&] { return form->Link().IsPortOpen() && CommOK && !form->Link().IsReconnecting(); },
-                                 20000));
+                                 20000))
+            << "port open " << form->Link().IsPortOpen() << ", comm ok " << CommOK << ", reconnecting "
+            << form->Link().IsReconnecting() << ", port present " << sim->isPortPresent() << ", status "
+            << form->Link().StatusBarCommText().toStdString();
         EXPECT_TRUE(run.running()) << "the run goes on";
         EXPECT_EQ(ConsoleLocked(), locked) << "the window stays as the run locked it";
         EXPECT_FALSE(BatteryButton()->isEnabled()) << "the link restart opened no way to a second run";

@@ -140,7 +140,11 @@ TEST_F(LinkState, StatusTextsFollowTheLanguage)
     link->RefreshStatusTexts();
     EXPECT_EQ(link->StatusBarModelText(), QStringLiteral("Model: KX-37 DC Electronic Load"));
     EXPECT_EQ(link->StatusBarCommText(), QStringLiteral("Comm Waiting..."));
-    EXPECT_TRUE(link->StatusBarSystemText().isEmpty());
+    // While the load is silent the system field says what to check, in the language.
+    EXPECT_EQ(link->StatusBarSystemText(), QStringLiteral("No answer: check the cable, port, address and baud rate"));
+    UILanguage = 0;
+    link->RefreshStatusTexts();
+    EXPECT_EQ(link->StatusBarSystemText(), QStringLiteral("无应答：请检查电缆、端口、地址和波特率"));
 }
 
 TEST_F(LinkState, CommFailedMessageOnlyWhileTheLinkIsDown)

@@ -75,6 +75,8 @@ TEST(ProgramPreviewData, PointsAtStepStartsAndAxesThatFrameThem)
     }
     const ProgramPreviewData data = BuildProgramPreview(model);
     EXPECT_EQ(data.points, (QVector<QPointF>{{0, 5}, {2, 10}, {5, 2}}));
+    // Drawn as the load runs it: each value held for its delay, the last one too.
+    EXPECT_EQ(data.outline, (QVector<QPointF>{{0, 5}, {2, 5}, {2, 10}, {5, 10}, {5, 2}, {6, 2}}));
     EXPECT_DOUBLE_EQ(data.xMinimum, 0);
     EXPECT_DOUBLE_EQ(data.xSpan, 6.5);
     EXPECT_DOUBLE_EQ(data.yMinimum, 2);
@@ -89,6 +91,22 @@ TEST(ProgramPreviewData, PointsAtStepStartsAndAxesThatFrameThem)
     EXPECT_DOUBLE_EQ(one.ySpan, 1);
 }
 
+// A long last step stays on show: the X span grows by the same rule to the end of its
+// hold; otherwise the Part's span holds (above).
+TEST(ProgramPreviewData, TheLastHoldStaysInsideTheXAxis)
+{
+    ProgramTableModel model;
+    model.SetStepCount(2);
+    model.SetText(1, ProgramTableModel::ColumnSet, QStringLiteral("1"));
+    model.SetText(1, ProgramTableModel::ColumnDelay, QStringLiteral("1"));
+    model.SetText(2, ProgramTableModel::ColumnSet, QStringLiteral("3"));
+    model.SetText(2, ProgramTableModel::ColumnDelay, QStringLiteral("10"));
+    const ProgramPreviewData data = BuildProgramPreview(model);
+    EXPECT_EQ(data.outline, (QVector<QPointF>{{0, 1}, {1, 1}, {1, 3}, {11, 3}}));
+    EXPECT_DOUBLE_EQ(data.xMinimum, 0);
+    EXPECT_DOUBLE_EQ(data.xSpan, 11 * 1.1 + 1);
+}
+
 TEST_F(ProgramPageTest, GraphTogglesThePreviewWhichFollowsTheTable)
 {
     FillProgram({{"5.000", "2"}, {"10.000", "3"}, {"2.000", "1"}});
@@ -98,6 +116,8 @@ TEST_F(ProgramPageTest, GraphTogglesThePreviewWhichFollowsTheTable)
     QTest::mouseClick(page->ButtonProgramGraph, Qt::LeftButton);
     ASSERT_FALSE(previewPanel->isHidden());
     EXPECT_EQ(plot->Points(), (QVector<QPointF>{{0, 5}, {2, 10}, {5, 2}}));
+    // The line on show is the staircase the load runs, not ramps between step starts.
+    EXPECT_EQ(plot->Outline(), (QVector<QPointF>{{0, 5}, {2, 5}, {2, 10}, {5, 10}, {5, 2}, {6, 2}}));
     EXPECT_DOUBLE_EQ(plot->xAxis->range().lower, 0);
     EXPECT_DOUBLE_EQ(plot->xAxis->range().size(), 6.5);
     EXPECT_DOUBLE_EQ(plot->yAxis->range().lower, 2);
@@ -108,6 +128,7 @@ TEST_F(ProgramPageTest, GraphTogglesThePreviewWhichFollowsTheTable)
     // An edit redraws it.
     model().setData(model().index(2, ProgramTableModel::ColumnSet), QStringLiteral("20"));
     EXPECT_EQ(plot->Points().last(), QPointF(5, 20));
+    EXPECT_EQ(plot->Outline().last(), QPointF(6, 20));
 
     QTest::mouseClick(page->ButtonProgramGraph, Qt::LeftButton);
     EXPECT_TRUE(previewPanel->isHidden()) << "Graph again hides it";
@@ -141,7 +162,8 @@ TEST_F(ProgramPageTest, PreviewMenuSwitchesMouseModeAndZooms)
     EXPECT_DOUBLE_EQ(plot->xAxis->range().size(), span * 2);
     plot->MenuAction(QStringLiteral("ZoomToFit"))->trigger();
     EXPECT_DOUBLE_EQ(plot->xAxis->range().lower, 0);
-    EXPECT_DOUBLE_EQ(plot->xAxis->range().upper, 2);
+    // Auto scale fits the program as drawn, the last step's hold (2 s + 3 s) included.
+    EXPECT_DOUBLE_EQ(plot->xAxis->range().upper, 5);
 }
 
 TEST_F(ProgramPageTest, PreviewPrintsIntoAPdfFile)
@@ -205,6 +227,51 @@ TEST_F(ProgramPageTest, FieldsShowTheEditorAndPassTheOperatorsInputOn)
     deleteRow->trigger();
     EXPECT_EQ(Column(ProgramTableModel::ColumnSet), (QStringList{"1", "3", "4.000", "8.000"}));
     EXPECT_EQ(page->bsComboBoxProgramStepTotal->currentText(), QStringLiteral("4"));
+}
+
+struct TabCase {
+    int row, column;
+    Qt::Key key;
+    bool editing;   // the key is pressed in the cell's editor after typing
+    int toRow, toColumn;
+};
+
+// Tab and Shift+Tab go from a delay to the next step's set value and back, in browsing
+// and while a cell is edited: the read-only step numbers take no stop. Arrow keys still
+// reach them.
+TEST_F(ProgramPageTest, TabStepsOverTheStepNumbers)
+{
+    FillProgram({{"1", "1"}, {"2", "1"}, {"3", "1"}});
+    window->show();
+    QTableView* grid = page->AdvStringGridProgram;
+    using M = ProgramTableModel;
+    const TabCase cases[] = {
+        {0, M::ColumnSet, Qt::Key_Tab, false, 0, M::ColumnDelay},
+        {0, M::ColumnDelay, Qt::Key_Tab, false, 1, M::ColumnSet},
+        {1, M::ColumnSet, Qt::Key_Backtab, false, 0, M::ColumnDelay},
+        {2, M::ColumnDelay, Qt::Key_Tab, false, 0, M::ColumnSet},   // wraps to the first step
+        {0, M::ColumnSet, Qt::Key_Backtab, false, 2, M::ColumnDelay},
+        {1, M::ColumnDelay, Qt::Key_Tab, true, 2, M::ColumnSet},
+        {2, M::ColumnSet, Qt::Key_Backtab, true, 1, M::ColumnDelay},
+        {1, M::ColumnSet, Qt::Key_Left, false, 1, M::ColumnStep},
+    };
+    for (const TabCase& c : cases) {
+        SCOPED_TRACE(QStringLiteral("from %1,%2 key %3%4").arg(c.row).arg(c.column).arg(int(c.key)).arg(c.editing ? " editing" : "").toStdString());
+        grid->setCurrentIndex(model().index(c.row, c.column));
+        grid->setFocus();
+        QWidget* target = grid;
+        if (c.editing) {
+            QTest::keyClick(grid, Qt::Key_5);
+            target = grid->findChild<QLineEdit*>();
+            ASSERT_NE(target, nullptr);
+        }
+        QTest::keyClick(target, c.key, c.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->currentIndex().row(), c.toRow);
+        EXPECT_EQ(grid->currentIndex().column(), c.toColumn);
+    }
+    // The edits were kept on the way.
+    EXPECT_EQ(model().Text(2, ProgramTableModel::ColumnDelay), QStringLiteral("5.000"));
 }
 
 TEST_F(ProgramPageTest, RunDisablesRunAndEnablesStopUntilTheEnd)

@@ -7,6 +7,7 @@
 
 #include "app/DataStru.h"
 #include "app/Messages.h"
+#include "results/ExportDestination.h"
 #include "results/ResultExport.h"
 #include "results/ResultStore.h"
 #include "results/QueryAutoTestForm_Unit.h"
@@ -15,6 +16,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -42,6 +44,8 @@ protected:
     {
         UILanguage = 1;
         InstallLanguage(1);
+        previousIniPath = IniPath;
+        IniPath = QDir(folder.Path()).filePath(QStringLiteral("syscfg.ini"));
         // Exports go to the temporary folder: one of our own, so tests can run side by side.
         previousTmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", tmp.path().toLocal8Bit());
@@ -52,13 +56,24 @@ protected:
             return MessageAnswer::Ok;
         });
         previousOpener = SetExportedFileOpener([this](const QString& path) { opened << path; });
+        // The save dialog takes the file offered; the saved-file box records its path.
+        previousChooser = SetExportFileChooser([this](QWidget*, const QString& title, const QString& proposed,
+                                                      const QString& filter) {
+            chooserTitles << title;
+            chooserFilters << filter;
+            return chooserAnswer.isNull() ? proposed : chooserAnswer;
+        });
+        previousSaved = SetSavedFileHandler([this](const QString& path) { savedBoxes << path; });
     }
     void TearDown() override
     {
         form.reset();
         SetMessageHandler(previousHandler);
         SetExportedFileOpener(previousOpener);
+        SetExportFileChooser(previousChooser);
+        SetSavedFileHandler(previousSaved);
         qputenv("TMPDIR", previousTmp);
+        IniPath = previousIniPath;
         UILanguage = 1;
         InstallLanguage(1);
     }
@@ -70,6 +85,12 @@ protected:
         form.reset(f);
         f->Timer1Timer();   // what the window's timer does 100 ms after it opened
         return *f;
+    }
+    // Clicks an export button and waits until the worker has ended.
+    void ExportWith(void (ResultQueryForm::*click)())
+    {
+        (form.get()->*click)();
+        form->WaitForWork();
     }
     template <typename T>
     T* Control(const char* name) const { return form->findChild<T*>(QString::fromLatin1(name)); }
@@ -105,9 +126,16 @@ protected:
     ProgramFolder folder;
     QTemporaryDir tmp;
     QByteArray previousTmp;
+    QString previousIniPath;
     std::unique_ptr<ResultQueryForm> form;
     MessageHandler previousHandler;
     ExportedFileOpener previousOpener;
+    ExportFileChooser previousChooser;
+    SavedFileHandler previousSaved;
+    QString chooserAnswer;   // null: the file offered
+    QStringList chooserTitles;
+    QStringList chooserFilters;
+    QStringList savedBoxes;
     MessageAnswer answer = MessageAnswer::Yes;
     QStringList messages;
     QStringList opened;

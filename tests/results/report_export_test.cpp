@@ -2,10 +2,17 @@
 // .xlsx and .docx through LibreOffice headless, the CSV through Python's csv module.
 #include "QueryTestSupport.h"
 
+#include "app/IniFile.h"
+
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <functional>
 
 using namespace resulttest;
 
@@ -97,7 +104,7 @@ TEST_F(ReportExportTest, BatteryReportListsEveryRowOnNumberedPages)
 TEST_F(ReportExportTest, SpreadsheetHasTheSheetNameTheColumnsAndNoHiddenColumn)
 {
     TwoRuns();
-    form->ButtonSaveToXLSClick();
+    ExportWith(&ResultQueryForm::ButtonSaveToXLSClick);
     const QString xlsx = tmp.filePath(QStringLiteral("Load_AutoTest.xlsx"));
     ASSERT_EQ(opened, QStringList({xlsx}));
     const QString fods = ConvertWithLibreOffice(xlsx, QStringLiteral("fods"), tmp.filePath(QStringLiteral("lo")));
@@ -145,7 +152,7 @@ TEST_F(ReportExportTest, ChineseBatterySpreadsheetSheetName)
     InstallLanguage(0);
     Open<TQueryBattTestForm>();
     ASSERT_EQ(form->Model().rowCount(), 1);
-    form->ButtonSaveToXLSClick();
+    ExportWith(&ResultQueryForm::ButtonSaveToXLSClick);
     const QString xlsx = tmp.filePath(QStringLiteral("Load_BatteryTest.xlsx"));
     ASSERT_EQ(opened, QStringList({xlsx}));
     const QVector<OdfTable> tables = ReadOdfTables(ConvertWithLibreOffice(xlsx, QStringLiteral("fods"), tmp.filePath(QStringLiteral("lo"))));
@@ -161,7 +168,7 @@ TEST_F(ReportExportTest, ChineseBatterySpreadsheetSheetName)
 TEST_F(ReportExportTest, DocumentHasTitleTableWidthsAndOrientation)
 {
     TwoRuns();
-    form->ButtonSaveToDOCClick();
+    ExportWith(&ResultQueryForm::ButtonSaveToDOCClick);
     const QString docx = tmp.filePath(QStringLiteral("Load_AutoTest.docx"));
     ASSERT_EQ(opened, QStringList({docx}));
     const QString fodt = ConvertWithLibreOffice(docx, QStringLiteral("fodt"), tmp.filePath(QStringLiteral("lo")));
@@ -201,7 +208,7 @@ TEST_F(ReportExportTest, DocumentHasTitleTableWidthsAndOrientation)
     ASSERT_TRUE(log.Append({QDateTime::currentDateTime(), 3.7, 1, 0.5}));
     log.Close();
     Open<TQueryBattTestForm>();
-    form->ButtonSaveToDOCClick();
+    ExportWith(&ResultQueryForm::ButtonSaveToDOCClick);
     const QString batteryDoc = tmp.filePath(QStringLiteral("Load_BatteryTest.docx"));
     const QString batteryXml = ReadText(ConvertWithLibreOffice(batteryDoc, QStringLiteral("fodt"), tmp.filePath(QStringLiteral("lo"))));
     EXPECT_TRUE(batteryXml.contains(QStringLiteral(">BatteryTest Record</text:span>")));
@@ -217,7 +224,7 @@ TEST_F(ReportExportTest, CsvReadsBackWithPythonsCsvModule)
     Open<TQueryAutoTestForm>();
     SetRange(At(2024, 3, 5, 0, 0, 0), At(2024, 3, 5, 23, 59, 59));
     form->ButtonQueryClick();
-    form->ButtonSaveToCSVClick();
+    ExportWith(&ResultQueryForm::ButtonSaveToCSVClick);
     const QString csv = tmp.filePath(QStringLiteral("Load_AutoTest.csv"));
     ASSERT_EQ(opened, QStringList({csv}));
     const QString json = RunAndRead(QStringLiteral("/usr/bin/python3"),
@@ -245,13 +252,120 @@ TEST_F(ReportExportTest, ExportThatCannotBeWrittenSaysSoAndOpensNothing)
     // A folder where the export file should be: no writer can replace it.
     for (const char* name : {"Load_AutoTest.xlsx", "Load_AutoTest.docx", "Load_AutoTest.csv"})
         ASSERT_TRUE(QDir(tmp.path()).mkpath(QString::fromLatin1(name) + QStringLiteral("/inside")));
-    form->ButtonSaveToXLSClick();
-    form->ButtonSaveToDOCClick();
-    form->ButtonSaveToCSVClick();
+    ExportWith(&ResultQueryForm::ButtonSaveToXLSClick);
+    ExportWith(&ResultQueryForm::ButtonSaveToDOCClick);
+    ExportWith(&ResultQueryForm::ButtonSaveToCSVClick);
     EXPECT_TRUE(opened.isEmpty());
     ASSERT_EQ(messages.size(), 3);
     for (const QString& message : messages)
         EXPECT_TRUE(message.startsWith(QStringLiteral("Export failed:"))) << message.toStdString();
+}
+
+
+// The operator picks the file: a name typed without extension gets the export's, the
+// folder is remembered in the parameter file and offered next time, the file is opened
+// and its path shown; cancelling the dialog writes nothing.
+TEST_F(ReportExportTest, ExportsAskWhereToSaveRememberTheFolderAndShowThePath)
+{
+    TwoRuns();
+    QTemporaryDir elsewhere;
+    chooserAnswer = elsewhere.filePath(QStringLiteral("line 3 results"));
+    ExportWith(&ResultQueryForm::ButtonSaveToCSVClick);
+    const QString written = elsewhere.filePath(QStringLiteral("line 3 results.csv"));
+    EXPECT_TRUE(QFileInfo(written).isFile());
+    EXPECT_EQ(opened, QStringList({written}));
+    EXPECT_EQ(savedBoxes, QStringList({written}));
+    EXPECT_EQ(form->LastExportPath(), written);
+    EXPECT_EQ(chooserFilters, QStringList({QStringLiteral("CSV file (*.csv)")}));
+    EXPECT_EQ(IniFile(IniPath).ReadWholeString(QStringLiteral("ExportPara"), QStringLiteral("LastFolder"), QString()),
+              elsewhere.path());
+    EXPECT_EQ(form->ExportPath(QStringLiteral("docx")), elsewhere.filePath(QStringLiteral("Load_AutoTest.docx")));
+
+    // Cancelled: nothing written, opened or shown.
+    chooserAnswer = QStringLiteral("");
+    ExportWith(&ResultQueryForm::ButtonSaveToXLSClick);
+    EXPECT_FALSE(form->WorkRunning());
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(savedBoxes.size(), 1);
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    // A remembered folder that is gone: the temporary folder is offered again.
+    IniFile(IniPath).WriteString(QStringLiteral("ExportPara"), QStringLiteral("LastFolder"),
+                                 elsewhere.filePath(QStringLiteral("gone")));
+    EXPECT_EQ(form->ExportPath(QStringLiteral("csv")), tmp.filePath(QStringLiteral("Load_AutoTest.csv")));
+}
+
+// While an export runs on the worker the window shows the gauge with its Cancel and
+// keeps the controls that would change the rows disabled; all comes back at the end.
+TEST_F(ReportExportTest, TheGaugeShowsWhileAnExportRunsAndTheControlsComeBack)
+{
+    TwoRuns();
+    form->show();
+    form->ButtonSaveToCSVClick();
+    ASSERT_TRUE(form->WorkRunning());
+    EXPECT_TRUE(Control<QProgressBar>("ExportGauge")->isVisible());
+    EXPECT_TRUE(Control<QPushButton>("ButtonExportCancel")->isEnabled());
+    EXPECT_EQ(Control<QLabel>("LabelExportGauge")->text(), QStringLiteral("Exporting: 0 of 5 rows"));
+    for (const char* name : {"ButtonQuery", "ButtonDelete", "ButtonDeleteFile", "ButtonSaveToXLS", "ButtonPreview"})
+        EXPECT_FALSE(Control<QPushButton>(name)->isEnabled()) << name;
+    form->ButtonSaveToXLSClick();   // a second export waits for none: it is refused
+    form->WaitForWork();
+    EXPECT_EQ(opened, QStringList({tmp.filePath(QStringLiteral("Load_AutoTest.csv"))}));
+    EXPECT_FALSE(Control<QProgressBar>("ExportGauge")->isVisible());
+    for (const char* name : {"ButtonQuery", "ButtonDelete", "ButtonDeleteFile", "ButtonSaveToXLS", "ButtonPreview"})
+        EXPECT_TRUE(Control<QPushButton>(name)->isEnabled()) << name;
+}
+
+// A writer stopped half-way (Cancel) or failing leaves the earlier file of the target's
+// name as it was and no work file beside it; one that completes replaces it.
+TEST(ExportWriters, AStoppedExportLeavesTheEarlierFileAndNothingElse)
+{
+    QTemporaryDir dir;
+    ExportSource source;
+    source.Headers = {QStringLiteral("No."), QStringLiteral("Value")};
+    source.RowCount = 3 * ExportChunkRows;
+    source.Fetch = [](int first, int count) {
+        QVector<QStringList> rows;
+        for (int i = first; i < first + count; ++i)
+            rows.append({QString::number(i + 1), QStringLiteral("1.250")});
+        return rows;
+    };
+    using Writer = std::function<bool(const QString&, QString*, const ExportProgress&)>;
+    const std::pair<const char*, Writer> writers[] = {
+        {"old.csv", [&](const QString& p, QString* e, const ExportProgress& g) { return ExportCsv(p, source, e, g); }},
+        {"old.xlsx", [&](const QString& p, QString* e, const ExportProgress& g) { return ExportXlsx(p, QStringLiteral("S"), source, e, g); }},
+        {"old.docx", [&](const QString& p, QString* e, const ExportProgress& g) { return ExportDocx(p, QStringLiteral("T"), source, false, e, g); }},
+    };
+    for (const auto& [name, write] : writers) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("earlier export");
+        }
+        QVector<int> seen;
+        QString error;
+        EXPECT_FALSE(write(path, &error, [&](int done, int total) {
+            EXPECT_EQ(total, source.RowCount);
+            seen << done;
+            return seen.size() < 2;   // Cancel after the second chunk
+        }));
+        EXPECT_EQ(error, ExportCancelledText());
+        EXPECT_EQ(seen, (QVector<int>{ExportChunkRows, 2 * ExportChunkRows}));
+        QFile kept(path);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("earlier export"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 1)
+            << QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString();
+
+        seen.clear();
+        ASSERT_TRUE(write(path, &error, [&](int done, int) { seen << done; return true; })) << error.toStdString();
+        EXPECT_EQ(seen.last(), source.RowCount);
+        EXPECT_GT(QFileInfo(path).size(), 1000);
+        ASSERT_TRUE(QFile::remove(path));
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+    }
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QLayout>
 #include <QTableView>
 
 using namespace resulttest;
@@ -90,6 +92,32 @@ TEST_F(WindowLookTest, QueryWindowsShowEveryCaptionWholeInBothLanguages)
         ExpectNothingCut(language == 0 ? "battery, Chinese" : "battery, English");
         EXPECT_EQ(form->Model().rowCount(), 41);
         Save(*form, QStringLiteral("results_query_battery") + suffix);
+    }
+}
+
+// While an export runs the window shows its gauge, the rows done of the total and Cancel,
+// whole in both languages.
+TEST_F(WindowLookTest, TheExportGaugeShowsWholeInBothLanguages)
+{
+    StoreRuns();
+    for (quint8 language : {quint8(1), quint8(0)}) {
+        UILanguage = language;
+        InstallLanguage(language);
+        Open<TQueryBattTestForm>();
+        form->setWindowTitle(ResultQueryForm::Caption(ResultKind::Battery, language));
+        form->show();
+        QApplication::processEvents();
+        form->ButtonSaveToCSVClick();
+        ASSERT_TRUE(form->WorkRunning());
+        form->layout()->activate();   // the gauge row laid out before the worker's end is handled
+        auto* label = Control<QLabel>("LabelExportGauge");
+        auto* cancel = Control<QPushButton>("ButtonExportCancel");
+        EXPECT_EQ(label->text(), language == 0 ? QStringLiteral("导出：0 / 41 行") : QStringLiteral("Exporting: 0 of 41 rows"));
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+        EXPECT_GE(cancel->width(), cancel->fontMetrics().horizontalAdvance(cancel->text()) + 8);
+        EXPECT_GE(Control<QProgressBar>("ExportGauge")->width(), 100);
+        Save(*form, language == 0 ? QStringLiteral("results_query_export_zh.png") : QStringLiteral("results_query_export.png"));
+        form->WaitForWork();
     }
 }
 

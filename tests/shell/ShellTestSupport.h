@@ -58,8 +58,14 @@ protected:
     // Starts the simulated load and a parameter file that points the program at it.
     void startLoad(const QString& extraKeys = QString(), quint8 language = 1)
     {
-        sim = std::make_unique<LoadSimulator>();
-        ASSERT_TRUE(sim->start());
+        // The program opens a link of its own that keeps its name when the simulated port
+        // is pulled and comes back: a pseudo-terminal's number may meanwhile go to another
+        // process, as a USB adapter's name does not.
+        SimConfig config;
+        config.linkPath = portFolder.filePath(QStringLiteral("ttyLoad"));
+        sim = std::make_unique<LoadSimulator>(config);
+        QString error;
+        ASSERT_TRUE(sim->start(&error)) << error.toStdString();
         writeIni(QStringLiteral("[SystemPara]\r\nCommPort=%1\r\nAutoDetectLanguage=0\r\nManualLanguage=%2\r\n%3")
                      .arg(sim->portPath())
                      .arg(language)
@@ -93,6 +99,7 @@ protected:
     }
 
     QTemporaryDir folder;
+    QTemporaryDir portFolder;
     std::unique_ptr<LoadSimulator> sim;
     std::unique_ptr<TMainForm> form;
     std::vector<Shown> shown;

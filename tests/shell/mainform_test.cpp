@@ -9,12 +9,16 @@
 #include "app/Messages.h"
 #include "app/Waits.h"
 #include "control/ConsoleFlags.h"
+#include "shell/HelpManual.h"
 #include "shell/MainForm_unit.h"
 #include "console/settings/SysConfigApply.h"
 #include "sim/LoadSimulator.h"
 #include "ui/Knob.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <QLabel>
 #include <QPushButton>
 #include <QSerialPort>
@@ -156,12 +160,65 @@ TEST_F(MainFormTest, LanguageSwitchFollowsTheStatusBarRule)
     EXPECT_EQ(tab->text(), QStringLiteral("marker"));
 }
 
-TEST_F(MainFormTest, HelpNamesTheMissingFile)
+TEST_F(MainFormTest, HelpNamesTheMissingManual)
 {
+    std::vector<QUrl> opened;
+    const ManualOpener previous = SetManualOpener([&opened](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
     createForm();
     form->ImageButtonSystemHelpClick();
+    SetManualOpener(previous);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("English(United States).chm"))) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.contains(folder.filePath(QStringLiteral("manual/en/index.html"))))
+        << shown[0].text.toStdString();
+    EXPECT_TRUE(opened.empty());
+}
+
+struct HelpCase {
+    quint8 language;
+    bool byF1;
+    const char* page;
+};
+
+// Help and F1 open the manual of the interface language in the desktop's browser (the
+// opener sees the address); the manual is the one the build placed beside the program.
+TEST_F(MainFormTest, HelpAndF1OpenTheManualOfTheLanguage)
+{
+    const QString shipped = qEnvironmentVariable("TAUREX_BINARY_DIR") + QStringLiteral("/manual");
+    ASSERT_TRUE(QFileInfo::exists(shipped + QStringLiteral("/en/index.html"))) << "the build copies the manual";
+    ASSERT_TRUE(QFileInfo::exists(shipped + QStringLiteral("/zh/index.html")));
+    for (const char* language : {"en", "zh"}) {
+        QDir().mkpath(folder.filePath(QStringLiteral("manual/%1").arg(QLatin1String(language))));
+        QFile::copy(QStringLiteral("%1/%2/index.html").arg(shipped, QLatin1String(language)),
+                    folder.filePath(QStringLiteral("manual/%1/index.html").arg(QLatin1String(language))));
+    }
+    std::vector<QUrl> opened;
+    const ManualOpener previous = SetManualOpener([&opened](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    createForm();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const HelpCase cases[] = {{1, false, "manual/en/index.html"}, {1, true, "manual/en/index.html"},
+                              {0, false, "manual/zh/index.html"}, {0, true, "manual/zh/index.html"}};
+    for (const HelpCase& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + (c.byF1 ? " by F1" : " by the button"));
+        UILanguage = c.language;
+        form->ChangeLanguage(c.language);
+        opened.clear();
+        if (c.byF1)
+            QTest::keyClick(form.get(), Qt::Key_F1);
+        else
+            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("ImageButtonSystemHelp")), Qt::LeftButton);
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0], QUrl::fromLocalFile(folder.filePath(QString::fromLatin1(c.page))));
+    }
+    SetManualOpener(previous);
+    EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(MainFormTest, OpeningAConfigurationAppliesItWithoutReconnecting)
@@ -195,7 +252,8 @@ TEST_F(MainFormTest, OpeningAConfigurationAppliesItWithoutReconnecting)
         EXPECT_NE(r.start, 0x0B04) << "the mode and model were read again: the link reconnected";
 
     EXPECT_FALSE(form->OpenConfigurationFrom(folder.filePath(QStringLiteral("missing.Par"))));
-    EXPECT_EQ(shown.size(), 1u) << "a configuration that cannot be opened is reported";
+    ASSERT_EQ(shown.size(), 1u) << "a configuration that cannot be opened is reported";
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("does not exist"))) << shown[0].text.toStdString();
 }
 
 // Confirming the settings dialog on the real main window: a manual language change

@@ -23,6 +23,8 @@
 #include "shell/MainForm_unit.h"
 #include "sim/LoadSimulator.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -120,6 +122,17 @@ TEST_F(QuickPageInMainWindow, PageTextsInBothLanguages)
     EXPECT_DOUBLE_EQ(quick().ScanView().iAnalogVoltageScanStop->value(), 24.5);
     EXPECT_EQ(quick().ScanView().ButtonVoltageRun->text(), QStringLiteral("Run"));
     EXPECT_EQ(quick().DynamicView().ButtonDynamicStop->text(), QStringLiteral("Stop"));
+    // Nothing else tells that a right click edits a hotkey or a transition.
+    const auto settingButtons = [this] {
+        QList<QPushButton*> buttons;
+        for (int i = 0; i < 8; ++i)
+            buttons << quick().HotKeys().ButtonHotKey[i];
+        for (int i = 0; i < 3; ++i)
+            buttons << quick().DynamicView().ButtonDynamic[i];
+        return buttons;
+    };
+    for (QPushButton* button : settingButtons())
+        EXPECT_EQ(button->toolTip(), QStringLiteral("Right-click to edit")) << button->objectName().toStdString();
     SaveScreenshot(QStringLiteral("quick_en.png"));
     SaveDialogScreenshots(QStringLiteral("en"));
 
@@ -142,6 +155,9 @@ TEST_F(QuickPageInMainWindow, PageTextsInBothLanguages)
     EXPECT_EQ(quick().IVCurve().ButtonVoltageScanIVRefresh->text(), QStringLiteral("刷新"));
     EXPECT_EQ(quick().IVCurve().iPlotVoltageScanIV->xAxis->label(), QStringLiteral("电压(V)"));
     EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("LabelHotKey"))->text(), QStringLiteral("热键"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    for (QPushButton* button : settingButtons())
+        EXPECT_EQ(button->toolTip(), QStringLiteral("右键单击可编辑")) << button->objectName().toStdString();
     SaveScreenshot(QStringLiteral("quick_zh.png"));
     SaveDialogScreenshots(QStringLiteral("zh"));
 

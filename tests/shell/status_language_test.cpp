@@ -19,10 +19,13 @@ struct StatusWords {
     QStringList system;    // the texts the system field may show
 };
 
+// The system field: empty, working normally, or (the load silent) what to check.
 const StatusWords kChinese = {{QStringLiteral("通信正常"), QStringLiteral("通信等待...")}, QStringLiteral("负载类型: "),
-                              {QString(), QStringLiteral("系统正常")}};
+                              {QString(), QStringLiteral("系统正常"), QStringLiteral("无应答：请检查电缆、端口、地址和波特率")}};
 const StatusWords kEnglish = {{QStringLiteral("Comm Successful"), QStringLiteral("Comm Waiting...")},
-                              QStringLiteral("Model: "), {QString(), QStringLiteral("Working Normally")}};
+                              QStringLiteral("Model: "),
+                              {QString(), QStringLiteral("Working Normally"),
+                               QStringLiteral("No answer: check the cable, port, address and baud rate")}};
 
 struct SwitchCase {
     const char* name;

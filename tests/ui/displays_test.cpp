@@ -45,6 +45,43 @@ TEST(SevenSegmentDisplay, AccessibleTextIsTheShownValue)
     EXPECT_EQ(iface->text(QAccessible::Value), QStringLiteral("3.14"));
 }
 
+// A readout without a valid reading shows dashes in the digit places of its precision,
+// dimmed, on screen and to assistive tools; the kept value returns once marked fresh.
+TEST(SevenSegmentDisplay, StaleShowsDimmedDashesUntilFreshAgain)
+{
+    EXPECT_EQ(SevenSegmentDisplay::StaleText(4), QStringLiteral("-----.----"));
+    EXPECT_EQ(SevenSegmentDisplay::StaleText(5), QStringLiteral("----.-----"));
+    EXPECT_EQ(SevenSegmentDisplay::StaleText(0), QStringLiteral("---------"));
+
+    SevenSegmentDisplay display;
+    display.setSegmentColor(QColor(0, 255, 0));
+    display.setDecimals(4);
+    display.setValue(24);
+    display.show();
+    DisplayFrame::Flush();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&display);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->text(QAccessible::Value), QStringLiteral("24.0000"));
+    const QColor live = display.palette().color(QPalette::WindowText);
+
+    display.setStale(true);
+    DisplayFrame::Flush();
+    EXPECT_TRUE(display.isStale());
+    EXPECT_EQ(display.text(), QStringLiteral("-----.----"));
+    EXPECT_EQ(iface->text(QAccessible::Value), QStringLiteral("-----.----"));
+    EXPECT_LT(display.palette().color(QPalette::WindowText).value(), live.value() / 2) << "dimmed";
+    // A new value while stale (a mode switch shows the mode's reading) keeps the dashes.
+    display.setDecimals(5);
+    display.setValue(1.5);
+    DisplayFrame::Flush();
+    EXPECT_EQ(display.text(), QStringLiteral("----.-----"));
+
+    display.setStale(false);
+    DisplayFrame::Flush();
+    EXPECT_EQ(display.text(), QStringLiteral("1.50000"));
+    EXPECT_EQ(display.palette().color(QPalette::WindowText), live);
+}
+
 TEST(Lamp, StateIsVisibleToAssistiveTools)
 {
     Lamp lamp(QStringLiteral("OV"));

@@ -3,6 +3,7 @@
 #include "ui/MonitorPlot.h"
 
 #include <QMenu>
+#include <QTest>
 #include <cmath>
 #include <limits>
 #include <gtest/gtest.h>
@@ -169,6 +170,37 @@ TEST_F(MonitorPlotTest, MenuItemsNamesSeparatorsAndModes)
     EXPECT_EQ(opened, 1);
     plot.setDisplayPlotHandler({});
     EXPECT_EQ(MenuLayout().last(), QStringLiteral("ClearData"));
+}
+
+// A double click opens the chart window; its first press is no pan: a tracking plot keeps
+// following the newest samples while the chart is open and after it closed. A plain press
+// (the start of a drag) still stops tracking.
+TEST_F(MonitorPlotTest, DoubleClickForTheChartLeavesTrackingAsItWas)
+{
+    plot.show();
+    plot.addPoint(0, 10, 1);
+    plot.redrawNow();
+    bool trackingWhileOpen = false;
+    plot.setDisplayPlotHandler([&] { trackingWhileOpen = plot.isTracking(); });
+    const QPoint middle = plot.axisRect()->rect().center();
+    // As a mouse delivers it: press, release, then the double click.
+    const auto doubleClick = [&] {
+        QTest::mouseClick(&plot, Qt::LeftButton, Qt::NoModifier, middle);
+        QTest::mouseDClick(&plot, Qt::LeftButton, Qt::NoModifier, middle);
+    };
+    doubleClick();
+    EXPECT_TRUE(trackingWhileOpen);
+    EXPECT_TRUE(plot.isTracking());
+    plot.addPoint(0, 400, 1);
+    plot.redrawNow();
+    EXPECT_DOUBLE_EQ(plot.xAxis->range().upper, 400);
+
+    QTest::mousePress(&plot, Qt::LeftButton, Qt::NoModifier, middle);
+    QTest::mouseRelease(&plot, Qt::LeftButton, Qt::NoModifier, middle);
+    EXPECT_FALSE(plot.isTracking());
+    // Stopped before, the double click does not start it either.
+    doubleClick();
+    EXPECT_FALSE(plot.isTracking());
 }
 
 TEST_F(MonitorPlotTest, ClearItemClearsItselfWhenNobodyListens)

@@ -166,8 +166,8 @@
         <translation>电流(A)</translation>
     </message>
     <message>
-        <source>Title</source>
-        <translation>标题</translation>
+        <source>Curve</source>
+        <translation>曲线</translation>
     </message>
 </context>
 </TS>

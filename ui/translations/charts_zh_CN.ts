@@ -48,8 +48,8 @@
         <translation>时间(S)</translation>
     </message>
     <message>
-        <source>Title</source>
-        <translation>标题</translation>
+        <source>Curve</source>
+        <translation>曲线</translation>
     </message>
     <message>
         <source>               Value</source>

@@ -56,6 +56,13 @@
     </message>
 </context>
 <context>
+    <name>SettingButton</name>
+    <message>
+        <source>Right-click to edit</source>
+        <translation>右键单击可编辑</translation>
+    </message>
+</context>
+<context>
     <name>DynamicPanel</name>
     <message>
         <source>LevelA WidthA Rising LevelB WidthB Falling</source>

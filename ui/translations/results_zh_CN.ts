@@ -8,6 +8,18 @@
         <translation> 选择文件</translation>
     </message>
     <message>
+        <source> Result Set</source>
+        <translation> 结果集</translation>
+    </message>
+    <message>
+        <source> Station</source>
+        <translation> 工位</translation>
+    </message>
+    <message>
+        <source>All stations</source>
+        <translation>全部工位</translation>
+    </message>
+    <message>
         <source> Begin Date</source>
         <translation> 起始日期</translation>
     </message>

@@ -1,0 +1,257 @@
+#include "results/UploadQueue.h"
+
+#include "results/ResultDatabase.h"
+#include "results/ResultQuery.h"
+#include "results/ResultStoreSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <atomic>
+
+namespace {
+QMutex& ListenerMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QMap<int, ResultCommitListener>& Listeners()
+{
+    static QMap<int, ResultCommitListener> listeners;
+    return listeners;
+}
+
+QString NextConnectionName()
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("taurex_upload_%1").arg(++counter);
+}
+} // namespace
+
+bool PrepareUploadTables(QSqlDatabase& db, QString* error)
+{
+    QSqlQuery query(db);
+    const QString statements[] = {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS UploadWaiting (AUTOINC INTEGER PRIMARY KEY)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS ResultSetInfo (Key TEXT PRIMARY KEY, Value TEXT)"),
+    };
+    for (const QString& statement : statements) {
+        if (!query.exec(statement)) {
+            if (error)
+                *error = query.lastError().text();
+            return false;
+        }
+    }
+    query.prepare(QStringLiteral("INSERT OR IGNORE INTO ResultSetInfo (Key, Value) VALUES ('SetUid', ?)"));
+    query.addBindValue(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (!query.exec()) {
+        if (error)
+            *error = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool ResultRowsWaitForUpload()
+{
+    return ActiveResultStoreSettings().UsesServer();
+}
+
+bool MarkRowWaiting(QSqlDatabase& db, qint64 autoinc, QString* error)
+{
+    QSqlQuery mark(db);
+    mark.prepare(QStringLiteral("INSERT OR REPLACE INTO UploadWaiting (AUTOINC) VALUES (?)"));
+    mark.addBindValue(autoinc);
+    if (mark.exec())
+        return true;
+    if (error)
+        *error = mark.lastError().text();
+    return false;
+}
+
+int AddResultCommitListener(ResultCommitListener listener)
+{
+    static int next = 0;
+    QMutexLocker lock(&ListenerMutex());
+    Listeners().insert(++next, std::move(listener));
+    return next;
+}
+
+void RemoveResultCommitListener(int handle)
+{
+    QMutexLocker lock(&ListenerMutex());
+    Listeners().remove(handle);
+}
+
+void NotifyResultCommit(ResultKind kind, const QString& path)
+{
+    QList<ResultCommitListener> listeners;
+    {
+        QMutexLocker lock(&ListenerMutex());
+        listeners = Listeners().values();
+    }
+    for (const ResultCommitListener& listener : listeners)
+        listener(kind, path);
+}
+
+UploadQueueFile::UploadQueueFile(ResultKind kind, const QString& path)
+    : kind_(kind), path_(path), connectionName_(NextConnectionName())
+{
+}
+
+UploadQueueFile::~UploadQueueFile()
+{
+    if (!open_)
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+bool UploadQueueFile::Open()
+{
+    if (!QFileInfo(path_).isFile()) {
+        lastError_ = QStringLiteral("%1 does not exist").arg(path_);
+        return false;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+        db.setDatabaseName(path_);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(ResultBusyTimeout()));
+        open_ = db.open();
+        if (!open_)
+            lastError_ = db.lastError().text();
+    }
+    if (!open_) {
+        QSqlDatabase::removeDatabase(connectionName_);
+        return false;
+    }
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    hasQueue_ = query.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='UploadWaiting'"))
+                && query.next();
+    return true;
+}
+
+QString UploadQueueFile::SetUid()
+{
+    if (!hasQueue_)
+        return {};
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    if (query.exec(QStringLiteral("SELECT Value FROM ResultSetInfo WHERE Key='SetUid'")) && query.next())
+        return query.value(0).toString();
+    lastError_ = query.lastError().text();
+    return {};
+}
+
+QString UploadQueueFile::SetName() const
+{
+    return QFileInfo(path_).completeBaseName();
+}
+
+int UploadQueueFile::WaitingCount()
+{
+    if (!hasQueue_)
+        return 0;
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    // Walks the (short) waiting list and looks each row up by its key: cheap however
+    // large the file has grown.
+    if (query.exec(QStringLiteral("SELECT COUNT(*) FROM UploadWaiting w JOIN %1 t ON t.AUTOINC = w.AUTOINC")
+                       .arg(KindInfo(kind_).Table))
+        && query.next())
+        return query.value(0).toInt();
+    lastError_ = query.lastError().text();
+    return 0;
+}
+
+QVector<UploadRow> UploadQueueFile::ReadWaiting(int limit)
+{
+    QVector<UploadRow> rows;
+    if (!hasQueue_ || limit <= 0)
+        return rows;
+    const ResultKindInfo& info = KindInfo(kind_);
+    QStringList columns{QStringLiteral("t.DateTimeStr")};
+    for (const QString& column : info.Columns)
+        columns << QStringLiteral("t.") + column;
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT t.AUTOINC, %1 FROM UploadWaiting w JOIN %2 t ON t.AUTOINC = w.AUTOINC "
+                                 "ORDER BY w.AUTOINC LIMIT ?")
+                      .arg(columns.join(QLatin1Char(',')), info.Table));
+    query.addBindValue(limit + 1);
+    if (!query.exec()) {
+        lastError_ = query.lastError().text();
+        return rows;
+    }
+    while (query.next()) {
+        UploadRow row;
+        row.LocalId = query.value(0).toLongLong();
+        for (int c = 0; c < columns.size(); ++c)
+            row.Values << query.value(1 + c).toString();
+        rows << row;
+    }
+    if (rows.size() <= limit)
+        return rows;
+    // More are waiting than one batch takes. A Go/NoGo run (rows with one date-time) goes
+    // to the server in one transaction, so a run cut by the limit waits for the next batch.
+    const UploadRow next = rows.takeLast();
+    if (kind_ == ResultKind::AutoTest) {
+        int keep = rows.size();
+        while (keep > 0 && rows[keep - 1].Values.value(0) == next.Values.value(0))
+            --keep;
+        if (keep > 0)
+            rows.resize(keep);
+    }
+    return rows;
+}
+
+bool UploadQueueFile::MarkSent(const QVector<qint64>& localIds)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!db.transaction()) {
+        lastError_ = db.lastError().text();
+        return false;
+    }
+    bool ok = true;
+    {
+        QSqlQuery del(db);
+        ok = del.prepare(QStringLiteral("DELETE FROM UploadWaiting WHERE AUTOINC=?"));
+        for (qint64 id : localIds) {
+            if (!ok)
+                break;
+            del.bindValue(0, id);
+            ok = del.exec();
+        }
+        // Marks of rows deleted in the query window since they were written.
+        ok = ok && del.exec(QStringLiteral("DELETE FROM UploadWaiting WHERE NOT EXISTS "
+                                           "(SELECT 1 FROM %1 t WHERE t.AUTOINC = UploadWaiting.AUTOINC)")
+                                .arg(KindInfo(kind_).Table));
+        if (!ok)
+            lastError_ = del.lastError().text();
+    }
+    if (ok && !db.commit()) {
+        lastError_ = db.lastError().text();
+        ok = false;
+    }
+    if (!ok)
+        db.rollback();
+    return ok;
+}
+
+QVector<QPair<ResultKind, QString>> ResultFilesOf(const QString& programFolder)
+{
+    QVector<QPair<ResultKind, QString>> files;
+    for (ResultKind kind : {ResultKind::AutoTest, ResultKind::Battery}) {
+        const QDir folder(ResultFolderPath(programFolder, kind));
+        for (const QString& name : ResultQuery::ListResultFiles(programFolder, kind))
+            files.append({kind, folder.filePath(name)});
+    }
+    return files;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The local half of the upload to the result server. While the server back end is chosen,
+// every row committed to a local result file is also marked "waiting" in the same
+// transaction (table UploadWaiting of that file), so a row is never on disk without its
+// mark. The rows are stored on the server under the station name of the uploader that
+// sends them (the name of the bench whose program folder holds the file). The uploader reads waiting rows, stores them
+// on the server and then clears their marks; a crash between the two only sends the row
+// again, which the server ignores. Each file carries a random identity (SetUid), so a
+// file deleted and made again under the same name never collides with the old rows.
+
+#include "results/ResultSchema.h"
+#include "results/ResultServer.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVector>
+#include <functional>
+
+// Writer side (on the writer's connection, inside its transaction).
+// Creates the waiting table and the file's identity when missing.
+bool PrepareUploadTables(QSqlDatabase& db, QString* error);
+// Marks the row with this AUTOINC as waiting.
+bool MarkRowWaiting(QSqlDatabase& db, qint64 autoinc, QString* error);
+// Whether writers mark their rows now: while the server back end is the active choice.
+bool ResultRowsWaitForUpload();
+
+// Told after every commit that marked rows (on the writer's thread), so an uploader wakes
+// up for that file. Each uploader registers one; the handle removes it again.
+using ResultCommitListener = std::function<void(ResultKind kind, const QString& path)>;
+int AddResultCommitListener(ResultCommitListener listener);
+void RemoveResultCommitListener(int handle);
+void NotifyResultCommit(ResultKind kind, const QString& path);
+
+// Uploader side: one local result file, opened for one pass on a connection of its own.
+class UploadQueueFile {
+public:
+    UploadQueueFile(ResultKind kind, const QString& path);
+    ~UploadQueueFile();
+    UploadQueueFile(const UploadQueueFile&) = delete;
+    UploadQueueFile& operator=(const UploadQueueFile&) = delete;
+
+    // False when the file cannot be opened; a file that never had waiting rows opens
+    // fine and has none.
+    bool Open();
+    QString LastError() const { return lastError_; }
+
+    // The file's identity ("" when it has none: nothing was ever marked).
+    QString SetUid();
+    // The result set's name as the operator typed it: the file name without extension.
+    QString SetName() const;
+    // Waiting rows whose row still exists (rows deleted locally are not uploaded).
+    int WaitingCount();
+    // Up to `limit` waiting rows, oldest first (Station left empty). For Go/NoGo files a run is never split:
+    // when the limit cuts a run, its rows are left for the next batch (unless the run
+    // alone is longer than the limit).
+    QVector<UploadRow> ReadWaiting(int limit);
+    // Clears the marks of these rows and of rows deleted meanwhile, in one transaction.
+    bool MarkSent(const QVector<qint64>& localIds);
+
+private:
+    ResultKind kind_;
+    QString path_;
+    QString connectionName_;
+    bool open_ = false;
+    bool hasQueue_ = false;
+    QString lastError_;
+};
+
+// The result files of both kinds in the program folder: (kind, full path).
+QVector<QPair<ResultKind, QString>> ResultFilesOf(const QString& programFolder);

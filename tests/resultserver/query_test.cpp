@@ -1,0 +1,174 @@
+// The query windows on the server's rows: result sets and stations offered by the server,
+// the station filter, deleting, the report and an export of server rows; a server that
+// cannot be reached shows why and an empty grid.
+#include "results/ResultWorkJob.h"
+#include "results/UploadEngine.h"
+#include "tests/resultserver/ServerTestSupport.h"
+#include "tests/results/QueryTestSupport.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace servertest;
+using resulttest::At;
+using resulttest::Steps;
+
+namespace {
+class ServerQueryTest : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        window_.SetUp();
+        // Two benches stored runs in a set of the same name; one also in another set.
+        resulttest::ProgramFolder other;
+        {
+            ActiveServerStore store(Settings());
+            ASSERT_EQ(SaveAutoTestRun(folder_.Path(), QStringLiteral("GoNG"), Steps({"CC", "CV"}), At(2024, 3, 5, 9, 0, 0)), SaveResult::Saved);
+            ASSERT_EQ(SaveAutoTestRun(other.Path(), QStringLiteral("GoNG"), Steps({"CR"}), At(2024, 3, 5, 10, 0, 0)), SaveResult::Saved);
+            ASSERT_EQ(SaveAutoTestRun(other.Path(), QStringLiteral("Line 2"), Steps({"CW"}), At(2024, 3, 5, 11, 0, 0)), SaveResult::Saved);
+            ASSERT_EQ(UploadWaitingRows(folder_.Path(), Settings(QStringLiteral("Bench A")), 10), 0);
+            ASSERT_EQ(UploadWaitingRows(other.Path(), Settings(QStringLiteral("Bench B")), 10), 0);
+        }
+        SetActiveResultStoreSettings(Settings());
+    }
+    void TearDown() override
+    {
+        window_.TearDown();
+        SetActiveResultStoreSettings(ResultStoreSettings{});
+        ServerTest::TearDown();
+    }
+
+    // The query window helpers of the file tests, over this test's program folder.
+    struct Window : resulttest::QueryWindowTest {
+        void TestBody() override {}
+        using QueryWindowTest::SetUp;
+        using QueryWindowTest::TearDown;
+        using QueryWindowTest::Open;
+        using QueryWindowTest::Control;
+        using QueryWindowTest::SetRange;
+        using QueryWindowTest::Column;
+        using QueryWindowTest::form;
+        using QueryWindowTest::answer;
+        using QueryWindowTest::messages;
+        using QueryWindowTest::tmp;
+    } window_;
+
+    template <typename T>
+    T* Control(const char* name) const { return window_.Control<T>(name); }
+    QComboBox* Stations() const { return Control<QComboBox>("bsComboBoxStation"); }
+    QComboBox* Sets() const { return Control<QComboBox>("bsComboBoxFile"); }
+    void ChooseStation(const QString& name)
+    {
+        Stations()->setCurrentIndex(Stations()->findText(name));
+        window_.form->bsComboBoxStationClick();
+    }
+};
+} // namespace
+
+TEST_F(ServerQueryTest, StationFilterNarrowsSetsAndRows)
+{
+    window_.Open<TQueryAutoTestForm>();
+    window_.SetRange(At(2024, 3, 5, 0, 0, 0), At(2024, 3, 5, 23, 59, 59));
+    ASSERT_TRUE(window_.form->OnServer());
+    EXPECT_TRUE(Stations()->isVisibleTo(window_.form.get()));
+    ASSERT_EQ(Stations()->count(), 3);
+    EXPECT_EQ(Stations()->itemText(0), "All stations");
+    EXPECT_EQ(Stations()->itemText(1), "Bench A");
+    EXPECT_EQ(Stations()->itemText(2), "Bench B");
+    EXPECT_EQ(window_.Column(0).size(), 0);
+    ASSERT_EQ(Sets()->count(), 2);   // "GoNG" and "Line 2"
+    EXPECT_EQ(Sets()->currentText(), "GoNG");
+    Control<QPushButton>("ButtonQuery")->click();
+    // All stations: the 10:00 run of bench B first, then bench A's run in step order.
+    EXPECT_EQ(window_.Column(2), QStringList({"CR", "CC", "CV"}));
+
+    ChooseStation(QStringLiteral("Bench A"));
+    EXPECT_EQ(Sets()->count(), 1);
+    EXPECT_EQ(window_.Column(2), QStringList({"CC", "CV"}));
+    // The report and the exports read the same rows.
+    const ReportTable report = window_.form->CurrentReport();
+    EXPECT_EQ(report.Rows.size(), 3);   // the run's date-time line and its two steps
+    const ExportSource rows = window_.form->ExportRows();
+    ASSERT_EQ(rows.RowCount, 2);
+    EXPECT_EQ(rows.Fetch(0, 2).value(1).value(2), "CV");
+
+    // Exports run on a worker thread that opens the same server rows again.
+    ExportRequest request;
+    request.Kind = ResultKind::AutoTest;
+    request.Source = window_.form->Query().Source();
+    request.Ids = window_.form->Query().Ids();
+    request.Headers = window_.form->Model().VisibleHeaders();
+    request.Format = QStringLiteral("csv");
+    request.Target = window_.tmp.filePath(QStringLiteral("server.csv"));
+    QString exportError;
+    ASSERT_TRUE(RunExport(request, [](int, int) { return true; }, &exportError)) << exportError.toStdString();
+    QFile csv(request.Target);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QByteArray exported = csv.readAll();
+    EXPECT_TRUE(exported.contains(",CC,") && exported.contains(",CV,") && !exported.contains(",CR,")) << exported.constData();
+
+    // Deleting the rows shown deletes bench A's rows of this set only.
+    window_.answer = MessageAnswer::Yes;
+    Control<QPushButton>("ButtonDelete")->click();
+    EXPECT_EQ(window_.form->Model().rowCount(), 0);
+    EXPECT_EQ(ServerRows(QStringLiteral("SELECT Station, TestMode FROM TestGoNG ORDER BY Station, TestMode")),
+              QVector<QStringList>({{"Bench B", "CR"}, {"Bench B", "CW"}}));
+}
+
+TEST_F(ServerQueryTest, DeleteTableRemovesTheSetOfTheChosenStationFromTheServerOnly)
+{
+    window_.Open<TQueryAutoTestForm>();
+    ChooseStation(QStringLiteral("Bench B"));
+    Sets()->setCurrentIndex(Sets()->findText(QStringLiteral("GoNG")));
+    window_.answer = MessageAnswer::Yes;
+    Control<QPushButton>("ButtonDeleteFile")->click();
+    window_.form->Timer1Timer();
+    EXPECT_EQ(ServerRows(QStringLiteral("SELECT Station, ResultSet FROM TestGoNG ORDER BY AUTOINC")),
+              QVector<QStringList>({{"Bench A", "GoNG"}, {"Bench A", "GoNG"}, {"Bench B", "Line 2"}}));
+    // The local file stays: the server is a copy.
+    EXPECT_TRUE(QFile::exists(folder_.TestFile(QStringLiteral("GoNG.db"))));
+}
+
+TEST_F(ServerQueryTest, AnUnreachableServerShowsWhyAndAnEmptyGrid)
+{
+    ResultStoreSettings away = Settings();
+    away.Port = 1;   // nothing listens there
+    SetActiveResultStoreSettings(away);
+    window_.Open<TQueryBattTestForm>();
+    auto* problem = Control<QLabel>("LabelStoreProblem");
+    EXPECT_FALSE(problem->isHidden());
+    EXPECT_TRUE(problem->text().contains(QStringLiteral("cannot be reached"))) << problem->text().toStdString();
+    EXPECT_EQ(Sets()->count(), 0);
+    EXPECT_EQ(window_.form->Model().rowCount(), 0);
+    Control<QPushButton>("ButtonPreview")->click();   // nothing to report: no window, no crash
+    EXPECT_TRUE(window_.messages.isEmpty());
+}
+
+TEST_F(ServerQueryTest, StationFilterAndCaptionsFitInBothLanguages)
+{
+    for (quint8 language : {quint8(1), quint8(0)}) {
+        UILanguage = language;
+        InstallLanguage(language);
+        window_.Open<TQueryAutoTestForm>();
+        window_.form->setWindowTitle(ResultQueryForm::Caption(ResultKind::AutoTest, language));
+        window_.SetRange(At(2024, 3, 5, 0, 0, 0), At(2024, 3, 5, 23, 59, 59));
+        Control<QPushButton>("ButtonQuery")->click();
+        window_.form->show();
+        QApplication::processEvents();
+        EXPECT_EQ(Stations()->itemText(0), language == 0 ? QStringLiteral("全部工位") : QStringLiteral("All stations"));
+        EXPECT_EQ(Control<QLabel>("bsSkinLabelSelectFile")->text().trimmed(),
+                  language == 0 ? QStringLiteral("结果集") : QStringLiteral("Result Set"));
+        for (QLabel* label : window_.form->findChildren<QLabel*>())
+            if (label->isVisible() && !label->wordWrap())
+                EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        for (QComboBox* box : {Stations(), Sets()})
+            EXPECT_GE(box->width(), box->sizeHint().width()) << box->objectName().toStdString();
+        const QString pictures = qEnvironmentVariable("TAUREX_SCREENSHOTS");
+        if (!pictures.isEmpty())
+            EXPECT_TRUE(window_.form->grab().save(
+                QDir(pictures).filePath(language == 0 ? QStringLiteral("results_query_server_zh.png") : QStringLiteral("results_query_server.png"))));
+        window_.form->hide();
+    }
+}
