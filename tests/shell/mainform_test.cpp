@@ -186,7 +186,7 @@ struct HelpCase {
 // opener sees the address); the manual is the one the build placed beside the program.
 TEST_F(MainFormTest, HelpAndF1OpenTheManualOfTheLanguage)
 {
-    const QString shipped = qEnvironmentVariable("TAUREX_BINARY_DIR") + QStringLiteral("/manual");
+    const QString shipped = QStringLiteral(TAUREX_TEST_BINARY_DIR "/manual");
     ASSERT_TRUE(QFileInfo::exists(shipped + QStringLiteral("/en/index.html"))) << "the build copies the manual";
     ASSERT_TRUE(QFileInfo::exists(shipped + QStringLiteral("/zh/index.html")));
     for (const char* language : {"en", "zh"}) {

@@ -11,7 +11,7 @@ namespace {
 
 QString ShippedManual()
 {
-    return qEnvironmentVariable("TAUREX_BINARY_DIR") + QStringLiteral("/manual");
+    return QStringLiteral(TAUREX_TEST_BINARY_DIR "/manual");
 }
 
 QStringList Pages(const QString& language)

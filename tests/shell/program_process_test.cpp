@@ -17,7 +17,7 @@ namespace {
 
 QString BuiltProgram()
 {
-    return QDir(qEnvironmentVariable("TAUREX_BINARY_DIR")).filePath(QStringLiteral("taurex"));
+    return QDir(QStringLiteral(TAUREX_TEST_BINARY_DIR)).filePath(QStringLiteral("taurex"));
 }
 
 // The program copied into a folder of its own (it runs as a portable folder); empty
