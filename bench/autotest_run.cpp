@@ -142,6 +142,5 @@ int main(int argc, char** argv)
     std::printf("  longest event-loop gap during the whole run   %6.2f ms\n", longestGapMs);
     std::printf("  verdict: %s\n", messages.isEmpty() ? "(none)" : qPrintable(messages.last().replace('\n', ' ')));
     AppClosing = true;
-    PollEnabled = false;
     return 0;
 }

@@ -159,8 +159,9 @@ int main(int argc, char** argv)
     BatteryRunEngine& engine = form.Engine();
     BatteryPlot* plot = form.Plot();
 
-    // The bench takes the readings itself, one pair per simulated second.
-    PollEnabled = false;
+    // The bench takes the readings itself, one pair per simulated second: it holds the line,
+    // so no poll goes out meanwhile.
+    link.HoldLine();
     const double rssBefore = ResidentMiB();
     QElapsedTimer wall;
     wall.start();
@@ -188,7 +189,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%2d h: %d rows, %.1f s\n", s / 3600, engine.RowsWritten(), wall.elapsed() / 1000.0);
     }
     const double loopSeconds = wall.elapsed() / 1000.0;
-    PollEnabled = true;
+    link.ReleaseLine();
 
     plot->resumeTracking();
     plot->redrawNow();

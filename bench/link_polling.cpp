@@ -80,14 +80,14 @@ int RunAtBaud(int baud, const QString& folder, int seconds)
                 polling.ProcessPercent());
 
     // Connected, but a feature holds the line: the timers keep ticking, nothing is sent.
-    PollEnabled = false;
+    link.HoldLine();
     WaitReply(1000);
     CpuWindow idle;
     DelayMs(2000);
     std::printf("%6d baud: connected with polling paused: CPU program thread %5.2f %%\n", baud, idle.ThreadPercent());
 
     // The adapter pulled out: the link closes the port and looks for it every second.
-    PollEnabled = true;
+    link.ReleaseLine();
     sim.removePortFor(3000);
     if (!DelayMsUntil([&] { return !link.IsPortOpen(); }, 2000)) {
         std::printf("%6d baud: the vanished port was not noticed\n", baud);

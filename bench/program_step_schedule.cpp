@@ -96,12 +96,12 @@ Figures RunAt(int baud, int steps)
     DelayMs(500);   // polling settles
 
     // A read put on the line just before Run marks the run's start on the load's clock.
-    PollEnabled = false;
+    link.HoldLine();
     WaitReply(300);
     sim.clearLog();
     link.SendLoadReadModeAndMODEL(300);
     const double startMs = sim.requests().isEmpty() ? 0 : sim.requests().last().timeMs;
-    PollEnabled = true;
+    link.ReleaseLine();
 
     const double cpuBefore = CpuSeconds(RUSAGE_SELF) * 1000.0;
     const double threadBefore = CpuSeconds(RUSAGE_THREAD) * 1000.0;
@@ -137,7 +137,6 @@ Figures RunAt(int baud, int steps)
     if (compared > 1)
         f.meanSpacingMs /= compared - 1;
     f.ok = !engine.IsRunning();
-    PollEnabled = false;
     AppClosing = true;
     sim.stop();
     return f;

@@ -84,7 +84,6 @@ Lateness MeasureAt(int baud, int steps, int delayMs)
             const int k = int(late.size()) + 1;
             late.push_back(r.timeMs - (runAtMs + k * double(delayMs)));
         }
-    PollEnabled = false;
     AppClosing = true;
     DelayMs(50);
     AppClosing = false;

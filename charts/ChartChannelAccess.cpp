@@ -2,7 +2,6 @@
 
 #include "charts/ChartPlot.h"
 
-#include <cmath>
 #include <limits>
 
 ChartChannelAccess::ChartChannelAccess(ChartPlot& plot)
@@ -42,18 +41,7 @@ QCPAxis* ChartChannelAccess::valueAxis(int channel) const
 
 PlotChannelData ChartChannelAccess::channelData(int channel) const
 {
-    PlotChannelData data;
-    data.title = plot_.channelTitle(channel);
-    data.color = plot_.channelColor(channel);
-    const QVector<QCPGraphData> points = plot_.channelPoints(channel);
-    data.reserve(int(points.size()));
-    for (const QCPGraphData& point : points) {
-        if (std::isfinite(point.value))
-            data.append(point.key, point.value);
-        else
-            data.appendEmpty(point.key);
-    }
-    return data;
+    return ChannelDataFromPoints(plot_.channelTitle(channel), plot_.channelColor(channel), plot_.channelPoints(channel));
 }
 
 void ChartChannelAccess::appendChannelData(int channel, const PlotChannelData& data)

@@ -2,7 +2,6 @@
 
 #include "ui/CurveChannel.h"
 
-#include <cmath>
 #include <limits>
 
 CurveChannelAccess::CurveChannelAccess(std::vector<CurveChannel*> channels)
@@ -42,18 +41,7 @@ QCPAxis* CurveChannelAccess::valueAxis(int channel) const
 
 PlotChannelData CurveChannelAccess::channelData(int channel) const
 {
-    PlotChannelData data;
-    data.title = channelTitle(channel);
-    data.color = channelColor(channel);
-    const QVector<QCPGraphData> points = channels_.at(channel)->points();
-    data.reserve(int(points.size()));
-    for (const QCPGraphData& point : points) {
-        if (std::isfinite(point.value))
-            data.append(point.key, point.value);
-        else
-            data.appendEmpty(point.key);
-    }
-    return data;
+    return ChannelDataFromPoints(channelTitle(channel), channelColor(channel), channels_.at(channel)->points());
 }
 
 void CurveChannelAccess::appendChannelData(int channel, const PlotChannelData& data)

@@ -50,6 +50,21 @@ QCPAxis* GraphChannelAccess::valueAxis(int channel) const
     return g ? g->valueAxis() : plot_->yAxis;
 }
 
+PlotChannelData ChannelDataFromPoints(const QString& title, const QColor& color, const QVector<QCPGraphData>& points)
+{
+    PlotChannelData data;
+    data.title = title;
+    data.color = color;
+    data.reserve(int(points.size()));
+    for (const QCPGraphData& point : points) {
+        if (std::isfinite(point.value))
+            data.append(point.key, point.value);
+        else
+            data.appendEmpty(point.key);
+    }
+    return data;
+}
+
 PlotChannelData GraphChannelAccess::channelData(int channel) const
 {
     PlotChannelData data;

@@ -16,6 +16,7 @@
 class QCustomPlot;
 class QCPAxis;
 class QCPGraph;
+class QCPGraphData;
 
 class PlotChannelAccess {
 public:
@@ -34,6 +35,10 @@ public:
     // The point of the channel whose X is nearest to x; false when it has no value there.
     virtual bool pointNear(int channel, double x, double* px, double* py) const = 0;
 };
+
+// A channel's points as plot-file data: a finite value is a point, anything else (a gap
+// or an invalid reading) an Empty point where the curve breaks.
+PlotChannelData ChannelDataFromPoints(const QString& title, const QColor& color, const QVector<QCPGraphData>& points);
 
 // One QCPGraph per channel, channel i = graph i. Null and Empty points are kept as NaN
 // values (the graph breaks its line there) and are saved as "Empty".
