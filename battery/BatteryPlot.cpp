@@ -3,7 +3,10 @@
 #include "app/DataStru.h"
 #include "charts/CurveChannelAccess.h"
 #include "charts/PlotToolStrip.h"
+#include "ui/CurveChannel.h"
 #include "ui/TickLabelSpacing.h"
+
+#include <qcustomplot.h>
 
 #include <QEvent>
 #include <cmath>
@@ -40,48 +43,50 @@ BatteryPlotRanges RescaleRanges(double largestX, double largestV, double largest
 }
 
 BatteryPlot::BatteryPlot(QWidget* parent)
-    : QCustomPlot(parent)
+    : PlotHost(parent)
 {
+    setCanvas(new QCustomPlot(this));
+    QCustomPlot* const plot = canvas();
     setObjectName(QStringLiteral("iPlotBattery"));
-    setMouseTracking(true);
-    setBackground(OuterBackground);
-    axisRect()->setBackground(Qt::black);
-    KeepTickLabelsApart(this);
-    yAxis2->setVisible(true);
-    for (QCPAxis* axis : {xAxis, yAxis, yAxis2})
+    plot->setMouseTracking(true);
+    plot->setBackground(OuterBackground);
+    plot->axisRect()->setBackground(Qt::black);
+    KeepTickLabelsApart(plot);
+    plot->yAxis2->setVisible(true);
+    for (QCPAxis* axis : {plot->xAxis, plot->yAxis, plot->yAxis2})
         StyleAxis(axis);
-    yAxis2->grid()->setVisible(false);
-    xAxis->setNumberFormat(QStringLiteral("gb"));
-    xAxis->setRange(0, 100);
-    yAxis->setRange(-2, 153);
-    yAxis2->setRange(-1, 31);
+    plot->yAxis2->grid()->setVisible(false);
+    plot->xAxis->setNumberFormat(QStringLiteral("gb"));
+    plot->xAxis->setRange(0, 100);
+    plot->yAxis->setRange(-2, 153);
+    plot->yAxis2->setRange(-1, 31);
 
-    plotLayout()->insertRow(0);
-    title_ = new QCPTextElement(this, QString(), QFont(font().family(), font().pointSize() + 2, QFont::Bold));
+    plot->plotLayout()->insertRow(0);
+    title_ = new QCPTextElement(plot, QString(), QFont(font().family(), font().pointSize() + 2, QFont::Bold));
     title_->setTextColor(Qt::white);
-    plotLayout()->addElement(0, 0, title_);
+    plot->plotLayout()->addElement(0, 0, title_);
 
-    voltage_ = std::make_unique<CurveChannel>(xAxis, yAxis);
+    voltage_ = std::make_unique<CurveChannel>(plot->xAxis, plot->yAxis);
     voltage_->firstGraph()->setObjectName(QStringLiteral("Channel V"));
     voltage_->setPen(QPen(VoltageColor, 1));
-    current_ = std::make_unique<CurveChannel>(xAxis, yAxis2);
+    current_ = std::make_unique<CurveChannel>(plot->xAxis, plot->yAxis2);
     current_->firstGraph()->setObjectName(QStringLiteral("Channel C"));
     current_->setPen(QPen(CurrentColor, 1));
 
-    legend->setVisible(true);
-    legend->setBrush(QColor(20, 20, 20, 220));
-    legend->setBorderPen(QPen(QColor(120, 120, 120)));
-    legend->setTextColor(Qt::white);
-    legendTitle_ = new QCPTextElement(this, QString(), QFont(font().family(), font().pointSize(), QFont::Bold));
+    plot->legend->setVisible(true);
+    plot->legend->setBrush(QColor(20, 20, 20, 220));
+    plot->legend->setBorderPen(QPen(QColor(120, 120, 120)));
+    plot->legend->setTextColor(Qt::white);
+    legendTitle_ = new QCPTextElement(plot, QString(), QFont(font().family(), font().pointSize(), QFont::Bold));
     legendTitle_->setTextColor(Qt::white);
-    legend->insertRow(0);
-    legend->addElement(0, 0, legendTitle_);
-    legendTitle_->setLayer(legend->layer());   // above the legend's box, not under it
+    plot->legend->insertRow(0);
+    plot->legend->addElement(0, 0, legendTitle_);
+    legendTitle_->setLayer(plot->legend->layer());   // above the legend's box, not under it
     // Discharge curves run along the top of the data area: the legend and the cursor
     // read-outs stand in the free lower corners.
-    axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignLeft);
+    plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignLeft);
 
-    strip_ = new PlotToolStrip(this, parent);
+    strip_ = new PlotToolStrip(plot, parent);
     strip_->setChannelAccess(std::make_unique<CurveChannelAccess>(std::vector<CurveChannel*>{voltage_.get(), current_.get()}));
     strip_->setCursorDecimals(5, 4);
     strip_->setCursorReadoutCorner(Qt::BottomRightCorner);
@@ -91,7 +96,7 @@ BatteryPlot::BatteryPlot(QWidget* parent)
     strip_->setClearBeforeOpen(true);
     strip_->setOpenGuard([] { return !BatteryTestRunning; });
     strip_->setAfterOpenHandler([this] {
-        xAxis->setRangeLower(0);
+        canvas()->xAxis->setRangeLower(0);
         recomputeLargest();
         tracking_ = true;
         rescale();
@@ -100,8 +105,8 @@ BatteryPlot::BatteryPlot(QWidget* parent)
     strip_->setResumeHandler([this] { resumeTracking(); });
     connect(strip_, &PlotToolStrip::viewChangedByUser, this, [this] { tracking_ = false; });
 
-    connect(this, &QCustomPlot::mouseMove, this, [this] { iPlotBatteryMouseMove(); });
-    connect(this, &QCustomPlot::plottableClick, this, [this](QCPAbstractPlottable* plottable, int, QMouseEvent*) {
+    connect(plot, &QCustomPlot::mouseMove, this, [this] { iPlotBatteryMouseMove(); });
+    connect(plot, &QCustomPlot::plottableClick, this, [this](QCPAbstractPlottable* plottable, int, QMouseEvent*) {
         if (voltage_->ownsGraph(plottable))
             iPlotBatteryClickChannel(VoltageChannel);
         else if (current_->ownsGraph(plottable))
@@ -115,12 +120,30 @@ BatteryPlot::BatteryPlot(QWidget* parent)
     retranslate();
 }
 
+// Here, where CurveChannel is a complete type.
+BatteryPlot::~BatteryPlot() = default;
+
+QCPAxis* BatteryPlot::voltageAxis() const
+{
+    return canvas()->yAxis;
+}
+
+QCPAxis* BatteryPlot::currentAxis() const
+{
+    return canvas()->yAxis2;
+}
+
+const CurveChannel& BatteryPlot::channel(int index) const
+{
+    return index == CurrentChannel ? *current_ : *voltage_;
+}
+
 void BatteryPlot::retranslate()
 {
     title_->setText(tr("Battery Capacity Plot"));
-    xAxis->setLabel(tr("Capacity(AH)"));
-    yAxis->setLabel(tr("Voltage Value (V)"));
-    yAxis2->setLabel(tr("Current Value (A)"));
+    canvas()->xAxis->setLabel(tr("Capacity(AH)"));
+    canvas()->yAxis->setLabel(tr("Voltage Value (V)"));
+    canvas()->yAxis2->setLabel(tr("Current Value (A)"));
     voltage_->setName(tr("Voltage(V)"));
     current_->setName(tr("Current(A)"));
     legendTitle_->setText(tr("Curve"));
@@ -132,7 +155,7 @@ void BatteryPlot::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
         retranslate();
-    QCustomPlot::changeEvent(event);
+    PlotHost::changeEvent(event);
 }
 
 void BatteryPlot::setCurveLineWidth(int width)
@@ -164,6 +187,13 @@ void BatteryPlot::clearChannels()
     scheduleRedraw();
 }
 
+void BatteryPlot::restart()
+{
+    canvas()->xAxis->setRangeLower(0);
+    clearChannels();
+    resumeTracking();
+}
+
 int BatteryPlot::pointCount() const
 {
     return voltage_->pointCount();
@@ -189,9 +219,9 @@ void BatteryPlot::rescale()
     auto apply = [](QCPAxis* axis, double min, double span) {
         axis->setRange(min, min + (span > 0 ? span : 1));
     };
-    apply(xAxis, r.xMin, r.xSpan);
-    apply(yAxis, r.vMin, r.vSpan);
-    apply(yAxis2, r.cMin, r.cSpan);
+    apply(canvas()->xAxis, r.xMin, r.xSpan);
+    apply(canvas()->yAxis, r.vMin, r.vSpan);
+    apply(canvas()->yAxis2, r.cMin, r.cSpan);
     scheduleRedraw();
 }
 
@@ -212,8 +242,8 @@ void BatteryPlot::iPlotBatteryClickChannel(int index)
 
 void BatteryPlot::iPlotBatteryMouseMove()
 {
-    if (xAxis->range().lower < 0) {
-        xAxis->setRangeLower(0);
+    if (canvas()->xAxis->range().lower < 0) {
+        canvas()->xAxis->setRangeLower(0);
         scheduleRedraw();
     }
 }
@@ -227,5 +257,5 @@ void BatteryPlot::scheduleRedraw()
 void BatteryPlot::redrawNow()
 {
     redrawTimer_.stop();
-    replot();
+    canvas()->replot();
 }

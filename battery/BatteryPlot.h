@@ -5,15 +5,19 @@
 // from −5 % to +110 % and the current axis from −5 % to +115 % of their largest values.
 // An operator's zoom or scroll stops tracking until Resume. Points may arrive at any
 // rate; the plot redraws at its own pace. Each channel is a CurveChannel (a ring of a
-// million points in one graph that breaks at empty points).
+// million points in one graph that breaks at empty points). The drawing is the
+// canvas() of a PlotHost.
 
-#include "ui/CurveChannel.h"
+#include "ui/PlotHost.h"
 
 #include <memory>
 
 #include <QTimer>
 
+class CurveChannel;
 class PlotToolStrip;
+class QCPAxis;
+class QCPTextElement;
 
 // The axis ranges of the rescale rule for the largest X of the voltage channel and the
 // largest Y of each channel (null and empty points do not count).
@@ -24,7 +28,7 @@ struct BatteryPlotRanges {
 };
 BatteryPlotRanges RescaleRanges(double largestX, double largestV, double largestC);
 
-class BatteryPlot : public QCustomPlot {
+class BatteryPlot : public PlotHost {
     Q_OBJECT
 public:
     static constexpr int RedrawIntervalMs = 100;
@@ -32,15 +36,18 @@ public:
     static constexpr int CurrentChannel = 1;   // Channel C
 
     explicit BatteryPlot(QWidget* parent = nullptr);
+    ~BatteryPlot() override;
 
     PlotToolStrip* toolStrip() const { return strip_; }
-    QCPAxis* voltageAxis() const { return yAxis; }
-    QCPAxis* currentAxis() const { return yAxis2; }
+    QCPAxis* voltageAxis() const;
+    QCPAxis* currentAxis() const;
 
     void addReading(double capacityAh, double voltage, double current);
     void clearChannels();
+    // A new run: empty channels, the X axis from 0, tracking.
+    void restart();
     int pointCount() const;
-    const CurveChannel& channel(int index) const { return index == CurrentChannel ? *current_ : *voltage_; }
+    const CurveChannel& channel(int index) const;
     // Applies the rescale rule to the data held (after Open, Resume and every point while
     // tracking).
     void rescale();

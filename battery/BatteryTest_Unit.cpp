@@ -423,9 +423,7 @@ void TBatteryTestForm::BindEngine()
             iAnalogCapacity->setValue(farads);
     });
     connect(e, &BatteryRunEngine::plotCleared, this, [this] {
-        iPlotBattery->xAxis->setRangeLower(0);
-        iPlotBattery->clearChannels();
-        iPlotBattery->resumeTracking();
+        iPlotBattery->restart();
     });
     connect(e, &BatteryRunEngine::plotPointAdded, iPlotBattery, &BatteryPlot::addReading);
     connect(e, &BatteryRunEngine::rowsNotWrittenChanged, this, &TBatteryTestForm::ShowRowsNotWritten);

@@ -26,6 +26,7 @@
 #include "sim/LoadSimulator.h"
 #include "ui/Language.h"
 
+#include <qcustomplot.h>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -86,7 +87,7 @@ void SaveScreenshots(TBatteryTestForm& form, const QString& folder)
     plot->resumeTracking();
     strip->cursor(2)->attachToChannel(BatteryPlot::VoltageChannel);
     strip->ImageCursorXYClick();
-    strip->cursor(2)->setPointer(0, plot->xAxis->range().lower + 0.62 * plot->xAxis->range().size());
+    strip->cursor(2)->setPointer(0, plot->canvas()->xAxis->range().lower + 0.62 * plot->canvas()->xAxis->range().size());
     strip->ImageCursorXClick();
     for (const auto& [language, name] : {std::pair{quint8(1), "battery_en.png"}, std::pair{quint8(0), "battery_zh.png"}}) {
         UILanguage = language;
@@ -197,7 +198,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < 10; ++i) {
         QElapsedTimer t;
         t.start();
-        plot->replot(QCustomPlot::rpImmediateRefresh);
+        plot->canvas()->replot(QCustomPlot::rpImmediateRefresh);
         replots.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     const double rssEnd = ResidentMiB();

@@ -7,6 +7,7 @@
 #include "console/ConsoleView.h"
 #include "ui/MonitorPlot.h"
 
+#include <qcustomplot.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,11 +20,11 @@ namespace {
 // Milliseconds per immediate replot, the mean of `repeats` replots.
 double ReplotMs(MonitorPlot* plot, int repeats)
 {
-    plot->replot(QCustomPlot::rpImmediateRefresh);   // warm-up
+    plot->canvas()->replot(QCustomPlot::rpImmediateRefresh);   // warm-up
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < repeats; ++i)
-        plot->replot(QCustomPlot::rpImmediateRefresh);
+        plot->canvas()->replot(QCustomPlot::rpImmediateRefresh);
     return double(clock.nsecsElapsed()) / 1e6 / repeats;
 }
 
@@ -67,8 +68,8 @@ int main(int argc, char** argv)
     const double fullMiB = ResidentMiB();
 
     std::printf("monitor plots, %d points per channel (1 + 3 channels), data areas %dx%d and %dx%d px\n", points,
-                view.iPlotCurrent->axisRect()->width(), view.iPlotCurrent->axisRect()->height(),
-                view.iPlotVRP->axisRect()->width(), view.iPlotVRP->axisRect()->height());
+                view.iPlotCurrent->canvas()->axisRect()->width(), view.iPlotCurrent->canvas()->axisRect()->height(),
+                view.iPlotVRP->canvas()->axisRect()->width(), view.iPlotVRP->canvas()->axisRect()->height());
     std::printf("filling the ring buffers: %.0f ms (%.2f us per sample of 4 channels)\n", fillMs, fillMs * 1000.0 / points);
 
     for (MonitorPlot* plot : {view.iPlotCurrent, view.iPlotVRP}) {
@@ -112,7 +113,7 @@ int main(int argc, char** argv)
             }
         }
         std::printf("gap every other sample, %d samples: %d graphs in the plots, %d segments per channel\n", samples,
-                    view.iPlotCurrent->graphCount() + view.iPlotVRP->graphCount(),
+                    view.iPlotCurrent->canvas()->graphCount() + view.iPlotVRP->canvas()->graphCount(),
                     view.iPlotCurrent->channelSegmentCount(0));
         for (MonitorPlot* plot : {view.iPlotCurrent, view.iPlotVRP}) {
             const auto [tracking, whole] = TrackingAndWholeReplotMs(plot, repeats);

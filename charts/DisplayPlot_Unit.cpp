@@ -181,6 +181,11 @@ void TDisplayPlotForm::SetCurveLineWidth(int width)
     iPlotPower->setCurveLineWidth(width);
 }
 
+void TDisplayPlotForm::SetElapsedSource(std::function<double()> seconds)
+{
+    iPlotPower->setElapsedSource(std::move(seconds));
+}
+
 void TDisplayPlotForm::ShowPlot(int displayPlotKind)
 {
     DisplayPlotKind = displayPlotKind;

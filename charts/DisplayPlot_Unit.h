@@ -29,6 +29,8 @@ public:
     // Empties every channel (the main window's ResetMonitorPlotData calls this).
     void ResetPlotData();
     void SetCurveLineWidth(int width);
+    // The clock of the chart's X: seconds on the monitor plots' time axis.
+    void SetElapsedSource(std::function<double()> seconds);
 
     // Clear in this window clears the monitor plots too: it calls this handler, which
     // clears them and, through ResetPlotData, this plot. Without one it clears itself.

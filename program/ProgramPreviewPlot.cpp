@@ -2,6 +2,8 @@
 
 #include "ui/TickLabelSpacing.h"
 
+#include <qcustomplot.h>
+
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QMenu>
@@ -13,25 +15,27 @@ const char* const MenuSuffixes[] = {"ZoomToFit", "ScrollMode", "ZoomMode", "Zoom
 } // namespace
 
 ProgramPreviewPlot::ProgramPreviewPlot(QWidget* parent)
-    : QCustomPlot(parent)
+    : PlotHost(parent)
 {
+    setCanvas(new QCustomPlot(this));
+    QCustomPlot* const plot = canvas();
     setObjectName(QStringLiteral("iPlotProgramPreview"));
     setAccessibleName(QStringLiteral("iPlotProgramPreview"));
-    KeepTickLabelsApart(this);
-    plotLayout()->insertRow(0);
-    title_ = new QCPTextElement(this, QString(), QFont(font().family(), 10, QFont::Bold));
-    plotLayout()->addElement(0, 0, title_);
+    KeepTickLabelsApart(plot);
+    plot->plotLayout()->insertRow(0);
+    title_ = new QCPTextElement(plot, QString(), QFont(font().family(), 10, QFont::Bold));
+    plot->plotLayout()->addElement(0, 0, title_);
     // A parametric curve keeps the table order, so a step's rise or fall is drawn where
     // it happens (two points at the same time) and never re-sorted.
-    steps_ = new QCPCurve(xAxis, yAxis);
+    steps_ = new QCPCurve(plot->xAxis, plot->yAxis);
     steps_->setLineStyle(QCPCurve::lsLine);
     steps_->setPen(QPen(QColor(0x1f, 0x6f, 0xc0), 1));
-    graph_ = addGraph();
+    graph_ = plot->addGraph();
     graph_->setLineStyle(QCPGraph::lsNone);
     graph_->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, 5));
     graph_->setPen(QPen(QColor(0x1f, 0x6f, 0xc0), 1));
-    xAxis->setRange(0, 10);
-    yAxis->setRange(0, 10);
+    plot->xAxis->setRange(0, 10);
+    plot->yAxis->setRange(0, 10);
 
     menu_ = new QMenu(this);
     menu_->setObjectName(QStringLiteral("PopupMenuPlotPreview"));
@@ -62,8 +66,8 @@ QAction* ProgramPreviewPlot::MenuAction(const QString& suffix) const
 
 void ProgramPreviewPlot::Retranslate()
 {
-    xAxis->setLabel(tr("Time(S)"));
-    yAxis->setLabel(tr("Value"));
+    canvas()->xAxis->setLabel(tr("Time(S)"));
+    canvas()->yAxis->setLabel(tr("Value"));
     // The menu items are those of the monitor plots' menus, with their translations.
     const auto plotMenuText = [](const char* text) { return QCoreApplication::translate("MonitorPlot", text); };
     MenuAction(QStringLiteral("ZoomToFit"))->setText(plotMenuText("Auto Scale(&S)"));
@@ -71,13 +75,18 @@ void ProgramPreviewPlot::Retranslate()
     MenuAction(QStringLiteral("ZoomMode"))->setText(plotMenuText("Zoom Mode(&Z)"));
     MenuAction(QStringLiteral("ZoomIn"))->setText(plotMenuText("Zoom In(&I)"));
     MenuAction(QStringLiteral("ZoomOut"))->setText(plotMenuText("Zoom Out(&O)"));
-    replot(QCustomPlot::rpQueuedReplot);
+    canvas()->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void ProgramPreviewPlot::SetPlotTitle(const QString& title)
 {
     title_->setText(title);
-    replot(QCustomPlot::rpQueuedReplot);
+    canvas()->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void ProgramPreviewPlot::RedrawNow()
+{
+    canvas()->replot(QCustomPlot::rpImmediateRefresh);
 }
 
 QString ProgramPreviewPlot::PlotTitle() const
@@ -91,7 +100,7 @@ void ProgramPreviewPlot::SetCurveLineWidth(int width)
     pen.setWidth(qMax(1, width));
     steps_->setPen(pen);
     graph_->setPen(pen);
-    replot(QCustomPlot::rpQueuedReplot);
+    canvas()->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void ProgramPreviewPlot::ShowPreview(const ProgramPreviewData& data)
@@ -112,10 +121,10 @@ void ProgramPreviewPlot::ShowPreview(const ProgramPreviewData& data)
     }
     steps_->setData(times, levels);
     if (!data.points.isEmpty()) {
-        xAxis->setRange(data.xMinimum, data.xMinimum + data.xSpan);
-        yAxis->setRange(data.yMinimum, data.yMinimum + data.ySpan);
+        canvas()->xAxis->setRange(data.xMinimum, data.xMinimum + data.xSpan);
+        canvas()->yAxis->setRange(data.yMinimum, data.yMinimum + data.ySpan);
     }
-    replot(QCustomPlot::rpQueuedReplot);
+    canvas()->replot(QCustomPlot::rpQueuedReplot);
 }
 
 QVector<QPointF> ProgramPreviewPlot::Outline() const
@@ -136,8 +145,8 @@ QVector<QPointF> ProgramPreviewPlot::Points() const
 
 void ProgramPreviewPlot::PopupMenuPlotPreviewZoomToFitClick()
 {
-    rescaleAxes();
-    replot(QCustomPlot::rpQueuedReplot);
+    canvas()->rescaleAxes();
+    canvas()->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void ProgramPreviewPlot::PopupMenuPlotPreviewScrollModeClick()
@@ -154,29 +163,29 @@ void ProgramPreviewPlot::PopupMenuPlotPreviewZoomModeClick()
 
 void ProgramPreviewPlot::PopupMenuPlotPreviewZoomInClick()
 {
-    xAxis->scaleRange(1.0 / ZoomFactor, xAxis->range().center());
-    yAxis->scaleRange(1.0 / ZoomFactor, yAxis->range().center());
-    replot(QCustomPlot::rpQueuedReplot);
+    canvas()->xAxis->scaleRange(1.0 / ZoomFactor, canvas()->xAxis->range().center());
+    canvas()->yAxis->scaleRange(1.0 / ZoomFactor, canvas()->yAxis->range().center());
+    canvas()->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void ProgramPreviewPlot::PopupMenuPlotPreviewZoomOutClick()
 {
-    xAxis->scaleRange(ZoomFactor, xAxis->range().center());
-    yAxis->scaleRange(ZoomFactor, yAxis->range().center());
-    replot(QCustomPlot::rpQueuedReplot);
+    canvas()->xAxis->scaleRange(ZoomFactor, canvas()->xAxis->range().center());
+    canvas()->yAxis->scaleRange(ZoomFactor, canvas()->yAxis->range().center());
+    canvas()->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void ProgramPreviewPlot::ApplyMouseMode()
 {
     if (zoomMode_) {
-        setInteractions(QCP::iRangeZoom);
-        setSelectionRectMode(QCP::srmZoom);
+        canvas()->setInteractions(QCP::iRangeZoom);
+        canvas()->setSelectionRectMode(QCP::srmZoom);
     } else {
-        setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
-        setSelectionRectMode(QCP::srmNone);
+        canvas()->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+        canvas()->setSelectionRectMode(QCP::srmNone);
     }
-    axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
-    axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
+    canvas()->axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
+    canvas()->axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
     MenuAction(QStringLiteral("ScrollMode"))->setChecked(!zoomMode_);
     MenuAction(QStringLiteral("ZoomMode"))->setChecked(zoomMode_);
 }
@@ -200,6 +209,6 @@ bool ProgramPreviewPlot::PrintTo(QPrinter& printer)
     const int plotHeight = qMax(1, height());
     const double scale = qMin(double(page.width()) / plotWidth, double(page.height()) / plotHeight);
     painter.scale(scale, scale);
-    toPainter(&painter, plotWidth, plotHeight);
+    canvas()->toPainter(&painter, plotWidth, plotHeight);
     return painter.end();
 }

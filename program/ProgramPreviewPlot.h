@@ -1,16 +1,23 @@
 #pragma once
 // The plot of the program preview: the program drawn as steps (each value held for its
 // delay) with a mark at each step start, with its pop-up menu (auto scale, scroll or
-// zoom mouse mode, zoom in and out) and printing onto a printer or a PDF file.
+// zoom mouse mode, zoom in and out) and printing onto a printer or a PDF file. The
+// drawing is the canvas() of a PlotHost.
 
 #include "program/ProgramPreview.h"
+#include "ui/PlotHost.h"
 
-#include <qcustomplot.h>
+#include <QPointF>
+#include <QVector>
 
+class QAction;
+class QCPCurve;
+class QCPGraph;
+class QCPTextElement;
 class QMenu;
 class QPrinter;
 
-class ProgramPreviewPlot : public QCustomPlot {
+class ProgramPreviewPlot : public PlotHost {
     Q_OBJECT
 public:
     explicit ProgramPreviewPlot(QWidget* parent = nullptr);
@@ -28,6 +35,8 @@ public:
     void SetCurveLineWidth(int width);
     // Texts of the axes and the menu in the current language.
     void Retranslate();
+    // Draws at once instead of at the next turn of the event loop.
+    void RedrawNow();
 
     QMenu* PopupMenuPlotPreview() const { return menu_; }
     QAction* MenuAction(const QString& suffix) const;

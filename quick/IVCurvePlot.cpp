@@ -3,6 +3,8 @@
 #include "ui/InstrumentPalette.h"
 #include "ui/TickLabelSpacing.h"
 
+#include <qcustomplot.h>
+
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QMenu>
@@ -25,14 +27,16 @@ const QString MenuPrefix = QStringLiteral("PopupMenuPlotScanIV");
 } // namespace
 
 IVCurvePlot::IVCurvePlot(QWidget* parent)
-    : QCustomPlot(parent)
+    : PlotHost(parent)
 {
+    setCanvas(new QCustomPlot(this));
+    QCustomPlot* const plot = canvas();
     setObjectName(QStringLiteral("iPlotVoltageScanIV"));
     setMinimumSize(260, 180);
-    setBackground(QColor(0x1d, 0x27, 0x33));
-    axisRect()->setBackground(Qt::black);
-    KeepTickLabelsApart(this);
-    for (QCPAxis* axis : {xAxis, yAxis}) {
+    plot->setBackground(QColor(0x1d, 0x27, 0x33));
+    plot->axisRect()->setBackground(Qt::black);
+    KeepTickLabelsApart(plot);
+    for (QCPAxis* axis : {plot->xAxis, plot->yAxis}) {
         axis->setBasePen(QPen(Qt::white));
         axis->setTickPen(QPen(Qt::white));
         axis->setSubTickPen(QPen(Qt::white));
@@ -40,16 +44,16 @@ IVCurvePlot::IVCurvePlot(QWidget* parent)
         axis->setLabelColor(Qt::white);
         axis->grid()->setPen(QPen(QColor(90, 90, 90), 0, Qt::DotLine));
     }
-    plotLayout()->insertRow(0);
-    title_ = new QCPTextElement(this, QString(), QFont(font().family(), 10, QFont::Bold));
+    plot->plotLayout()->insertRow(0);
+    title_ = new QCPTextElement(plot, QString(), QFont(font().family(), 10, QFont::Bold));
     title_->setTextColor(Qt::white);
-    plotLayout()->addElement(0, 0, title_);
+    plot->plotLayout()->addElement(0, 0, title_);
 
-    QCPGraph* channel = addGraph();
+    QCPGraph* channel = plot->addGraph();
     channel->setPen(QPen(QColor(0x4f, 0xc3, 0xf7), 2));
     channel->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 4));
-    xAxis->setRange(0, 10);
-    yAxis->setRange(0, 10);
+    plot->xAxis->setRange(0, 10);
+    plot->yAxis->setRange(0, 10);
 
     menu_ = new QMenu(this);
     menu_->setObjectName(MenuPrefix);
@@ -87,24 +91,25 @@ void IVCurvePlot::SetPoints(const QVector<QPointF>& points)
         keys.append(p.x());
         values.append(p.y());
     }
-    graph(0)->setData(keys, values, true);   // sorted by the caller
-    replot(QCustomPlot::rpQueuedReplot);
+    canvas()->graph(0)->setData(keys, values, true);   // sorted by the caller
+    canvas()->replot(QCustomPlot::rpQueuedReplot);
 }
 
 int IVCurvePlot::PointCount() const
 {
-    return graph(0)->dataCount();
+    return canvas()->graph(0)->dataCount();
 }
 
 QPointF IVCurvePlot::PointAt(int index) const
 {
-    const auto it = graph(0)->data()->at(index);
+    const auto it = canvas()->graph(0)->data()->at(index);
     return {it->key, it->value};
 }
 
 void IVCurvePlot::ScaleToPoints()
 {
-    const auto data = graph(0)->data();
+    QCustomPlot* const plot = canvas();
+    const auto data = plot->graph(0)->data();
     if (data->isEmpty())
         return;
     double minX = data->begin()->key, maxX = minX, minY = data->begin()->value, maxY = minY;
@@ -116,17 +121,17 @@ void IVCurvePlot::ScaleToPoints()
     }
     const double xMin = std::max(0.0, minX - 1);
     const double yMin = std::max(0.0, minY - 1);
-    xAxis->setRange(xMin, xMin + (maxX - minX) * 1.1 + 2);
-    yAxis->setRange(yMin, yMin + (maxY - minY) * 1.1 + 2);
-    replot(QCustomPlot::rpQueuedReplot);
+    plot->xAxis->setRange(xMin, xMin + (maxX - minX) * 1.1 + 2);
+    plot->yAxis->setRange(yMin, yMin + (maxY - minY) * 1.1 + 2);
+    plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void IVCurvePlot::SetTitles(const QString& title, const QString& xTitle, const QString& yTitle)
 {
     title_->setText(title);
-    xAxis->setLabel(xTitle);
-    yAxis->setLabel(yTitle);
-    replot(QCustomPlot::rpQueuedReplot);
+    canvas()->xAxis->setLabel(xTitle);
+    canvas()->yAxis->setLabel(yTitle);
+    canvas()->replot(QCustomPlot::rpQueuedReplot);
 }
 
 QString IVCurvePlot::PlotTitle() const
@@ -134,9 +139,14 @@ QString IVCurvePlot::PlotTitle() const
     return title_->text();
 }
 
+QString IVCurvePlot::XAxisTitle() const
+{
+    return canvas()->xAxis->label();
+}
+
 void IVCurvePlot::ZoomToFit()
 {
-    if (graph(0)->dataCount() > 0)
+    if (canvas()->graph(0)->dataCount() > 0)
         ScaleToPoints();
 }
 
@@ -145,18 +155,19 @@ void IVCurvePlot::SetMouseMode(MouseMode mode)
     mouseMode_ = mode;
     // Scroll mode drags the axes; zoom mode draws a rectangle to zoom into. The wheel
     // zooms in both.
-    setInteraction(QCP::iRangeDrag, mode == MouseMode::Scroll);
-    setInteraction(QCP::iRangeZoom, true);
-    setSelectionRectMode(mode == MouseMode::Zoom ? QCP::srmZoom : QCP::srmNone);
+    canvas()->setInteraction(QCP::iRangeDrag, mode == MouseMode::Scroll);
+    canvas()->setInteraction(QCP::iRangeZoom, true);
+    canvas()->setSelectionRectMode(mode == MouseMode::Zoom ? QCP::srmZoom : QCP::srmNone);
 }
 
 void IVCurvePlot::ZoomBy(double factor)
 {
     if (factor <= 0)
         return;
-    xAxis->scaleRange(1.0 / factor, xAxis->range().center());
-    yAxis->scaleRange(1.0 / factor, yAxis->range().center());
-    replot(QCustomPlot::rpQueuedReplot);
+    QCustomPlot* const plot = canvas();
+    plot->xAxis->scaleRange(1.0 / factor, plot->xAxis->range().center());
+    plot->yAxis->scaleRange(1.0 / factor, plot->yAxis->range().center());
+    plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
 bool IVCurvePlot::PrintTo(QPrinter& printer)
@@ -171,7 +182,7 @@ bool IVCurvePlot::PrintTo(QPrinter& printer)
     painter.setMode(QCPPainter::pmVectorized);
     painter.setMode(QCPPainter::pmNoCaching);
     painter.scale(scale, scale);
-    toPainter(&painter, shown.width(), shown.height());
+    canvas()->toPainter(&painter, shown.width(), shown.height());
     painter.end();
     return true;
 }

@@ -1,14 +1,19 @@
 #pragma once
 // The X-Y plot of the I-V curve: one channel (voltage on X, current on Y), a title, and a
 // context menu with Auto Scale, Scroll Mode, Zoom Mode, Zoom In and Zoom Out as the
-// monitor plots offer them.
+// monitor plots offer them. The drawing is the canvas() of a PlotHost.
 
-#include <qcustomplot.h>
+#include "ui/PlotHost.h"
 
+#include <QPointF>
+#include <QString>
+#include <QVector>
+
+class QCPTextElement;
 class QMenu;
 class QPrinter;
 
-class IVCurvePlot : public QCustomPlot {
+class IVCurvePlot : public PlotHost {
     Q_OBJECT
 public:
     enum class MouseMode { Scroll, Zoom };
@@ -24,6 +29,7 @@ public:
 
     void SetTitles(const QString& title, const QString& xTitle, const QString& yTitle);
     QString PlotTitle() const;
+    QString XAxisTitle() const;
 
     void ZoomToFit();
     void SetMouseMode(MouseMode mode);

@@ -3,7 +3,6 @@
 // double click and "Display Plot" open it. A right click on the help button (or
 // Shift+F1) opens the About box.
 #include "charts/AboutForm_unit.h"
-#include "charts/ChartPlot.h"
 #include "charts/DisplayPlot_Unit.h"
 #include "console/ConsoleController.h"
 #include "console/ConsoleView.h"
@@ -20,7 +19,7 @@ void TMainForm::BuildChartWindow()
     MonitorController& monitor = console_->Monitor();
     MonitorPlot* currentPlot = consoleView_->iPlotCurrent;
     // One clock for every plot: a sample has the same X on the monitor plots and here.
-    DisplayPlotForm->iPlotPower->setElapsedSource([currentPlot] { return currentPlot->elapsedSeconds(); });
+    DisplayPlotForm->SetElapsedSource([currentPlot] { return currentPlot->elapsedSeconds(); });
     connect(&monitor, &MonitorController::chartSampleDue, DisplayPlotForm, &TDisplayPlotForm::AddSample);
     connect(&monitor, &MonitorController::chartOutageGap, DisplayPlotForm, &TDisplayPlotForm::AddOutageGap);
     connect(&monitor, &MonitorController::chartResetRequested, DisplayPlotForm, &TDisplayPlotForm::ResetPlotData);

@@ -1,9 +1,12 @@
 #include "ui/MonitorPlot.h"
 
+#include "ui/CurveChannel.h"
 #include "ui/InstrumentPalette.h"
+#include "ui/OpaquePlot.h"
 #include "ui/TickLabelSpacing.h"
 
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <algorithm>
 #include <cmath>
@@ -37,42 +40,45 @@ void StyleAxis(QCPAxis* axis)
 } // namespace
 
 MonitorPlot::MonitorPlot(QWidget* parent)
-    : OpaquePlot(InstrumentPalette::PanelBackground(), parent)
+    : PlotHost(parent)
     , clockMs_(MonotonicMs)
 {
+    setCanvas(new OpaquePlot(InstrumentPalette::PanelBackground(), this));
+    QCustomPlot* const plot = canvas();
     originMs_ = clockMs_();
-    axisRect()->setBackground(Qt::black);
-    KeepTickLabelsApart(this);
-    StyleAxis(xAxis);
-    StyleAxis(yAxis);
-    xAxis->setRange(0, TrackSpan);
-    setAntialiasedElements(QCP::aeNone);
-    setNoAntialiasingOnDrag(true);
+    plot->axisRect()->setBackground(Qt::black);
+    KeepTickLabelsApart(plot);
+    StyleAxis(plot->xAxis);
+    StyleAxis(plot->yAxis);
+    plot->xAxis->setRange(0, TrackSpan);
+    plot->setAntialiasedElements(QCP::aeNone);
+    plot->setNoAntialiasingOnDrag(true);
 
-    plotLayout()->insertRow(0);
-    title_ = new QCPTextElement(this, QString(), QFont(font().family(), font().pointSize() + 1, QFont::Bold));
+    plot->plotLayout()->insertRow(0);
+    title_ = new QCPTextElement(plot, QString(), QFont(font().family(), font().pointSize() + 1, QFont::Bold));
     title_->setTextColor(InstrumentPalette::PanelText());
-    plotLayout()->addElement(0, 0, title_);
+    plot->plotLayout()->addElement(0, 0, title_);
 
+    QCPLegend* legend = plot->legend;
     legend->setBrush(QColor(0x14, 0x14, 0x14, 220));
     legend->setBorderPen(QPen(QColor(0x60, 0x60, 0x60)));
     legend->setTextColor(InstrumentPalette::PanelText());
     legend->setVisible(false);
-    axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
+    plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
 
     redrawTimer_.setSingleShot(true);
     redrawTimer_.setInterval(RedrawIntervalMs);
     connect(&redrawTimer_, &QTimer::timeout, this, &MonitorPlot::redrawNow);
 
     // Any pan or zoom by the operator ends tracking until "Resume Tracking".
-    connect(this, &QCustomPlot::mousePress, this, [this](QMouseEvent* event) {
+    connect(plot, &QCustomPlot::mousePress, this, [this](QMouseEvent* event) {
         if (event->button() == Qt::LeftButton) {
             trackingAtPress_ = tracking_;
             stopTracking();
         }
     });
-    connect(this, &QCustomPlot::mouseWheel, this, [this] { stopTracking(); });
-    connect(this, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent* event) {
+    connect(plot, &QCustomPlot::mouseWheel, this, [this] { stopTracking(); });
+    connect(plot, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent* event) {
         if (event->button() != Qt::LeftButton || !displayPlotHandler_)
             return;
         // The double click's first press was no pan: a plot that tracked before keeps
@@ -87,9 +93,17 @@ MonitorPlot::MonitorPlot(QWidget* parent)
     applyTrackedRanges();
 }
 
+// Here, where CurveChannel is a complete type.
+MonitorPlot::~MonitorPlot() = default;
+
+const CurveChannel& MonitorPlot::channel(int channel) const
+{
+    return *channels_.at(channel);
+}
+
 int MonitorPlot::addChannel(const QString& title, const QColor& color)
 {
-    auto channel = std::make_unique<CurveChannel>(xAxis, yAxis, MaxPointsPerChannel);
+    auto channel = std::make_unique<CurveChannel>(canvas()->xAxis, canvas()->yAxis, MaxPointsPerChannel);
     channel->setPen(QPen(color, lineWidth_));
     channel->setName(title);
     channels_.push_back(std::move(channel));
@@ -131,24 +145,24 @@ QString MonitorPlot::plotTitle() const
 
 void MonitorPlot::setXAxisTitle(const QString& title)
 {
-    xAxis->setLabel(title);
+    canvas()->xAxis->setLabel(title);
     scheduleRedraw();
 }
 
 QString MonitorPlot::xAxisTitle() const
 {
-    return xAxis->label();
+    return canvas()->xAxis->label();
 }
 
 void MonitorPlot::setLegendVisible(bool visible)
 {
-    legend->setVisible(visible);
+    canvas()->legend->setVisible(visible);
     scheduleRedraw();
 }
 
 bool MonitorPlot::isLegendVisible() const
 {
-    return legend->visible();
+    return canvas()->legend->visible();
 }
 
 void MonitorPlot::setInitialYRange(double min, double span)
@@ -345,10 +359,10 @@ void MonitorPlot::stopTracking()
 void MonitorPlot::zoomToFit()
 {
     stopTracking();
-    rescaleAxes();
+    canvas()->rescaleAxes();
     if (!haveData_) {
-        xAxis->setRange(0, TrackSpan);
-        yAxis->setRange(initialYMin_, initialYMin_ + initialYSpan_);
+        canvas()->xAxis->setRange(0, TrackSpan);
+        canvas()->yAxis->setRange(initialYMin_, initialYMin_ + initialYSpan_);
     }
     scheduleRedraw();
 }
@@ -362,14 +376,14 @@ void MonitorPlot::setMouseMode(MouseMode mode)
 void MonitorPlot::applyMouseMode()
 {
     if (mouseMode_ == MouseMode::Scroll) {
-        setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
-        setSelectionRectMode(QCP::srmNone);
+        canvas()->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+        canvas()->setSelectionRectMode(QCP::srmNone);
     } else {
-        setInteractions(QCP::iRangeZoom);
-        setSelectionRectMode(QCP::srmZoom);
+        canvas()->setInteractions(QCP::iRangeZoom);
+        canvas()->setSelectionRectMode(QCP::srmZoom);
     }
-    axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
-    axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
+    canvas()->axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
+    canvas()->axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
     menuAction(QStringLiteral("ScrollMode"))->setChecked(mouseMode_ == MouseMode::Scroll);
     menuAction(QStringLiteral("ZoomMode"))->setChecked(mouseMode_ == MouseMode::Zoom);
 }
@@ -379,8 +393,8 @@ void MonitorPlot::zoomBy(double factor)
     if (factor <= 0)
         return;
     stopTracking();
-    xAxis->scaleRange(1.0 / factor, xAxis->range().center());
-    yAxis->scaleRange(1.0 / factor, yAxis->range().center());
+    canvas()->xAxis->scaleRange(1.0 / factor, canvas()->xAxis->range().center());
+    canvas()->yAxis->scaleRange(1.0 / factor, canvas()->yAxis->range().center());
     scheduleRedraw();
 }
 
@@ -404,7 +418,7 @@ void MonitorPlot::scheduleSampleRedraw()
     // for every sample would mostly redraw the same picture. New samples are drawn once
     // the curves have moved by two pixel columns (a fifth of a second on a plot 1000
     // pixels wide); zooming, scrolling and clearing still redraw at once.
-    const int pixelMs = int(TrackSpan * 1000.0 / std::max(1, axisRect()->width()));
+    const int pixelMs = int(TrackSpan * 1000.0 / std::max(1, canvas()->axisRect()->width()));
     redrawTimer_.start(std::clamp(2 * pixelMs, RedrawIntervalMs, MaxSampleRedrawMs));
 }
 
@@ -413,7 +427,7 @@ void MonitorPlot::applyTrackedRanges()
     if (!tracking_)
         return;
     const double lower = std::max(0.0, newestX_ - TrackSpan);
-    xAxis->setRange(lower, lower + TrackSpan);
+    canvas()->xAxis->setRange(lower, lower + TrackSpan);
 
     bool any = false;
     double lo = 0, hi = 0;
@@ -426,7 +440,7 @@ void MonitorPlot::applyTrackedRanges()
         any = true;
     }
     if (!any) {
-        yAxis->setRange(initialYMin_, initialYMin_ + initialYSpan_);
+        canvas()->yAxis->setRange(initialYMin_, initialYMin_ + initialYSpan_);
         return;
     }
     // Fit the data with a little room above and below; a flat curve gets a band around
@@ -434,12 +448,12 @@ void MonitorPlot::applyTrackedRanges()
     double pad = (hi - lo) * 0.05;
     if (pad <= 0)
         pad = std::max(std::abs(hi) * 0.05, initialYSpan_ * 0.05);
-    yAxis->setRange(lo - pad, hi + pad);
+    canvas()->yAxis->setRange(lo - pad, hi + pad);
 }
 
 void MonitorPlot::redrawNow()
 {
     redrawTimer_.stop();
     applyTrackedRanges();
-    replot(QCustomPlot::rpQueuedRefresh);
+    canvas()->replot(QCustomPlot::rpQueuedRefresh);
 }

@@ -9,16 +9,26 @@
 // on a dense curve, while memory and drawing time follow the points kept however many
 // gaps there are. Samples are collected at any rate; the plot redraws at its own pace
 // (a short timer coalesces them).
+// The drawing is the canvas() of a PlotHost.
 
-#include "ui/CurveChannel.h"
-#include "ui/OpaquePlot.h"
+#include "ui/PlotHost.h"
 
-#include <QElapsedTimer>
+#include <QColor>
+#include <QPen>
+#include <QString>
 #include <QTimer>
+#include <QVector>
 #include <functional>
 #include <memory>
+#include <vector>
 
-class MonitorPlot : public OpaquePlot {
+class CurveChannel;
+class QAction;
+class QCPGraphData;
+class QCPTextElement;
+class QMenu;
+
+class MonitorPlot : public PlotHost {
     Q_OBJECT
 public:
     static constexpr int MaxPointsPerChannel = 1'000'000;
@@ -38,6 +48,7 @@ public:
     };
 
     explicit MonitorPlot(QWidget* parent = nullptr);
+    ~MonitorPlot() override;
 
     // Channels, titles, look.
     int addChannel(const QString& title, const QColor& color);
@@ -82,7 +93,7 @@ public:
     // follows). Counts through the points: for checks, not for drawing.
     int channelSegmentCount(int channel) const;
     // The store of a channel (points, gaps, running figures).
-    const CurveChannel& channel(int channel) const { return *channels_.at(channel); }
+    const CurveChannel& channel(int channel) const;
     // Deletes every point, resets the running statistics and sets the time origin to now.
     void clearData();
 
@@ -113,6 +124,7 @@ signals:
     void clearDataRequested();
 
 protected:
+    // The canvas leaves the right button's menu event to its parent: this widget.
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:

@@ -5,6 +5,7 @@
 
 #include "battery/BatteryPlot.h"
 
+#include <qcustomplot.h>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -384,8 +385,8 @@ TEST_F(BatteryFixture, TheWindowFollowsTheRunReadoutsAndPlot)
     EXPECT_EQ(form->LabelMonitorCurrent->text(), QStringLiteral("1.0000"));
     EXPECT_GT(form->Plot()->pointCount(), 3);
     form->Plot()->redrawNow();
-    EXPECT_NEAR(form->Plot()->xAxis->range().upper, LoadStatus.Capacity, 0.002);
-    EXPECT_DOUBLE_EQ(form->Plot()->xAxis->range().lower, 0);
+    EXPECT_NEAR(form->Plot()->canvas()->xAxis->range().upper, LoadStatus.Capacity, 0.002);
+    EXPECT_DOUBLE_EQ(form->Plot()->canvas()->xAxis->range().lower, 0);
 }
 
 namespace {

@@ -6,8 +6,10 @@
 #include "app/IniFile.h"
 #include "battery/BatteryPlot.h"
 #include "charts/PlotToolStrip.h"
+#include "ui/CurveChannel.h"
 #include "ui/Language.h"
 
+#include <qcustomplot.h>
 #include <QApplication>
 #include <limits>
 #include <QFile>
@@ -190,8 +192,8 @@ TEST_F(WindowFixture, BothLanguagesAndTheSwitchWhileOpen)
     EXPECT_EQ(form->findChild<QAction*>(QStringLiteral("PopupMenuBatteryTestDeleteAll"))->text(),
               QStringLiteral("删除所有行(&A)"));
     EXPECT_EQ(form->Steps().headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("延时(S)"));
-    EXPECT_EQ(form->Plot()->xAxis->label(), QStringLiteral("容量(AH)"));
-    EXPECT_EQ(form->Plot()->graph(0)->name(), QStringLiteral("电压(V)"));
+    EXPECT_EQ(form->Plot()->canvas()->xAxis->label(), QStringLiteral("容量(AH)"));
+    EXPECT_EQ(form->Plot()->canvas()->graph(0)->name(), QStringLiteral("电压(V)"));
     EXPECT_FALSE(form->findChild<QLabel*>(QStringLiteral("LabelCap5"))->isVisibleTo(form.get()));
     EXPECT_EQ(form->Plot()->toolStrip()->button(PlotToolStrip::Open)->toolTip(), QStringLiteral("从文件装载图表"));
 
@@ -199,7 +201,7 @@ TEST_F(WindowFixture, BothLanguagesAndTheSwitchWhileOpen)
     InstallLanguage(1);
     QApplication::processEvents();
     EXPECT_EQ(form->CheckRadioBoxTestRepeat->text(), QStringLiteral("Repeat List"));
-    EXPECT_EQ(form->Plot()->yAxis2->label(), QStringLiteral("Current Value (A)"));
+    EXPECT_EQ(form->Plot()->canvas()->yAxis2->label(), QStringLiteral("Current Value (A)"));
 }
 
 TEST_F(WindowFixture, ThePlotRescalesToItsDataAfterOpenAndOpenWaitsForTheRunToEnd)
@@ -209,12 +211,12 @@ TEST_F(WindowFixture, ThePlotRescalesToItsDataAfterOpenAndOpenWaitsForTheRunToEn
     for (int k = 0; k <= 4; ++k)
         plot->addReading(0.5 * k, 12.0 - 0.2 * k, k == 2 ? 3.0 : 2.0);
     plot->redrawNow();
-    EXPECT_DOUBLE_EQ(plot->xAxis->range().lower, 0);
-    EXPECT_DOUBLE_EQ(plot->xAxis->range().upper, 2.0);
-    EXPECT_DOUBLE_EQ(plot->yAxis->range().lower, -0.6);      // -5 % of 12 V
-    EXPECT_NEAR(plot->yAxis->range().upper, 13.2, 1e-9);    // +110 %
-    EXPECT_NEAR(plot->yAxis2->range().lower, -0.15, 1e-9);  // -5 % of 3 A
-    EXPECT_NEAR(plot->yAxis2->range().upper, 3.45, 1e-9);   // +115 %
+    EXPECT_DOUBLE_EQ(plot->canvas()->xAxis->range().lower, 0);
+    EXPECT_DOUBLE_EQ(plot->canvas()->xAxis->range().upper, 2.0);
+    EXPECT_DOUBLE_EQ(plot->canvas()->yAxis->range().lower, -0.6);      // -5 % of 12 V
+    EXPECT_NEAR(plot->canvas()->yAxis->range().upper, 13.2, 1e-9);    // +110 %
+    EXPECT_NEAR(plot->canvas()->yAxis2->range().lower, -0.15, 1e-9);  // -5 % of 3 A
+    EXPECT_NEAR(plot->canvas()->yAxis2->range().upper, 3.45, 1e-9);   // +115 %
 
     const QString path = dir.filePath(QStringLiteral("curve.plt"));
     ASSERT_TRUE(plot->toolStrip()->SavePlotFile(path));
@@ -229,12 +231,12 @@ TEST_F(WindowFixture, ThePlotRescalesToItsDataAfterOpenAndOpenWaitsForTheRunToEn
     EXPECT_FALSE(plot->toolStrip()->OpenPlotFile(path)) << "ignored during a run";
     EXPECT_EQ(plot->pointCount(), 1);
     BatteryTestRunning = false;
-    plot->xAxis->setRange(-3, 1);
+    plot->canvas()->xAxis->setRange(-3, 1);
     ASSERT_TRUE(plot->toolStrip()->OpenPlotFile(path));
     EXPECT_EQ(plot->pointCount(), 5) << "Open clears the channels first";
-    EXPECT_DOUBLE_EQ(plot->xAxis->range().lower, 0);
-    EXPECT_DOUBLE_EQ(plot->xAxis->range().upper, 2.0);
-    EXPECT_DOUBLE_EQ(plot->yAxis->range().lower, -0.6);
+    EXPECT_DOUBLE_EQ(plot->canvas()->xAxis->range().lower, 0);
+    EXPECT_DOUBLE_EQ(plot->canvas()->xAxis->range().upper, 2.0);
+    EXPECT_DOUBLE_EQ(plot->canvas()->yAxis->range().lower, -0.6);
 }
 
 TEST_F(WindowFixture, ReadingsWithGapsStayOneGraphPerChannel)
@@ -244,7 +246,7 @@ TEST_F(WindowFixture, ReadingsWithGapsStayOneGraphPerChannel)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (int k = 0; k < 100'000; ++k)
         plot->addReading(k * 1e-4, k % 2 ? nan : 12.0, k % 2 ? nan : 2.0);
-    EXPECT_EQ(plot->graphCount(), 2);
+    EXPECT_EQ(plot->canvas()->graphCount(), 2);
     EXPECT_EQ(plot->pointCount(), 100'000);
     EXPECT_EQ(plot->channel(BatteryPlot::VoltageChannel).segmentCount(), 50'000);
     EXPECT_EQ(plot->channel(BatteryPlot::CurrentChannel).stats().count, 50'000);
@@ -257,18 +259,18 @@ TEST_F(WindowFixture, OperatorZoomStopsTrackingUntilResumeAndMouseMovesKeepCapac
     plot->resize(700, 450);
     plot->addReading(1, 12, 2);
     plot->toolStrip()->ImageZoomInClick();
-    const QCPRange zoomed = plot->xAxis->range();
+    const QCPRange zoomed = plot->canvas()->xAxis->range();
     plot->addReading(4, 11, 2);
-    EXPECT_EQ(plot->xAxis->range(), zoomed) << "points no longer move the axes";
+    EXPECT_EQ(plot->canvas()->xAxis->range(), zoomed) << "points no longer move the axes";
     plot->toolStrip()->ImageResumeClick();
-    EXPECT_DOUBLE_EQ(plot->xAxis->range().upper, 4);
+    EXPECT_DOUBLE_EQ(plot->canvas()->xAxis->range().upper, 4);
 
-    plot->xAxis->setRange(-2, 3);
-    plot->replot();
+    plot->canvas()->xAxis->setRange(-2, 3);
+    plot->canvas()->replot();
     QMouseEvent move(QEvent::MouseMove, QPointF(200, 200), plot->mapToGlobal(QPointF(200, 200)), Qt::NoButton,
                      Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(plot, &move);
-    EXPECT_DOUBLE_EQ(plot->xAxis->range().lower, 0);
+    QApplication::sendEvent(plot->canvas(), &move);
+    EXPECT_DOUBLE_EQ(plot->canvas()->xAxis->range().lower, 0);
 
     plot->iPlotBatteryClickChannel(1);
     EXPECT_EQ(plot->toolStrip()->cursor(0)->channel(), 1);

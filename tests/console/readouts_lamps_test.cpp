@@ -9,6 +9,7 @@
 #include "ui/MonitorPlot.h"
 #include "ui/SevenSegmentDisplay.h"
 
+#include <qcustomplot.h>
 #include <QFrame>
 #include <QMenu>
 #include <algorithm>
@@ -159,7 +160,7 @@ TEST_F(ReadoutsAndLamps, NonFiniteReadingsAreInvalidReadings)
 {
     ShowMode(ModeCV, 0);
     CommOK = true;
-    const int graphs = view->iPlotVRP->graphCount();
+    const int graphs = view->iPlotVRP->canvas()->graphCount();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     for (int i = 0; i < 200; ++i) {
@@ -176,7 +177,7 @@ TEST_F(ReadoutsAndLamps, NonFiniteReadingsAreInvalidReadings)
                          || display->text().contains(QLatin1String("inf"), Qt::CaseInsensitive))
                 << i << " " << display->text().toStdString();
     }
-    EXPECT_EQ(view->iPlotVRP->graphCount(), graphs);
+    EXPECT_EQ(view->iPlotVRP->canvas()->graphCount(), graphs);
     EXPECT_EQ(view->iPlotCurrent->pointCount(0), 200) << "100 readings and 100 gaps";
     EXPECT_EQ(view->iPlotCurrent->channelSegmentCount(0), 100);
     EXPECT_TRUE(CommOK);

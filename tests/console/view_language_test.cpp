@@ -13,6 +13,7 @@
 #include "ui/SevenSegmentDisplay.h"
 #include "ui/SwitchImage.h"
 
+#include <qcustomplot.h>
 #include <QAccessible>
 #include <QAction>
 #include <QDir>
@@ -68,8 +69,8 @@ protected:
         if (folder.isEmpty())
             return;
         QDir().mkpath(folder);
-        view->iPlotCurrent->replot(QCustomPlot::rpImmediateRefresh);
-        view->iPlotVRP->replot(QCustomPlot::rpImmediateRefresh);
+        view->iPlotCurrent->canvas()->replot(QCustomPlot::rpImmediateRefresh);
+        view->iPlotVRP->canvas()->replot(QCustomPlot::rpImmediateRefresh);
         EXPECT_TRUE(view->grab().save(QDir(folder).filePath(name)));
     }
     // Captions whose space is smaller than their text needs.

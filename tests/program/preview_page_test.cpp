@@ -8,6 +8,7 @@
 #include "program/ProgramPreviewPlot.h"
 #include "ui/Language.h"
 
+#include <qcustomplot.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -118,12 +119,12 @@ TEST_F(ProgramPageTest, GraphTogglesThePreviewWhichFollowsTheTable)
     EXPECT_EQ(plot->Points(), (QVector<QPointF>{{0, 5}, {2, 10}, {5, 2}}));
     // The line on show is the staircase the load runs, not ramps between step starts.
     EXPECT_EQ(plot->Outline(), (QVector<QPointF>{{0, 5}, {2, 5}, {2, 10}, {5, 10}, {5, 2}, {6, 2}}));
-    EXPECT_DOUBLE_EQ(plot->xAxis->range().lower, 0);
-    EXPECT_DOUBLE_EQ(plot->xAxis->range().size(), 6.5);
-    EXPECT_DOUBLE_EQ(plot->yAxis->range().lower, 2);
-    EXPECT_DOUBLE_EQ(plot->yAxis->range().size(), 9.8);
+    EXPECT_DOUBLE_EQ(plot->canvas()->xAxis->range().lower, 0);
+    EXPECT_DOUBLE_EQ(plot->canvas()->xAxis->range().size(), 6.5);
+    EXPECT_DOUBLE_EQ(plot->canvas()->yAxis->range().lower, 2);
+    EXPECT_DOUBLE_EQ(plot->canvas()->yAxis->range().size(), 9.8);
     EXPECT_EQ(plot->PlotTitle(), QStringLiteral("Voltage (V)"));
-    EXPECT_EQ(plot->xAxis->label(), QStringLiteral("Time(S)"));
+    EXPECT_EQ(plot->canvas()->xAxis->label(), QStringLiteral("Time(S)"));
 
     // An edit redraws it.
     model().setData(model().index(2, ProgramTableModel::ColumnSet), QStringLiteral("20"));
@@ -154,16 +155,16 @@ TEST_F(ProgramPageTest, PreviewMenuSwitchesMouseModeAndZooms)
     EXPECT_TRUE(plot->InZoomMode());
     EXPECT_FALSE(plot->MenuAction(QStringLiteral("ScrollMode"))->isChecked());
     EXPECT_TRUE(plot->MenuAction(QStringLiteral("ZoomMode"))->isChecked());
-    const double span = plot->xAxis->range().size();
+    const double span = plot->canvas()->xAxis->range().size();
     plot->MenuAction(QStringLiteral("ZoomIn"))->trigger();
-    EXPECT_DOUBLE_EQ(plot->xAxis->range().size(), span / 2);
+    EXPECT_DOUBLE_EQ(plot->canvas()->xAxis->range().size(), span / 2);
     plot->MenuAction(QStringLiteral("ZoomOut"))->trigger();
     plot->MenuAction(QStringLiteral("ZoomOut"))->trigger();
-    EXPECT_DOUBLE_EQ(plot->xAxis->range().size(), span * 2);
+    EXPECT_DOUBLE_EQ(plot->canvas()->xAxis->range().size(), span * 2);
     plot->MenuAction(QStringLiteral("ZoomToFit"))->trigger();
-    EXPECT_DOUBLE_EQ(plot->xAxis->range().lower, 0);
+    EXPECT_DOUBLE_EQ(plot->canvas()->xAxis->range().lower, 0);
     // Auto scale fits the program as drawn, the last step's hold (2 s + 3 s) included.
-    EXPECT_DOUBLE_EQ(plot->xAxis->range().upper, 5);
+    EXPECT_DOUBLE_EQ(plot->canvas()->xAxis->range().upper, 5);
 }
 
 TEST_F(ProgramPageTest, PreviewPrintsIntoAPdfFile)
@@ -342,8 +343,8 @@ TEST_F(ProgramPageTest, CaptionsInBothLanguages)
         ASSERT_NE(action, nullptr) << m[0];
         EXPECT_EQ(action->text(), QString::fromUtf8(m[1]));
     }
-    EXPECT_EQ(page->iPlotProgramPreview->xAxis->label(), QStringLiteral("时间(S)"));
-    EXPECT_EQ(page->iPlotProgramPreview->yAxis->label(), QStringLiteral("值"));
+    EXPECT_EQ(page->iPlotProgramPreview->canvas()->xAxis->label(), QStringLiteral("时间(S)"));
+    EXPECT_EQ(page->iPlotProgramPreview->canvas()->yAxis->label(), QStringLiteral("值"));
     EXPECT_EQ(page->iPlotProgramPreview->PlotTitle(), QStringLiteral("电压 (V)"));
     EXPECT_EQ(model().headerData(1, Qt::Horizontal).toString(), QStringLiteral("设置值(V)"));
 }

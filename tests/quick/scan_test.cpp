@@ -8,6 +8,7 @@
 #include "quick/ScanPanel.h"
 #include "ui/SevenSegmentDisplay.h"
 
+#include <qcustomplot.h>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
@@ -204,9 +205,9 @@ TEST_F(Scan, DescendingScanOfTheSupplyIsPlottedInAscendingVoltage)
     EXPECT_NEAR(plot.PointAt(0).y(), 10, 0.3);   // the first point (22 V or 22.5 V) is current limited
     const int last = plot.PointCount() - 1;
     // Axes: from max(0, smallest − 1), span × 1.1 + 2.
-    EXPECT_NEAR(plot.xAxis->range().lower, plot.PointAt(0).x() - 1, 1e-9);
-    EXPECT_NEAR(plot.xAxis->range().size(), (plot.PointAt(last).x() - plot.PointAt(0).x()) * 1.1 + 2, 1e-9);
-    EXPECT_DOUBLE_EQ(plot.yAxis->range().lower, 0);
+    EXPECT_NEAR(plot.canvas()->xAxis->range().lower, plot.PointAt(0).x() - 1, 1e-9);
+    EXPECT_NEAR(plot.canvas()->xAxis->range().size(), (plot.PointAt(last).x() - plot.PointAt(0).x()) * 1.1 + 2, 1e-9);
+    EXPECT_DOUBLE_EQ(plot.canvas()->yAxis->range().lower, 0);
 }
 
 TEST_F(Scan, PauseHoldsTheStepsAndTheCaptureUntilResumed)

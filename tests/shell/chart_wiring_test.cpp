@@ -93,7 +93,7 @@ TEST_F(ChartWiringTest, DoubleClickAndDisplayPlotOpenItOnThatPlotsCurves)
     EXPECT_TRUE(fromMenu.powerShown);
     EXPECT_TRUE(view->iPlotCurrent->contextMenu()->actions().contains(view->iPlotCurrent->menuAction(QStringLiteral("DisplayPlot"))));
     const Seen fromDoubleClick = openThrough([&] {
-        QTest::mouseDClick(view->iPlotCurrent, Qt::LeftButton, {}, view->iPlotCurrent->rect().center());
+        QTest::mouseDClick(view->iPlotCurrent->canvas(), Qt::LeftButton, {}, view->iPlotCurrent->rect().center());
     });
     EXPECT_TRUE(fromDoubleClick.visible);
     EXPECT_EQ(fromDoubleClick.kind, 0);

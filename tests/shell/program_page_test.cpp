@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -170,7 +171,7 @@ TEST_F(ProgramPageInWindow, ScreenshotsOfTheProgramAndItsPreview)
         if (!target.isEmpty()) {
             DelayMs(100);   // the preview marks the selected row at its own pace
             QDir().mkpath(target);
-            page.iPlotProgramPreview->replot(QCustomPlot::rpImmediateRefresh);
+            page.iPlotProgramPreview->RedrawNow();
             const QString name = language == 0 ? QStringLiteral("program_zh.png") : QStringLiteral("program_en.png");
             EXPECT_TRUE(form->grab().save(QDir(target).filePath(name)));
         }

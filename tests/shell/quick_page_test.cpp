@@ -153,7 +153,7 @@ TEST_F(QuickPageInMainWindow, PageTextsInBothLanguages)
     EXPECT_EQ(scan.bsLabelVoltageScanVoltageStepNow->text(), QStringLiteral("当前扫描"));
     EXPECT_EQ(scan.ButtonVoltageScanIVCurve->text(), QStringLiteral("I-V 曲线"));
     EXPECT_EQ(quick().IVCurve().ButtonVoltageScanIVRefresh->text(), QStringLiteral("刷新"));
-    EXPECT_EQ(quick().IVCurve().iPlotVoltageScanIV->xAxis->label(), QStringLiteral("电压(V)"));
+    EXPECT_EQ(quick().IVCurve().iPlotVoltageScanIV->XAxisTitle(), QStringLiteral("电压(V)"));
     EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("LabelHotKey"))->text(), QStringLiteral("热键"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     for (QPushButton* button : settingButtons())

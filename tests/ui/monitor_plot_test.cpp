@@ -2,6 +2,7 @@
 // tracking and its axis ranges, the context menu and its modes.
 #include "ui/MonitorPlot.h"
 
+#include <qcustomplot.h>
 #include <QMenu>
 #include <QTest>
 #include <cmath>
@@ -86,19 +87,19 @@ TEST_F(MonitorPlotTest, GapIsAnEmptyPointThatLeavesStatisticsAlone)
 // memory and drawing follow the points kept, not the number of gaps.
 TEST_F(MonitorPlotTest, GapsDoNotMultiplyTheGraphs)
 {
-    const int graphsBefore = plot.graphCount();
+    const int graphsBefore = plot.canvas()->graphCount();
     for (int i = 0; i < 40000; ++i) {
         if (i % 2)
             plot.addGap(0, i * 0.02);
         else
             plot.addPoint(0, i * 0.02, i % 7);
     }
-    EXPECT_EQ(plot.graphCount(), graphsBefore);
+    EXPECT_EQ(plot.canvas()->graphCount(), graphsBefore);
     EXPECT_EQ(plot.pointCount(0), 40000);
     EXPECT_EQ(plot.channelSegmentCount(0), 20000);
     plot.zoomToFit();
-    EXPECT_TRUE(std::isfinite(plot.yAxis->range().lower) && std::isfinite(plot.yAxis->range().upper));
-    EXPECT_DOUBLE_EQ(plot.xAxis->range().upper, 39998 * 0.02) << "the last point is a gap";
+    EXPECT_TRUE(std::isfinite(plot.canvas()->yAxis->range().lower) && std::isfinite(plot.canvas()->yAxis->range().upper));
+    EXPECT_DOUBLE_EQ(plot.canvas()->xAxis->range().upper, 39998 * 0.02) << "the last point is a gap";
     plot.addPoint(0, 1000, std::numeric_limits<double>::infinity());
     EXPECT_TRUE(std::isnan(plot.channelPoints(0).last().value)) << "an infinite value is a gap";
 }
@@ -106,43 +107,43 @@ TEST_F(MonitorPlotTest, GapsDoNotMultiplyTheGraphs)
 TEST_F(MonitorPlotTest, TrackingShowsTheNewestHundredSecondsAndFitsY)
 {
     plot.redrawNow();
-    EXPECT_DOUBLE_EQ(plot.yAxis->range().lower, -5);
-    EXPECT_DOUBLE_EQ(plot.yAxis->range().upper, 150);
-    EXPECT_DOUBLE_EQ(plot.xAxis->range().lower, 0);
+    EXPECT_DOUBLE_EQ(plot.canvas()->yAxis->range().lower, -5);
+    EXPECT_DOUBLE_EQ(plot.canvas()->yAxis->range().upper, 150);
+    EXPECT_DOUBLE_EQ(plot.canvas()->xAxis->range().lower, 0);
 
     plot.addPoint(0, 30, 10);
     plot.addPoint(1, 250, 20);
     plot.redrawNow();
-    EXPECT_DOUBLE_EQ(plot.xAxis->range().lower, 150);
-    EXPECT_DOUBLE_EQ(plot.xAxis->range().upper, 250);
-    EXPECT_LT(plot.yAxis->range().lower, 10);
-    EXPECT_GT(plot.yAxis->range().upper, 20);
-    EXPECT_LT(plot.yAxis->range().size(), 12);
+    EXPECT_DOUBLE_EQ(plot.canvas()->xAxis->range().lower, 150);
+    EXPECT_DOUBLE_EQ(plot.canvas()->xAxis->range().upper, 250);
+    EXPECT_LT(plot.canvas()->yAxis->range().lower, 10);
+    EXPECT_GT(plot.canvas()->yAxis->range().upper, 20);
+    EXPECT_LT(plot.canvas()->yAxis->range().size(), 12);
 }
 
 TEST_F(MonitorPlotTest, ZoomStopsTrackingAndResumeBringsItBack)
 {
     plot.addPoint(0, 10, 1);
     plot.redrawNow();
-    const double span = plot.xAxis->range().size();
+    const double span = plot.canvas()->xAxis->range().size();
     Item("ZoomIn")->trigger();
     EXPECT_FALSE(plot.isTracking());
-    EXPECT_DOUBLE_EQ(plot.xAxis->range().size(), span / 2);
+    EXPECT_DOUBLE_EQ(plot.canvas()->xAxis->range().size(), span / 2);
     Item("ZoomOut")->trigger();
     Item("ZoomOut")->trigger();
-    EXPECT_DOUBLE_EQ(plot.xAxis->range().size(), span * 2);
+    EXPECT_DOUBLE_EQ(plot.canvas()->xAxis->range().size(), span * 2);
     plot.addPoint(0, 400, 1);
     plot.redrawNow();
-    EXPECT_LT(plot.xAxis->range().upper, 400);   // not following while stopped
+    EXPECT_LT(plot.canvas()->xAxis->range().upper, 400);   // not following while stopped
     Item("Resume")->trigger();
     plot.redrawNow();
     EXPECT_TRUE(plot.isTracking());
-    EXPECT_DOUBLE_EQ(plot.xAxis->range().upper, 400);
+    EXPECT_DOUBLE_EQ(plot.canvas()->xAxis->range().upper, 400);
 
     Item("ZoomToFit")->trigger();
     EXPECT_FALSE(plot.isTracking());
-    EXPECT_DOUBLE_EQ(plot.xAxis->range().lower, 10);
-    EXPECT_DOUBLE_EQ(plot.xAxis->range().upper, 400);
+    EXPECT_DOUBLE_EQ(plot.canvas()->xAxis->range().lower, 10);
+    EXPECT_DOUBLE_EQ(plot.canvas()->xAxis->range().upper, 400);
 }
 
 TEST_F(MonitorPlotTest, MenuItemsNamesSeparatorsAndModes)
@@ -152,16 +153,16 @@ TEST_F(MonitorPlotTest, MenuItemsNamesSeparatorsAndModes)
     EXPECT_EQ(Item("Resume")->text(), QStringLiteral("Resume Tracking(&R)"));
     EXPECT_TRUE(Item("ScrollMode")->isChecked());
     EXPECT_FALSE(Item("ZoomMode")->isChecked());
-    EXPECT_TRUE(plot.interactions() & QCP::iRangeDrag);
+    EXPECT_TRUE(plot.canvas()->interactions() & QCP::iRangeDrag);
 
     Item("ZoomMode")->trigger();
     EXPECT_FALSE(Item("ScrollMode")->isChecked());
     EXPECT_TRUE(Item("ZoomMode")->isChecked());
-    EXPECT_FALSE(plot.interactions() & QCP::iRangeDrag);
-    EXPECT_EQ(plot.selectionRectMode(), QCP::srmZoom);
+    EXPECT_FALSE(plot.canvas()->interactions() & QCP::iRangeDrag);
+    EXPECT_EQ(plot.canvas()->selectionRectMode(), QCP::srmZoom);
     Item("ScrollMode")->trigger();
     EXPECT_TRUE(Item("ScrollMode")->isChecked());
-    EXPECT_EQ(plot.selectionRectMode(), QCP::srmNone);
+    EXPECT_EQ(plot.canvas()->selectionRectMode(), QCP::srmNone);
 
     int opened = 0;
     plot.setDisplayPlotHandler([&] { ++opened; });
@@ -182,21 +183,21 @@ TEST_F(MonitorPlotTest, DoubleClickForTheChartLeavesTrackingAsItWas)
     plot.redrawNow();
     bool trackingWhileOpen = false;
     plot.setDisplayPlotHandler([&] { trackingWhileOpen = plot.isTracking(); });
-    const QPoint middle = plot.axisRect()->rect().center();
+    const QPoint middle = plot.canvas()->axisRect()->rect().center();
     // As a mouse delivers it: press, release, then the double click.
     const auto doubleClick = [&] {
-        QTest::mouseClick(&plot, Qt::LeftButton, Qt::NoModifier, middle);
-        QTest::mouseDClick(&plot, Qt::LeftButton, Qt::NoModifier, middle);
+        QTest::mouseClick(plot.canvas(), Qt::LeftButton, Qt::NoModifier, middle);
+        QTest::mouseDClick(plot.canvas(), Qt::LeftButton, Qt::NoModifier, middle);
     };
     doubleClick();
     EXPECT_TRUE(trackingWhileOpen);
     EXPECT_TRUE(plot.isTracking());
     plot.addPoint(0, 400, 1);
     plot.redrawNow();
-    EXPECT_DOUBLE_EQ(plot.xAxis->range().upper, 400);
+    EXPECT_DOUBLE_EQ(plot.canvas()->xAxis->range().upper, 400);
 
-    QTest::mousePress(&plot, Qt::LeftButton, Qt::NoModifier, middle);
-    QTest::mouseRelease(&plot, Qt::LeftButton, Qt::NoModifier, middle);
+    QTest::mousePress(plot.canvas(), Qt::LeftButton, Qt::NoModifier, middle);
+    QTest::mouseRelease(plot.canvas(), Qt::LeftButton, Qt::NoModifier, middle);
     EXPECT_FALSE(plot.isTracking());
     // Stopped before, the double click does not start it either.
     doubleClick();
@@ -261,11 +262,11 @@ TEST(MonitorPlotDrawing, GapBreaksTheDrawnCurveAtAnyDensity)
                 plot.addPoint(0, x, 1.0);
         }
         plot.redrawNow();
-        plot.replot(QCustomPlot::rpImmediateRefresh);
+        plot.canvas()->replot(QCustomPlot::rpImmediateRefresh);
         const QImage image = plot.grab().toImage();
-        EXPECT_EQ(CurvePixelsInColumn(image, plot.xAxis->coordToPixel(50.5)), 0);
-        EXPECT_GT(CurvePixelsInColumn(image, plot.xAxis->coordToPixel(30)), 0);
-        EXPECT_GT(CurvePixelsInColumn(image, plot.xAxis->coordToPixel(70)), 0);
+        EXPECT_EQ(CurvePixelsInColumn(image, plot.canvas()->xAxis->coordToPixel(50.5)), 0);
+        EXPECT_GT(CurvePixelsInColumn(image, plot.canvas()->xAxis->coordToPixel(30)), 0);
+        EXPECT_GT(CurvePixelsInColumn(image, plot.canvas()->xAxis->coordToPixel(70)), 0);
     }
 }
 
