@@ -8,8 +8,9 @@ cd "$(dirname "$0")/.."
 flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-# The test programs and what their tests start (the program and the simulated load).
-targets=(taurex taurex-loadsim)
+# The test programs and what their tests start: the program, the simulated load, the job
+# runner (tests/runner starts taurex-run) and the manual the Help tests open.
+targets=(taurex taurex-loadsim taurex-run taurex_manual)
 for dir in tests/*/; do
   name=$(basename "$dir")
   [ "$name" = support ] && continue

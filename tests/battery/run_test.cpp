@@ -112,9 +112,11 @@ TEST_F(BatteryFixture, ThreeStepsGoOneTwoThreeThenHoldOrRepeat)
             EXPECT_EQ(stepCurrents(), (QStringList{"1", "2", "3"}));
         // Every step current is followed by the battery discharge command.
         const QStringList writes = Writes(sim.requests());
-        for (qsizetype i = 0; i < writes.size(); ++i)
-            if (writes[i].startsWith(QLatin1String("FLOAT 0A01 ")))
+        for (qsizetype i = 0; i < writes.size(); ++i) {
+            if (writes[i].startsWith(QLatin1String("FLOAT 0A01 "))) {
                 EXPECT_EQ(writes.value(i + 1), QStringLiteral("CMD 38"));
+            }
+        }
         EXPECT_EQ(engine().StepIndex(), 3);
         EXPECT_EQ(sim.state().setCurrent, 3.0f);
         form->ButtonStopClick();

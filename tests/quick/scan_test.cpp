@@ -195,8 +195,9 @@ TEST_F(Scan, DescendingScanOfTheSupplyIsPlottedInAscendingVoltage)
     ASSERT_EQ(plot.PointCount(), IVPointCount);
     for (int i = 0; i < plot.PointCount(); ++i) {
         const QPointF p = plot.PointAt(i);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(p.x(), plot.PointAt(i - 1).x()) << i;
+        }
         // Each point lies on the supply's curve: 24 V behind 0.05 Ω, at most 10 A.
         EXPECT_NEAR(p.y(), std::clamp((24 - p.x()) / 0.05, 0.0, 10.0), 0.3) << i;
         EXPECT_GE(p.x(), 21.95);

@@ -64,8 +64,9 @@ TEST(FirstStartGeometry, FitsTheFreeScreenAreaAndNeverGoesBelowTheMinimum)
         EXPECT_TRUE(c.available.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height();
         EXPECT_GE(client.width(), MainWindowMinimumSize.width());
         EXPECT_GE(client.height(), MainWindowMinimumSize.height());
-        if (!c.centred)
+        if (!c.centred) {
             EXPECT_EQ(outer.topLeft(), c.available.topLeft());
+        }
     }
     // A screen smaller than the minimum: the window keeps its minimum size and its
     // top-left corner (with the title bar) on the screen.
@@ -291,9 +292,10 @@ TEST_F(WindowLayoutTest, PanelContentsAreReadableAtSmallSizes)
                 const int smallestCaption = laptop ? 10 : 9;
                 for (QLabel* caption : form->centralWidget()->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^Label.*State(ON|OFF)$"))))
                     EXPECT_GE(QFontInfo(caption->font()).pixelSize(), smallestCaption) << caption->objectName().toStdString();
-                if (laptop)
+                if (laptop) {
                     for (Lamp* lamp : find("PanelLampMain")->findChildren<Lamp*>())
                         EXPECT_GE(QFontInfo(lamp->font()).pixelSize(), smallestCaption) << lamp->objectName().toStdString();
+                }
                 if (laptop && language == 1)
                     for (QLabel* label : form->centralWidget()->findChildren<QLabel*>()) {
                         if (!label->isVisibleTo(form->centralWidget()) || !label->wordWrap() || label->text().startsWith(QLatin1Char('<')))
