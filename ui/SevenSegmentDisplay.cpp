@@ -29,7 +29,7 @@ QString SevenSegmentDisplay::Format(double value, int decimals, int digits)
         value = 0;
     for (int d = std::max(0, decimals); d >= 0; --d) {
         QString text = QString::number(value, 'f', d);
-        if (text == QLatin1String("-0") || text.startsWith(QLatin1String("-0.")) && text.count(QLatin1Char('0')) == text.size() - 2)
+        if (text == QLatin1String("-0") || (text.startsWith(QLatin1String("-0.")) && text.count(QLatin1Char('0')) == text.size() - 2))
             text.remove(0, 1);   // no minus in front of a zero
         int used = 0;
         for (QChar ch : text)

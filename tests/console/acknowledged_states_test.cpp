@@ -158,8 +158,9 @@ TEST_F(AcknowledgedStates, AModeTheLoadDoesNotTakeIsNotShownOrStored)
     // The lamps follow the mode the load has: never CV.
     controller->Switches().RefreshLamps();
     EXPECT_FALSE(view->iLedCV->isLit());
-    if (CommOK)
+    if (CommOK) {
         EXPECT_TRUE(view->iLedCC->isLit());
+    }
 
     // Plugged in again, the click switches the load and the console.
     sim.clearFaults();

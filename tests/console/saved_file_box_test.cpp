@@ -51,8 +51,9 @@ TEST(SavedFileBox, ShowsThePathAndOpensItsFolderInBothLanguages)
         EXPECT_EQ(open->text(), QString::fromUtf8(c.button));
         EXPECT_GE(open->width(), open->fontMetrics().horizontalAdvance(open->text()) + 8);
         const QString pictures = qEnvironmentVariable("TAUREX_SCREENSHOTS");
-        if (!pictures.isEmpty())
+        if (!pictures.isEmpty()) {
             EXPECT_TRUE(box->grab().save(QDir(pictures).filePath(QString::fromLatin1(c.picture))));
+        }
         open->click();
         ASSERT_FALSE(recorder.opened.isEmpty());
         EXPECT_EQ(recorder.opened.last(), QUrl::fromLocalFile(dir.path()));

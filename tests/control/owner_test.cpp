@@ -174,8 +174,9 @@ TEST_F(OneOwner, EveryRunRefusesEveryOtherAndTheConsoleAndGoesOnUndisturbed)
         }
         // The first run still drives the load: its writes go on reaching it.
         sim->clearLog();
-        if (first.owner != LoadOwner::Battery && first.owner != LoadOwner::Transient)
+        if (first.owner != LoadOwner::Battery && first.owner != LoadOwner::Transient) {
             EXPECT_TRUE(sim->waitFor([](const QList<SimRequest>& log) { return !simwire::Writes(log).isEmpty(); }, 5000));
+        }
         EXPECT_FALSE(simwire::SetValues(sim->requests()).contains(7.77));
 
         first.stop();

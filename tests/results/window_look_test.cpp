@@ -63,8 +63,9 @@ protected:
             EXPECT_GE(grid->columnWidth(c), QFontMetrics(bold).horizontalAdvance(title) + 6) << title.toStdString();
         }
         // The date-time of a row fits its column.
-        if (form->Model().rowCount() > 0)
+        if (form->Model().rowCount() > 0) {
             EXPECT_GE(grid->columnWidth(1), grid->fontMetrics().horizontalAdvance(form->Model().index(0, 1).data().toString()) + 6);
+        }
     }
     void Save(QWidget& widget, const QString& name)
     {

@@ -31,8 +31,9 @@ TEST(TickLabelSpacing, ShortAxesGetFewerTicksWhoseLabelsDoNotTouch)
             for (int i = 1; i < ticks.size(); ++i)
                 EXPECT_GT(std::abs(axis->coordToPixel(ticks[i]) - axis->coordToPixel(ticks[i - 1])), labelHeight * 1.2)
                     << ticks[i - 1] << " and " << ticks[i];
-            if (height >= 600)
+            if (height >= 600) {
                 EXPECT_GE(ticks.size(), 5);   // as many as without the rule
+            }
         }
     }
 }
