@@ -142,8 +142,9 @@ TEST_F(RemoteSettingsTest, DialogWithTheRemoteGroupInBothLanguages)
         EXPECT_EQ(caption, language == 0 ? "远程控制（TCP 上的 SCPI）" : "Remote control (SCPI over TCP)");
         // Nothing clipped: every caption fits its control.
         for (QWidget* w : group->findChildren<QWidget*>())
-            if (w->isVisible())
+            if (w->isVisible()) {
                 EXPECT_GE(w->width(), std::min(w->sizeHint().width(), w->minimumSizeHint().width())) << w->objectName().toStdString();
+            }
         SaveShot(*dialog, language == 0 ? QStringLiteral("settings_remote_zh.png") : QStringLiteral("settings_remote_en.png"));
         dialog.reset();
     }

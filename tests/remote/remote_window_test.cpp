@@ -131,8 +131,9 @@ TEST_F(RemoteWindowTest, ScriptHoldsTheLoadUntilLocal)
     EXPECT_FALSE(form->RemoteLoad().HoldsLoad());
 
     for (const char* giveBack : {"button", "SYST:LOC", "disconnect"}) {
-        if (client.socket.state() != QAbstractSocket::ConnectedState)
+        if (client.socket.state() != QAbstractSocket::ConnectedState) {
             ASSERT_TRUE(client.Connect(form->Remote().Port()));
+        }
         EXPECT_EQ(client.Query(QStringLiteral("CURR 0.5;*OPC?")), "1") << giveBack << NextError().toStdString();
         EXPECT_TRUE(form->RemoteLoad().HoldsLoad()) << giveBack;
         EXPECT_EQ(LoadControl::Of(form->Link()).Holder(), LoadOwner::Remote);

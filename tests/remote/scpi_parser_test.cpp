@@ -280,8 +280,9 @@ TEST(RemoteSettingsFile, ProblemsInBothLanguages)
         EXPECT_EQ(RemoteSettingsProblem(c.settings, 1), QString::fromUtf8(c.english)) << c.english;
         const QString chinese = RemoteSettingsProblem(c.settings, 0);
         EXPECT_EQ(chinese.isEmpty(), QByteArray(c.english).isEmpty()) << c.english;
-        if (!chinese.isEmpty())
+        if (!chinese.isEmpty()) {
             EXPECT_NE(chinese, QString::fromUtf8(c.english));
+        }
     }
 }
 

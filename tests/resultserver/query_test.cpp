@@ -161,14 +161,16 @@ TEST_F(ServerQueryTest, StationFilterAndCaptionsFitInBothLanguages)
         EXPECT_EQ(Control<QLabel>("bsSkinLabelSelectFile")->text().trimmed(),
                   language == 0 ? QStringLiteral("结果集") : QStringLiteral("Result Set"));
         for (QLabel* label : window_.form->findChildren<QLabel*>())
-            if (label->isVisible() && !label->wordWrap())
+            if (label->isVisible() && !label->wordWrap()) {
                 EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+            }
         for (QComboBox* box : {Stations(), Sets()})
             EXPECT_GE(box->width(), box->sizeHint().width()) << box->objectName().toStdString();
         const QString pictures = qEnvironmentVariable("TAUREX_SCREENSHOTS");
-        if (!pictures.isEmpty())
+        if (!pictures.isEmpty()) {
             EXPECT_TRUE(window_.form->grab().save(
                 QDir(pictures).filePath(language == 0 ? QStringLiteral("results_query_server_zh.png") : QStringLiteral("results_query_server.png"))));
+        }
         window_.form->hide();
     }
 }

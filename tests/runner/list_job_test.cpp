@@ -254,8 +254,9 @@ TEST_F(ListJobTest, JsonOutputParsesLineByLine)
             EXPECT_GE(object.value(QStringLiteral("remaining_s")).toDouble(-1), 0.0);
             lastStep = step;
         }
-        if (types.last() == QLatin1String("reading"))
+        if (types.last() == QLatin1String("reading")) {
             EXPECT_TRUE(object.contains(QStringLiteral("voltage_v")));
+        }
     }
     EXPECT_EQ(lastStep, 3);
     EXPECT_TRUE(types.contains(QStringLiteral("reading")));

@@ -42,8 +42,9 @@ TEST_P(SysConfigLayoutTest, CaptionsFitAndControlsAreNamed)
             EXPECT_GE(label->width(), label->sizeHint().width()) << label->objectName().toStdString();
     }
     for (QAbstractButton* button : form.findChildren<QAbstractButton*>()) {
-        if (button->isVisible())
+        if (button->isVisible()) {
             EXPECT_GE(button->width(), button->sizeHint().width()) << button->objectName().toStdString();
+        }
     }
     for (QWidget* control : form.findChildren<QWidget*>()) {
         if (control->focusPolicy() == Qt::NoFocus || control->focusProxy() || !control->isVisibleTo(&form)

@@ -47,8 +47,9 @@ TEST_F(CommMonitorEntry, OpensFromTheLampsTheLinkTextAndTheKeyboard)
         open();
         ASSERT_TRUE(MonitorShown());
         // One window, made once and kept.
-        if (window)
+        if (window) {
             EXPECT_EQ(form->CommMonitorWindow(), window);
+        }
         window = form->CommMonitorWindow();
     }
     // Live counters: the polls show up by themselves.

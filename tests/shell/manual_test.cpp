@@ -30,7 +30,7 @@ TEST(UserManual, BothLanguagesHoldTheSamePages)
 TEST(UserManual, EveryLinkLeadsToAPageOrAPlaceThatExists)
 {
     const QRegularExpression href(QStringLiteral(R"re(href="([^"]+)")re"));
-    for (const QString language : {QStringLiteral("en"), QStringLiteral("zh")}) {
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("zh")}) {
         for (const QString& page : Pages(language)) {
             SCOPED_TRACE((language + QLatin1Char('/') + page).toStdString());
             const QString path = ShippedManual() + QLatin1Char('/') + language + QLatin1Char('/') + page;

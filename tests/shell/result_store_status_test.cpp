@@ -41,8 +41,9 @@ protected:
     void SavePicture(const QString& name)
     {
         const QString pictures = qEnvironmentVariable("TAUREX_SCREENSHOTS");
-        if (!pictures.isEmpty())
+        if (!pictures.isEmpty()) {
             EXPECT_TRUE(form->statusBar()->grab().save(QDir(pictures).filePath(name)));
+        }
     }
 };
 
@@ -155,9 +156,10 @@ TEST_F(ResultStoreStatusTest, SettingsDialogGroupStoresTheSectionAndStartsTheUpl
         dialog->ChangeLanguage(language);
         QApplication::processEvents();
         const QString pictures = qEnvironmentVariable("TAUREX_SCREENSHOTS");
-        if (!pictures.isEmpty())
+        if (!pictures.isEmpty()) {
             EXPECT_TRUE(dialog->grab().save(QDir(pictures).filePath(
                 language == 0 ? QStringLiteral("settings_result_store_dialog_zh.png") : QStringLiteral("settings_result_store_dialog_en.png"))));
+        }
     }
     QTest::mouseClick(qobject_cast<QPushButton*>(field("ButtonOk")), Qt::LeftButton);
     EXPECT_FALSE(dialog->isVisible());
