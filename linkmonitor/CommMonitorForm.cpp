@@ -105,7 +105,9 @@ TCommMonitorForm::TCommMonitorForm(LinkMonitor& monitor, QWidget* parent)
     const auto valueLabel = [&](const char* name) {
         auto* label = new QLabel(QStringLiteral("0"), groupCounters_);
         label->setObjectName(QString::fromLatin1(name));
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Plain, not selectable: a selectable label lays its text out as a document at
+        // every change, which at four changes a second cost more than the whole table.
+        label->setTextFormat(Qt::PlainText);
         return label;
     };
     LabelRequests = valueLabel("LabelRequests");
