@@ -74,6 +74,7 @@ struct ExportFigures {
     double peakMiB = 0;       // resident memory at most while the export ran
     double longestGapMs = 0;  // longest pause of the window's event loop
     double longestGapEndMs = 0;   // when it ended, counted from the click
+    double longestGapBusyMs = 0;  // CPU time the window's thread itself used in that pause
     double megabytes = 0;
     bool ok = false;
 };
@@ -87,21 +88,29 @@ ExportFigures TimedExport(TQueryBattTestForm& form, void (ResultQueryForm::*clic
     timer.start();
     QElapsedTimer sinceTick;
     sinceTick.start();
+    // A pause with little CPU of the window's thread in it is the machine's scheduler
+    // (other processes, the worker), not work done on the window's thread.
+    double cpuAtTick = CpuSeconds(RUSAGE_THREAD);
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const double gap = sinceTick.nsecsElapsed() / 1e6;
+        const double cpuNow = CpuSeconds(RUSAGE_THREAD);
         if (gap > figures.longestGapMs) {
             figures.longestGapMs = gap;
             figures.longestGapEndMs = Ms(timer);
+            figures.longestGapBusyMs = (cpuNow - cpuAtTick) * 1000;
         }
         figures.peakMiB = std::max(figures.peakMiB, ResidentMiB());
+        cpuAtTick = cpuNow;
         sinceTick.restart();
     });
     tick.start(5);
     (form.*click)();
     figures.longestGapMs = sinceTick.nsecsElapsed() / 1e6;   // the click itself
     figures.longestGapEndMs = Ms(timer);
+    figures.longestGapBusyMs = (CpuSeconds(RUSAGE_THREAD) - cpuAtTick) * 1000;
+    cpuAtTick = CpuSeconds(RUSAGE_THREAD);
     sinceTick.restart();
     while (form.WorkRunning())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -202,9 +211,9 @@ int main(int argc, char** argv)
     for (const auto& [name, click] : exports) {
         const ExportFigures all = TimedExport(form, click);
         std::printf("export %d rows to %s: %.0f ms (%.1f MB)%s; peak resident %.0f MiB; longest event-loop gap %.1f ms "
-                    "(ending %.0f ms after the click)\n",
+                    "(ending %.0f ms after the click; window thread busy %.1f ms of it)\n",
                     form.Model().rowCount(), name, all.ms, all.megabytes, all.ok ? "" : " FAILED", all.peakMiB,
-                    all.longestGapMs, all.longestGapEndMs);
+                    all.longestGapMs, all.longestGapEndMs, all.longestGapBusyMs);
     }
 
     // Periodic inserts into the large file, each committed to disk on its own.
