@@ -3,12 +3,14 @@
 // scroll the grid to its end, to export that day to .xlsx and CSV, then to export every
 // row to .docx, .xlsx and CSV with the memory the process held at most meanwhile and the
 // longest time the window's event loop went without turning (exports run on a worker),
-// and the time of one periodic insert while the file is that large.
+// the time to lay out the day's report (its column widths, measured on the worker), and
+// the time of one periodic insert while the file is that large.
 #include "bench/BenchApplication.h"
 #include "bench/BenchMeasures.h"
 #include "results/QueryBattTestForm_Unit.h"
 #include "results/ExportDestination.h"
 #include "results/ResultExport.h"
+#include "results/ResultReport.h"
 #include "results/ResultStore.h"
 
 #include <QApplication>
@@ -189,6 +191,15 @@ int main(int argc, char** argv)
     for (int first = 0; first < form.Model().rowCount(); first += ExportChunkRows)
         fetched += form.Model().VisibleRows(first, ExportChunkRows).size();
     std::printf("read the day's rows from the file: %d rows in %.0f ms\n", fetched, Ms(timer));
+
+    // The report's page layout: measured on the worker with the rows, no longer when painting.
+    {
+        const ReportTable report = form.CurrentReport();
+        timer.restart();
+        const ReportLayout layout = MeasureReportLayout(report, ReportPrinterResolution());
+        std::printf("lay out the day's report (on the worker): %d rows in %.0f ms, type %d px\n",
+                    int(report.Rows.size()), Ms(timer), layout.CellPixels);
+    }
 
     const ExportFigures dayXlsx = TimedExport(form, &ResultQueryForm::ButtonSaveToXLSClick);
     std::printf("export the day to .xlsx: %.0f ms (%.1f MB)%s\n", dayXlsx.ms, dayXlsx.megabytes, dayXlsx.ok ? "" : " FAILED");
