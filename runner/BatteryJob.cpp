@@ -6,6 +6,7 @@
 #include "battery/BatteryStepModel.h"
 #include "control/LoadControl.h"
 #include "link/LoadLink.h"
+#include "runner/RunnerLanguage.h"
 #include "runner/RunnerProgress.h"
 #include "runner/StopSignals.h"
 
@@ -75,6 +76,17 @@ bool BatteryJob::Append(const BatteryResultRow& row, QString* error)
     return stored;
 }
 
+QString BatteryJob::EndText(RunEnd end)
+{
+    switch (end) {
+    case RunEnd::SafeVoltage: return RunnerText("ended at the safe voltage", "到达安全电压结束");
+    case RunEnd::RunTime: return RunnerText("ended after the run time", "运行时间到结束");
+    case RunEnd::Capacity: return RunnerText("ended at the capacity", "到达容量结束");
+    case RunEnd::None: break;
+    }
+    return RunnerText("no end condition reached", "未到达结束条件");
+}
+
 int BatteryJob::Run()
 {
     BatteryTestParaStru& para = BatteryTestPara;
@@ -133,11 +145,12 @@ int BatteryJob::Run()
     if (stop_.StopRequested()) {
         code = RunnerExit::Interrupted;
         result = QStringLiteral("interrupted");
-        progress_.Message(QStringLiteral("stopped by a signal; the input is off, %1 rows kept").arg(rowsStored_));
+        progress_.Message(RunnerText("stopped by a signal; the input is off, %1 rows kept",
+                                     "被信号停止；输入已关闭，保留 %1 行").arg(rowsStored_));
     } else if (lost || (!CommOK && started)) {
         code = RunnerExit::LoadLost;
         result = QStringLiteral("load lost");
-        progress_.Message(QStringLiteral("the load was lost; %1 rows kept").arg(rowsStored_));
+        progress_.Message(RunnerText("the load was lost; %1 rows kept", "与负载的连接中断；保留 %1 行").arg(rowsStored_));
     } else if (storeFailed_) {
         code = RunnerExit::NotStored;
         result = QStringLiteral("not stored");
@@ -161,6 +174,8 @@ int BatteryJob::Run()
                        {QStringLiteral("rows_stored"), rowsStored_},
                        {QStringLiteral("capacity_ah"), LoadStatus.Capacity},
                        {QStringLiteral("database"), QStringLiteral("Battery/%1.db").arg(para.TestDBName)},
-                       {QStringLiteral("elapsed_s"), elapsed_.elapsed() / 1000.0}});
+                       {QStringLiteral("elapsed_s"), elapsed_.elapsed() / 1000.0}},
+                      EndText(engine_->LastEnd()) + RunnerText(", %1 rows in Battery/%2.db, %3 Ah", "，%1 行在 Battery/%2.db，%3 Ah")
+                          .arg(rowsStored_).arg(para.TestDBName).arg(LoadStatus.Capacity, 0, 'f', 3));
     return code;
 }

@@ -25,6 +25,9 @@ public:
 
     int Run();
 
+    // How the run ended, for the summary line.
+    static QString EndText(RunEnd end);
+
     // The window around the engine: the record already holds the job's values.
     void WriteBatteryTestPara() override {}
     double CapVoltageStart() const override;

@@ -8,6 +8,7 @@
 #include "autotest/TestTableRules.h"
 #include "control/LoadControl.h"
 #include "link/LoadLink.h"
+#include "runner/RunnerLanguage.h"
 #include "runner/RunnerProgress.h"
 #include "runner/StopSignals.h"
 
@@ -52,6 +53,14 @@ SaveResult GoNoGoJob::StoreTestRows(const QString& databaseName, const QVector<A
     stored_ = true;
     saveResult_ = store_.StoreTestRows(databaseName, rows, savedAt);
     return saveResult_;
+}
+
+QString GoNoGoJob::StepList(const QJsonArray& steps)
+{
+    QStringList numbers;
+    for (const QJsonValue& step : steps)
+        numbers << QString::number(step.toInt());
+    return numbers.join(RunnerText(", ", "、"));
 }
 
 int GoNoGoJob::Run()
@@ -101,30 +110,37 @@ int GoNoGoJob::Run()
     if (stop_.StopRequested()) {
         code = RunnerExit::Interrupted;
         result = QStringLiteral("interrupted");
-        progress_.Message(QStringLiteral("stopped by a signal at step %1; the input is off and the load handed back")
+        progress_.Message(RunnerText("stopped by a signal at step %1; the input is off and the load handed back",
+                                     "在步骤 %1 被信号停止；输入已关闭，负载已交还")
                               .arg(engine_->SelectedStep()));
     } else if (lost || !started || !CommOK) {
         code = RunnerExit::LoadLost;
         result = QStringLiteral("load lost");
-        progress_.Message(QStringLiteral("the load was lost at step %1").arg(engine_->SelectedStep()));
+        progress_.Message(RunnerText("the load was lost at step %1", "在步骤 %1 与负载的连接中断").arg(engine_->SelectedStep()));
     } else if (!stored_ || saveResult_ != SaveResult::Saved) {
         code = RunnerExit::NotStored;
         result = QStringLiteral("not stored");
-        progress_.Message(QStringLiteral("the results could not be stored in Test/%1.db").arg(database));
+        progress_.Message(RunnerText("the results could not be stored in Test/%1.db", "结果无法保存到 Test/%1.db").arg(database));
     } else if (!engine_->AllPassed()) {
         code = RunnerExit::Failed;
         result = QStringLiteral("failed");
-        QStringList steps;
-        for (const QJsonValue& step : failedSteps)
-            steps << QString::number(step.toInt());
-        progress_.Message(QStringLiteral("FAIL: step %1 of %2 failed").arg(steps.join(QStringLiteral(", "))).arg(model_->StepCount()));
+        progress_.Message(RunnerText("FAIL: step %1 of %2 failed", "不合格：%2 步中第 %1 步未通过")
+                              .arg(StepList(failedSteps)).arg(model_->StepCount()));
     }
+    const bool verdict = code == RunnerExit::Done || code == RunnerExit::Failed;
+    const QString details =
+        verdict && !failedSteps.isEmpty()
+            ? RunnerText("%1 steps, failed: %2, rows in Test/%3.db", "%1 步，未通过：%2，结果在 Test/%3.db")
+                  .arg(model_->StepCount()).arg(StepList(failedSteps), database)
+        : verdict ? RunnerText("%1 steps, rows in Test/%2.db", "%1 步，结果在 Test/%2.db").arg(model_->StepCount()).arg(database)
+                  : RunnerText("%1 steps", "%1 步").arg(model_->StepCount());
     progress_.Summary({{QStringLiteral("job"), QStringLiteral("gonogo")},
                        {QStringLiteral("result"), result},
                        {QStringLiteral("exit_code"), code},
                        {QStringLiteral("steps"), model_->StepCount()},
                        {QStringLiteral("failed_steps"), code == RunnerExit::Failed || code == RunnerExit::NotStored ? failedSteps : QJsonArray()},
                        {QStringLiteral("database"), QStringLiteral("Test/%1.db").arg(database)},
-                       {QStringLiteral("elapsed_s"), clock_.elapsed() / 1000.0}});
+                       {QStringLiteral("elapsed_s"), clock_.elapsed() / 1000.0}},
+                      details);
     return code;
 }

@@ -10,6 +10,7 @@
 #include "runner/RunnerCommandLine.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 
 class AutoTestEngine;
 class LoadLink;
@@ -24,6 +25,9 @@ public:
     ~GoNoGoJob() override;
 
     int Run();
+
+    // "2, 5" (Chinese "2、5"): the step numbers for a message.
+    static QString StepList(const QJsonArray& steps);
 
     // The engine's window: nothing to lock or show; the gauge becomes the progress.
     void LockFormControls(bool, const QList<QWidget*>&) override {}

@@ -1,5 +1,7 @@
 #include "runner/RunnerProgress.h"
 
+#include "runner/RunnerLanguage.h"
+
 #include <QJsonDocument>
 #include <algorithm>
 #include <cmath>
@@ -55,15 +57,17 @@ void RunnerProgress::Step(const QString& job, int step, int steps, int pass, dou
     const QString remaining = remainingS >= 0 ? ClockText(remainingS) : QStringLiteral("--:--:--");
     if (out_.textIsTerminal) {
         const double fraction = steps > 0 ? double(step) / steps : 0;
-        const QString line = QStringLiteral("\r%1 step %2/%3  pass %4  elapsed %5  remaining %6")
-                                 .arg(BarText(fraction, 30)).arg(step).arg(steps).arg(pass)
-                                 .arg(ClockText(elapsedS), remaining);
+        const QString line = QLatin1Char('\r') + BarText(fraction, 30) + QLatin1Char(' ') +
+                             RunnerText("step %1/%2  pass %3  elapsed %4  remaining %5",
+                                        "步骤 %1/%2  第 %3 遍  已用 %4  剩余 %5")
+                                 .arg(step).arg(steps).arg(pass).arg(ClockText(elapsedS), remaining);
         std::fputs(line.toUtf8().constData(), out_.text);
         std::fputs("\x1b[K", out_.text);   // clears what a longer line left behind
         barShown_ = true;
     } else {
-        const QString line = QStringLiteral("%1 step %2/%3 pass %4 elapsed %5 remaining %6\n")
-                                 .arg(job).arg(step).arg(steps).arg(pass).arg(ClockText(elapsedS), remaining);
+        const QString line = RunnerText("%1 step %2/%3 pass %4 elapsed %5 remaining %6\n",
+                                        "%1 步骤 %2/%3 第 %4 遍 已用 %5 剩余 %6\n")
+                                 .arg(JobText(job)).arg(step).arg(steps).arg(pass).arg(ClockText(elapsedS), remaining);
         std::fputs(line.toUtf8().constData(), out_.text);
     }
     std::fflush(out_.text);
@@ -87,10 +91,52 @@ void RunnerProgress::Message(const QString& text)
     std::fflush(out_.text);
 }
 
-void RunnerProgress::Summary(const QJsonObject& summary)
+QString RunnerProgress::JobText(const QString& job)
+{
+    if (job == QLatin1String("list"))
+        return RunnerText("list", "LIST");
+    if (job == QLatin1String("gonogo"))
+        return RunnerText("gonogo", "Go/NoGo");
+    if (job == QLatin1String("battery"))
+        return RunnerText("battery", "电池放电");
+    return job;
+}
+
+QString RunnerProgress::ResultText(const QString& result)
+{
+    static const struct {
+        const char* result;
+        const char* english;
+        const char* chinese;
+    } words[] = {
+        {"done", "done", "完成"},
+        {"passed", "passed", "合格"},
+        {"failed", "failed", "不合格"},
+        {"interrupted", "interrupted", "已中断"},
+        {"load lost", "load lost", "负载连接中断"},
+        {"not stored", "results not stored", "结果未能保存"},
+        {"refused", "not started", "未能启动"},
+    };
+    for (const auto& word : words)
+        if (result == QLatin1String(word.result))
+            return RunnerText(word.english, word.chinese);
+    return result;
+}
+
+void RunnerProgress::Summary(const QJsonObject& summary, const QString& details)
 {
     EndBar();
+    const QString text =
+        RunnerText("%1 %2: %3, elapsed %4", "%1 %2：%3，用时 %4")
+            .arg(JobText(summary.value(QStringLiteral("job")).toString()),
+                 ResultText(summary.value(QStringLiteral("result")).toString()), details,
+                 ClockText(summary.value(QStringLiteral("elapsed_s")).toDouble()));
     QJsonObject object = summary;
     object.insert(QStringLiteral("type"), QStringLiteral("summary"));
+    object.insert(QStringLiteral("text"), text);
     Json(object);
+    if (out_.quiet)
+        return;
+    std::fputs((QStringLiteral("taurex-run: ") + text + QLatin1Char('\n')).toUtf8().constData(), out_.text);
+    std::fflush(out_.text);
 }

@@ -2,7 +2,9 @@
 // What the runner tells while a job runs. On stderr: a bar with the step, the elapsed and
 // the remaining time when stderr is a terminal (redrawn in place), plain lines otherwise
 // (one per step, for logs), nothing with --quiet. With --json, one JSON object per line on
-// stdout: {"type":"progress"…}, {"type":"reading"…}, {"type":"summary"…}.
+// stdout: {"type":"progress"…}, {"type":"reading"…}, {"type":"summary"…}. Words for people
+// follow UILanguage; JSON keys and the values scripts branch on ("job", "result") stay
+// English, the "text" of a message or summary follows the language.
 
 #include <QJsonObject>
 #include <QString>
@@ -23,7 +25,14 @@ public:
     void Reading(double volts, double amps, double watts, double elapsedS);
     // A line for people (errors, the hand-back); also a {"type":"message"} object.
     void Message(const QString& text);
-    void Summary(const QJsonObject& summary);
+    // The end of the job: `summary` holds "job", "result" and "elapsed_s" at least;
+    // `details` (counts for people) goes into the line on stderr and the "text" field.
+    void Summary(const QJsonObject& summary, const QString& details);
+
+    // The job's name for people: "list", "gonogo", "battery" in English.
+    static QString JobText(const QString& job);
+    // A summary's "result" value for people ("done", "failed", …).
+    static QString ResultText(const QString& result);
 
     // "01:02:03".
     static QString ClockText(double seconds);

@@ -13,6 +13,7 @@
 #include "runner/BatteryJob.h"
 #include "runner/GoNoGoJob.h"
 #include "runner/ListJob.h"
+#include "runner/RunnerLanguage.h"
 #include "runner/RunnerProgress.h"
 #include "runner/StopSignals.h"
 
@@ -33,16 +34,16 @@ bool Readable(const QString& path, QString* reason)
 {
     const QFileInfo info(path);
     if (!info.exists()) {
-        *reason = QStringLiteral("%1 does not exist").arg(path);
+        *reason = RunnerText("%1 does not exist", "%1 不存在").arg(path);
         return false;
     }
     if (!info.isFile()) {
-        *reason = QStringLiteral("%1 is not a file").arg(path);
+        *reason = RunnerText("%1 is not a file", "%1 不是文件").arg(path);
         return false;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *reason = QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString());
+        *reason = RunnerText("%1 cannot be read: %2", "无法读取 %1：%2").arg(path, file.errorString());
         return false;
     }
     return true;
@@ -66,13 +67,13 @@ RunnerSession::~RunnerSession()
 
 QString RunnerSession::Text(const char* english, const char* chinese) const
 {
-    return UILanguage == 0 ? QString::fromUtf8(chinese) : QString::fromUtf8(english);
+    return RunnerText(english, chinese);
 }
 
 bool RunnerSession::ReadFiles()
 {
     if (!workDir_.isValid()) {
-        progress_.Message(QStringLiteral("no temporary folder: %1").arg(workDir_.errorString()));
+        progress_.Message(Text("no temporary folder: %1", "无法创建临时文件夹：%1").arg(workDir_.errorString()));
         return false;
     }
     QString reason;
@@ -96,10 +97,10 @@ bool RunnerSession::ReadFiles()
                             : options_.job == RunnerJob::GoNoGo ? QStringLiteral("TestPara")
                                                                 : QStringLiteral("BatteryTestPara");
     if (!IniFile(job).HasSection(section)) {
-        progress_.Message(QStringLiteral("%1 holds no %2 (no [%3] section)")
-                              .arg(job, options_.job == RunnerJob::List     ? QStringLiteral("LIST program")
-                                        : options_.job == RunnerJob::GoNoGo ? QStringLiteral("Go/NoGo scheme")
-                                                                            : QStringLiteral("battery test"),
+        progress_.Message(Text("%1 holds no %2 (no [%3] section)", "%1 中没有%2（没有 [%3] 段）")
+                              .arg(job, options_.job == RunnerJob::List     ? Text("LIST program", " LIST 程序")
+                                        : options_.job == RunnerJob::GoNoGo ? Text("Go/NoGo scheme", " Go/NoGo 方案")
+                                                                            : Text("battery test", "电池测试"),
                                    section));
         return false;
     }
@@ -107,13 +108,13 @@ bool RunnerSession::ReadFiles()
     // The settings as the program reads them at its start, from a copy.
     IniPath = QDir(workDir_.path()).filePath(QStringLiteral("syscfg.ini"));
     if (!settings.isEmpty() && !CopyFileReplacing(settings, IniPath)) {
-        progress_.Message(QStringLiteral("%1 cannot be read").arg(settings));
+        progress_.Message(Text("%1 cannot be read", "无法读取 %1").arg(settings));
         return false;
     }
     {
         const IniFile settingsFile(IniPath);
         ReadSysDecimalPara(settingsFile);
-        UILanguage = GetSysLanguage(settingsFile);
+        // The language was chosen at the start (RunnerLanguage), before the line was read.
         ReadAllParaSections(settingsFile);
     }
     const SystemParaStru line = SystemPara;
@@ -121,7 +122,7 @@ bool RunnerSession::ReadFiles()
         // A .Par is a whole configuration, as the window saves and opens it; the line
         // settings stay the settings file's.
         if (!CopyFileReplacing(job, IniPath)) {
-            progress_.Message(QStringLiteral("%1 cannot be read").arg(job));
+            progress_.Message(Text("%1 cannot be read", "无法读取 %1").arg(job));
             return false;
         }
         const IniFile jobFile(IniPath);

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <utility>
@@ -41,6 +42,12 @@ protected:
         program = dir.filePath(QStringLiteral("taurex-run"));
         ASSERT_TRUE(QFile::copy(RunnerProgram(), program));
         ASSERT_TRUE(sim.start());
+        // English whatever the machine's locale, unless a test says otherwise: the runner
+        // takes its language from the environment when nothing else sets one.
+        environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"})
+            environment.remove(QLatin1String(name));
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         settings = dir.filePath(QStringLiteral("settings.ini"));
         ASSERT_TRUE(IniFile(settings).WriteString(QStringLiteral("SystemPara"), QStringLiteral("CommPort"), sim.portPath()));
     }
@@ -83,6 +90,7 @@ protected:
     void Start(QStringList arguments)
     {
         arguments << QStringLiteral("--config") << settings;
+        runner.setProcessEnvironment(environment);
         runner.start(program, arguments);
         ASSERT_TRUE(runner.waitForStarted(5000));
     }
@@ -93,6 +101,7 @@ protected:
     LoadSimulator sim;
     QString settings;
     QString program;
+    QProcessEnvironment environment;   // the runner's
     QProcess runner;
     QString stdoutText;
     QString stderrText;

@@ -1,6 +1,7 @@
 // taurex-run's command line: what a valid line asks for, and that every kind of mistake
 // is refused with a reason (the runner then exits 2 before it opens the port).
 #include "runner/RunnerCommandLine.h"
+#include "runner/RunnerLanguage.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,9 @@ TEST(RunnerCommandLine, MistakesAreRefusedWithAReason)
         "battery a.Par --loop 2",
         "list a.Par --port=",                 // empty device
         "list --config=",
+        "list a.Par --lang de",               // not a language the runner has
+        "list a.Par --lang",
+        "list a.Par --lang en --lang zh",
     };
     for (const char* line : lines) {
         const RunnerCommandLine parsed = ParseRunnerCommandLine(Split(line));
@@ -124,14 +128,22 @@ TEST(RunnerCommandLine, MistakesAreRefusedWithAReason)
     }
 }
 
-TEST(RunnerCommandLine, HelpListsEveryExitCode)
+TEST(RunnerCommandLine, HelpListsEveryExitCodeInBothLanguages)
 {
     const RunnerCommandLine parsed = ParseRunnerCommandLine(Split("list a.Par --help"));
     EXPECT_TRUE(parsed.help);
     EXPECT_FALSE(parsed.options);
-    const QString help = RunnerHelpText();
-    for (int code = 0; code <= 5; ++code)
-        EXPECT_TRUE(help.contains(QStringLiteral("\n  %1  ").arg(code))) << code;
+    for (const quint8 language : {RunnerLanguage::English, RunnerLanguage::Chinese}) {
+        const QString help = RunnerHelpText(language);
+        for (int code = 0; code <= 5; ++code)
+            EXPECT_TRUE(help.contains(QStringLiteral("\n  %1  ").arg(code))) << code << " in " << int(language);
+        // Every option is named, whatever the language of the words around it.
+        for (const char* option : {"--mode", "--loop", "--db", "--until-voltage", "--max-time", "--config",
+                                   "--port", "--baud", "--parity", "--address", "--json", "--quiet", "--lang"})
+            EXPECT_TRUE(help.contains(QLatin1String(option))) << option << " in " << int(language);
+    }
+    EXPECT_TRUE(RunnerHelpText(RunnerLanguage::Chinese).contains(QStringLiteral("退出码")));
+    EXPECT_TRUE(RunnerHelpText(RunnerLanguage::English).contains(QStringLiteral("Exit codes")));
 }
 
 } // namespace
