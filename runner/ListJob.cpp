@@ -121,7 +121,7 @@ int ListJob::Run()
                        {QStringLiteral("steps"), steps},
                        {QStringLiteral("passes"), passesDone},
                        {QStringLiteral("elapsed_s"), clock_.elapsed() / 1000.0}},
-                      RunnerText("mode %1, %2 steps, %3 passes done", "模式 %1，%2 步，完成 %3 遍")
+                      RunnerText("mode %1, %2 steps, passes done: %3", "模式 %1，%2 步，完成遍数：%3")
                           .arg(ModeText(mode)).arg(steps).arg(passesDone));
     return code;
 }
