@@ -3,6 +3,9 @@
 #include "runner/RunnerCommandLine.h"
 #include "runner/RunnerLanguage.h"
 
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -144,6 +147,43 @@ TEST(RunnerCommandLine, HelpListsEveryExitCodeInBothLanguages)
     }
     EXPECT_TRUE(RunnerHelpText(RunnerLanguage::Chinese).contains(QStringLiteral("退出码")));
     EXPECT_TRUE(RunnerHelpText(RunnerLanguage::English).contains(QStringLiteral("Exit codes")));
+}
+
+} // namespace
+
+namespace {
+
+// The pages that describe the runner for people: every option `--help` offers is named
+// in each, with every exit code, so that an option added to the program is not missing
+// from one of them.
+TEST(RunnerDocumentation, ManualAndManPagesNameEveryOptionAndExitCode)
+{
+    const QString source = QStringLiteral(TAUREX_TEST_SOURCE_DIR);
+    QSet<QString> options;
+    const QRegularExpression option(QStringLiteral(R"(--[a-z][a-z-]*)"));
+    for (auto it = option.globalMatch(RunnerHelpText(RunnerLanguage::English)); it.hasNext();)
+        options.insert(it.next().captured(0));
+    ASSERT_TRUE(options.contains(QStringLiteral("--lang")));
+    const struct {
+        const char* page;
+        const char* exitCodeRow;   // how the page writes the row of exit code %1
+    } pages[] = {
+        {"docs/manual/en/runner.html", "<tr><td>%1</td>"},
+        {"docs/manual/zh/runner.html", "<tr><td>%1</td>"},
+        {"docs/man/taurex-run.1", "\n.B %1\n"},
+        {"docs/man/zh/taurex-run.1", "\n.B %1\n"},
+    };
+    for (const auto& page : pages) {
+        QFile file(source + QLatin1Char('/') + QLatin1String(page.page));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page.page;
+        // A man page writes each "-" of an option as "\-".
+        const QString text = QString::fromUtf8(file.readAll()).replace(QStringLiteral("\\-"), QStringLiteral("-"));
+        for (const QString& name : options)
+            EXPECT_TRUE(text.contains(name)) << page.page << " lacks " << name.toStdString();
+        for (int code = 0; code <= 5; ++code)
+            EXPECT_TRUE(text.contains(QString::fromLatin1(page.exitCodeRow).arg(code)))
+                << page.page << " lacks exit code " << code;
+    }
 }
 
 } // namespace
