@@ -14,10 +14,10 @@ struct OptionSpec {
 // Options every job takes.
 constexpr OptionSpec CommonOptions[] = {
     {"port", true}, {"baud", true}, {"parity", true}, {"address", true},
-    {"config", true}, {"json", false}, {"quiet", false},
+    {"config", true}, {"json", false}, {"quiet", false}, {"upload-wait", true},
 };
 constexpr OptionSpec ListOptions[] = {{"mode", true}, {"loop", true}};
-constexpr OptionSpec GoNoGoOptions[] = {{"db", true}};
+constexpr OptionSpec GoNoGoOptions[] = {{"db", true}, {"loop", true}};
 constexpr OptionSpec BatteryOptions[] = {{"db", true}, {"until-voltage", true}, {"max-time", true}};
 
 template <std::size_t N>
@@ -207,6 +207,12 @@ RunnerCommandLine ParseRunnerCommandLine(const QStringList& arguments)
             if (!ok || !std::isfinite(volts) || volts <= 0 || volts > 10000)
                 return Refuse(QStringLiteral("--until-voltage must be a voltage above 0 (\"10.5\"), not \"%1\"").arg(*value));
             options.untilVoltage = volts;
+        } else if (name == QLatin1String("upload-wait")) {
+            bool ok = false;
+            const double seconds = value->toDouble(&ok);
+            if (!ok || !std::isfinite(seconds) || seconds < 0 || seconds > 600)
+                return Refuse(QStringLiteral("--upload-wait must be seconds 0 … 600 (\"2.5\"), not \"%1\"").arg(*value));
+            options.uploadWaitS = seconds;
         } else if (name == QLatin1String("max-time")) {
             options.maxTimeS = RunTimeSeconds(*value);
             if (!options.maxTimeS)
@@ -237,10 +243,13 @@ QString RunnerHelpText()
         "                  without it the tables of --config are run.\n"
         "  --mode M        the table of mode M (CV, CC, CR or CW); default: the load's mode.\n"
         "  --loop N        run the table N times over (default: once through, as \"continuous\").\n"
-        "       taurex-run gonogo SCHEME.Gng [--db NAME]\n"
+        "       taurex-run gonogo SCHEME.Gng [--db NAME] [--loop N]\n"
         "  Runs a Go/NoGo scheme saved by the program, as the Go/NoGo page runs it, and\n"
         "  stores the rows in Test/NAME.db beside taurex-run (default: the scheme's name).\n"
-        "  The input is switched off at the end. Repeat mode is not used: one run.\n"
+        "  The input is switched off at the end. A scheme saved with \"Repeat the test list\n"
+        "  and no record\" runs as the page runs it: pass after pass, nothing stored, until\n"
+        "  --loop N passes are done or a stop signal comes; exit 1 when any pass failed.\n"
+        "  --loop N        passes of a repeating scheme (default: until stopped).\n"
         "       taurex-run battery FILE.Par [--db NAME] [--until-voltage V] [--max-time HH:MM:SS]\n"
         "  Runs the battery discharge of a saved configuration, as the battery window runs it,\n"
         "  logging to Battery/NAME.db beside taurex-run (default: the configuration's name).\n"
@@ -251,6 +260,10 @@ QString RunnerHelpText()
         "  --baud N        1200 … 115200      --parity N|E|O      --address 1 … 247\n"
         "  --json          one JSON object per line on stdout (progress, reading, summary)\n"
         "  --quiet         no progress on stderr\n"
+        "  --upload-wait S with [ResultStore] Backend=postgresql: try at most S seconds\n"
+        "                  (default 5, 0: not at all) to send the rows that wait for the\n"
+        "                  result server before exiting; what still waits is sent by the\n"
+        "                  next start on this station. The exit code does not change.\n"
         "Exit codes:\n"
         "  0  done (Go/NoGo: passed)\n"
         "  1  Go/NoGo failed (the failed steps are listed)\n"

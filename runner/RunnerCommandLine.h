@@ -27,6 +27,9 @@ struct RunnerOptions {
     std::optional<int> address;
     bool json = false;
     bool quiet = false;
+    // With the result server chosen: how long the runner tries, before it exits, to send
+    // the rows that wait for the server (0: not at all; they wait for the next start).
+    double uploadWaitS = 5.0;
 };
 
 struct RunnerCommandLine {

@@ -87,10 +87,35 @@ void RunnerProgress::Message(const QString& text)
     std::fflush(out_.text);
 }
 
+void RunnerProgress::Note(const QString& text)
+{
+    Json({{QStringLiteral("type"), QStringLiteral("message")}, {QStringLiteral("text"), text}});
+    if (out_.quiet)
+        return;
+    EndBar();
+    std::fputs((QStringLiteral("taurex-run: ") + text + QLatin1Char('\n')).toUtf8().constData(), out_.text);
+    std::fflush(out_.text);
+}
+
 void RunnerProgress::Summary(const QJsonObject& summary)
 {
     EndBar();
-    QJsonObject object = summary;
-    object.insert(QStringLiteral("type"), QStringLiteral("summary"));
-    Json(object);
+    summary_ = summary;
+    summary_.insert(QStringLiteral("type"), QStringLiteral("summary"));
+}
+
+void RunnerProgress::AddToSummary(const QJsonObject& fields)
+{
+    if (summary_.isEmpty())
+        return;   // no job ran to sum up
+    for (auto field = fields.begin(); field != fields.end(); ++field)
+        summary_.insert(field.key(), field.value());
+}
+
+void RunnerProgress::EndSummary()
+{
+    if (summary_.isEmpty())
+        return;
+    Json(summary_);
+    summary_ = QJsonObject();
 }
