@@ -3,12 +3,14 @@
 // scroll the grid to its end, to export that day to .xlsx and CSV, then to export every
 // row to .docx, .xlsx and CSV with the memory the process held at most meanwhile and the
 // longest time the window's event loop went without turning (exports run on a worker),
-// and the time of one periodic insert while the file is that large.
+// the time to lay out the day's report (its column widths, measured on the worker), and
+// the time of one periodic insert while the file is that large.
 #include "bench/BenchApplication.h"
 #include "bench/BenchMeasures.h"
 #include "results/QueryBattTestForm_Unit.h"
 #include "results/ExportDestination.h"
 #include "results/ResultExport.h"
+#include "results/ResultReport.h"
 #include "results/ResultStore.h"
 
 #include <QApplication>
@@ -74,6 +76,7 @@ struct ExportFigures {
     double peakMiB = 0;       // resident memory at most while the export ran
     double longestGapMs = 0;  // longest pause of the window's event loop
     double longestGapEndMs = 0;   // when it ended, counted from the click
+    double longestGapBusyMs = 0;  // CPU time the window's thread itself used in that pause
     double megabytes = 0;
     bool ok = false;
 };
@@ -87,21 +90,29 @@ ExportFigures TimedExport(TQueryBattTestForm& form, void (ResultQueryForm::*clic
     timer.start();
     QElapsedTimer sinceTick;
     sinceTick.start();
+    // A pause with little CPU of the window's thread in it is the machine's scheduler
+    // (other processes, the worker), not work done on the window's thread.
+    double cpuAtTick = CpuSeconds(RUSAGE_THREAD);
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const double gap = sinceTick.nsecsElapsed() / 1e6;
+        const double cpuNow = CpuSeconds(RUSAGE_THREAD);
         if (gap > figures.longestGapMs) {
             figures.longestGapMs = gap;
             figures.longestGapEndMs = Ms(timer);
+            figures.longestGapBusyMs = (cpuNow - cpuAtTick) * 1000;
         }
         figures.peakMiB = std::max(figures.peakMiB, ResidentMiB());
+        cpuAtTick = cpuNow;
         sinceTick.restart();
     });
     tick.start(5);
     (form.*click)();
     figures.longestGapMs = sinceTick.nsecsElapsed() / 1e6;   // the click itself
     figures.longestGapEndMs = Ms(timer);
+    figures.longestGapBusyMs = (CpuSeconds(RUSAGE_THREAD) - cpuAtTick) * 1000;
+    cpuAtTick = CpuSeconds(RUSAGE_THREAD);
     sinceTick.restart();
     while (form.WorkRunning())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -181,6 +192,15 @@ int main(int argc, char** argv)
         fetched += form.Model().VisibleRows(first, ExportChunkRows).size();
     std::printf("read the day's rows from the file: %d rows in %.0f ms\n", fetched, Ms(timer));
 
+    // The report's page layout: measured on the worker with the rows, no longer when painting.
+    {
+        const ReportTable report = form.CurrentReport();
+        timer.restart();
+        const ReportLayout layout = MeasureReportLayout(report, ReportPrinterResolution());
+        std::printf("lay out the day's report (on the worker): %d rows in %.0f ms, type %d px\n",
+                    int(report.Rows.size()), Ms(timer), layout.CellPixels);
+    }
+
     const ExportFigures dayXlsx = TimedExport(form, &ResultQueryForm::ButtonSaveToXLSClick);
     std::printf("export the day to .xlsx: %.0f ms (%.1f MB)%s\n", dayXlsx.ms, dayXlsx.megabytes, dayXlsx.ok ? "" : " FAILED");
     const ExportFigures dayCsv = TimedExport(form, &ResultQueryForm::ButtonSaveToCSVClick);
@@ -202,9 +222,9 @@ int main(int argc, char** argv)
     for (const auto& [name, click] : exports) {
         const ExportFigures all = TimedExport(form, click);
         std::printf("export %d rows to %s: %.0f ms (%.1f MB)%s; peak resident %.0f MiB; longest event-loop gap %.1f ms "
-                    "(ending %.0f ms after the click)\n",
+                    "(ending %.0f ms after the click; window thread busy %.1f ms of it)\n",
                     form.Model().rowCount(), name, all.ms, all.megabytes, all.ok ? "" : " FAILED", all.peakMiB,
-                    all.longestGapMs, all.longestGapEndMs);
+                    all.longestGapMs, all.longestGapEndMs, all.longestGapBusyMs);
     }
 
     // Periodic inserts into the large file, each committed to disk on its own.

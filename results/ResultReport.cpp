@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintPreviewDialog>
@@ -36,7 +37,64 @@ QFont ReportFont(int pixelSize, bool bold)
 }
 
 const QColor kHeaderBackground(255, 200, 80);   // yellow-orange
+
+QPageLayout ReportPageLayout()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                       QPageLayout::Millimeter);
+}
+
+// The printable area of the page in report pixels (96 per inch).
+QRectF ReportPage(int resolution)
+{
+    const double scale = resolution / 96.0;
+    const QRectF paper = ReportPageLayout().paintRectPixels(resolution);
+    return QRectF(0, 0, paper.width() / scale, paper.height() / scale);
+}
+
+ReportLayout MeasureLayout(const ReportTable& report, int resolution, double pageWidth)
+{
+    // An image of the printer's resolution measures type as the printer does, and unlike a
+    // printer it may be used off the window thread.
+    QImage device(1, 1, QImage::Format_Mono);
+    const int dotsPerMeter = qRound(resolution / 0.0254);
+    device.setDotsPerMeterX(dotsPerMeter);
+    device.setDotsPerMeterY(dotsPerMeter);
+    ReportLayout layout;
+    layout.Resolution = resolution;
+    const int columns = report.Headers.size();
+    layout.Widths.resize(columns);
+    double total = 0;
+    for (int pixels = 13; pixels >= 7; --pixels) {
+        layout.CellPixels = pixels;
+        const QFontMetricsF headerMetrics(ReportFont(pixels, true), &device);
+        const QFontMetricsF cellMetrics(ReportFont(pixels, false), &device);
+        for (int c = 0; c < columns; ++c)
+            layout.Widths[c] = headerMetrics.horizontalAdvance(report.Headers[c]) + 8;
+        for (const QStringList& row : report.Rows)
+            for (int c = 0; c < columns && c < row.size(); ++c)
+                layout.Widths[c] = qMax(layout.Widths[c], cellMetrics.horizontalAdvance(row[c]) + 8);
+        total = std::accumulate(layout.Widths.begin(), layout.Widths.end(), 0.0);
+        if (total <= pageWidth)
+            break;
+    }
+    if (total > pageWidth) {
+        for (double& w : layout.Widths)
+            w *= pageWidth / total;
+    }
+    return layout;
+}
 } // namespace
+
+int ReportPrinterResolution()
+{
+    return QPrinter(QPrinter::HighResolution).resolution();
+}
+
+ReportLayout MeasureReportLayout(const ReportTable& report, int resolution)
+{
+    return MeasureLayout(report, resolution, ReportPage(resolution).width());
+}
 
 ReportTable BuildResultReport(const ResultQuery& query, quint8 language,
                               const std::function<bool(int rowsDone, int rowCount)>& progress)
@@ -79,44 +137,27 @@ ReportTable BuildResultReport(const ResultQuery& query, quint8 language,
 
 void PaintReport(QPrinter& printer, const ReportTable& report)
 {
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
-                                      QPageLayout::Millimeter));
+    printer.setPageLayout(ReportPageLayout());
     QPainter painter;
     if (!painter.begin(&printer))
         return;
-    // Paint in screen pixels (96 per inch) whatever the printer's resolution.
+    // Paint in report pixels (96 per inch) whatever the printer's resolution.
     const double scale = printer.resolution() / 96.0;
     painter.scale(scale, scale);
+    // A printer may keep wider margins than asked for; its own page counts.
     const QRectF paper = printer.pageLayout().paintRectPixels(printer.resolution());
     const QRectF page(0, 0, paper.width() / scale, paper.height() / scale);
 
     const QFont titleFont = ReportFont(22, true);
     const QFont footFont = ReportFont(11, false);
-    // Column widths: the label with its spaces, or the widest cell, plus a little air. A
-    // table wider than the page is set in a smaller type rather than cut.
+    const bool measured = report.Layout.Resolution == printer.resolution()
+        && qFuzzyCompare(page.width(), ReportPage(printer.resolution()).width());
+    const ReportLayout layout = measured ? report.Layout : MeasureLayout(report, printer.resolution(), page.width());
+    const QVector<double>& widths = layout.Widths;
     const int columns = report.Headers.size();
-    QVector<double> widths(columns);
-    QFont headerFont, cellFont;
-    double total = 0;
-    for (int pixels = 13; pixels >= 7; --pixels) {
-        headerFont = ReportFont(pixels, true);
-        cellFont = ReportFont(pixels, false);
-        const QFontMetricsF headerMetrics(headerFont, painter.device());
-        const QFontMetricsF cellMetrics(cellFont, painter.device());
-        for (int c = 0; c < columns; ++c)
-            widths[c] = headerMetrics.horizontalAdvance(report.Headers[c]) + 8;
-        for (const QStringList& row : report.Rows)
-            for (int c = 0; c < columns && c < row.size(); ++c)
-                widths[c] = qMax(widths[c], cellMetrics.horizontalAdvance(row[c]) + 8);
-        total = std::accumulate(widths.begin(), widths.end(), 0.0);
-        if (total <= page.width())
-            break;
-    }
-    if (total > page.width()) {
-        for (double& w : widths)
-            w *= page.width() / total;
-        total = page.width();
-    }
+    const QFont headerFont = ReportFont(layout.CellPixels, true);
+    const QFont cellFont = ReportFont(layout.CellPixels, false);
+    const double total = std::accumulate(widths.begin(), widths.end(), 0.0);
     painter.setFont(cellFont);
     const QFontMetricsF cellMetrics(painter.font());
     const double left = page.left() + (page.width() - total) / 2;

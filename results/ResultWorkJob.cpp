@@ -2,6 +2,7 @@
 
 #include "results/ResultExport.h"
 #include "results/ResultQuery.h"
+#include "results/ResultReport.h"
 #include "results/ResultTableModel.h"
 
 #include <QEventLoop>
@@ -84,14 +85,18 @@ bool ResultWorkJob::StartExport(const ExportRequest& request)
 bool ResultWorkJob::StartReport(ResultKind kind, const ResultSource& source, const QVector<qint64>& ids,
                                 quint8 language)
 {
+    const int resolution = ReportPrinterResolution();
     return Start(
-        [this, kind, source, ids, language] {
+        [this, kind, source, ids, language, resolution] {
             ResultQuery query(kind);
             if (!query.OpenFound(source, ids)) {
                 error_ = QStringLiteral("%1: %2").arg(source.Path, query.LastError());
                 return;
             }
             report_ = BuildResultReport(query, language, [this](int done, int total) { return Report(done, total); });
+            // Measuring every cell takes seconds for a large report: done here, not when painting.
+            if (!cancel_)
+                report_.Layout = MeasureReportLayout(report_, resolution);
             cancelled_ = cancel_;
             succeeded_ = !cancelled_;
             if (cancelled_)

@@ -2,6 +2,7 @@
 // buttons and the lamps show what the load acknowledged; with the link down a click sends
 // nothing and changes nothing on screen but the link's message; the readouts look stale
 // while no valid reading arrives and the status bar says what to check.
+#include "SimulatedConsoleFixture.h"
 #include "tests/support/SimWire.h"
 
 #include "app/DataStru.h"
@@ -30,57 +31,16 @@
 
 namespace {
 
-class AcknowledgedStates : public ::testing::Test {
+class AcknowledgedStates : public SimulatedConsoleFixture {
 protected:
-    void SetUp() override
-    {
-        ResetSharedState();
-        ResetConsoleFlags();
-        ASSERT_TRUE(dir.isValid());
-        IniPath = dir.filePath(QStringLiteral("syscfg.ini"));
-        ResistanceUnit = QStringLiteral("Oh");
-        UILanguage = 1;
-        SetMessageHandler([this](MessageKind, const QString&, const QString& text) {
-            messages << text;
-            return MessageAnswer::Ok;
-        });
-        QString error;
-        ASSERT_TRUE(sim.start(&error)) << error.toStdString();
-        SystemPara.CommPort = sim.portPath();
-        link = std::make_unique<LoadLink>();
-        view = std::make_unique<ConsoleView>();
-        controller = std::make_unique<ConsoleController>(*link, *view);
-        controller->SetLoadOperationMode(LoadStatus.Mode);
-    }
-    void TearDown() override
-    {
-        PollEnabled = false;
-        AppClosing = true;
-        controller.reset();
-        view.reset();
-        link.reset();
-        sim.stop();
-        SetMessageHandler({});
-        ResetSharedState();
-        ResetConsoleFlags();
-    }
     void ConnectToLoad()
     {
-        link->InitCommPara();
-        ASSERT_TRUE(DelayMsUntil([] { return CommOK; }, 5000));
-        ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+        SimulatedConsoleFixture::ConnectToLoad();
         // A reading has reached the readouts.
         ASSERT_TRUE(DelayMsUntil([this] { return !view->iAnalogOperationModeCV->isStale() && LoadStatus.Voltage > 1; }, 5000));
     }
     // Waits until the link has noticed that the load is silent.
     void WaitForLinkDown() { ASSERT_TRUE(DelayMsUntil([] { return !CommOK; }, 5000)); }
-
-    QTemporaryDir dir;
-    LoadSimulator sim;
-    std::unique_ptr<LoadLink> link;
-    std::unique_ptr<ConsoleView> view;
-    std::unique_ptr<ConsoleController> controller;
-    QStringList messages;
 };
 
 QString ReadTextFile(const QString& path)

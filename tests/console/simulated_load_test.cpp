@@ -1,5 +1,7 @@
 // The console against the simulated load, through the real serial port path and the
 // link's start-up and polling: what the load receives and what the console shows.
+#include "SimulatedConsoleFixture.h"
+
 #include "app/DataStru.h"
 #include "app/Messages.h"
 #include "app/Waits.h"
@@ -46,56 +48,7 @@ QStringList Writes(const QList<SimRequest>& requests)
     return writes;
 }
 
-
-class SimulatedLoad : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ResetSharedState();
-        ResetConsoleFlags();
-        ASSERT_TRUE(dir.isValid());
-        IniPath = dir.filePath(QStringLiteral("syscfg.ini"));
-        ResistanceUnit = QStringLiteral("Oh");
-        UILanguage = 1;
-        SetMessageHandler([this](MessageKind, const QString&, const QString& text) {
-            messages << text;
-            return MessageAnswer::Ok;
-        });
-        QString error;
-        ASSERT_TRUE(sim.start(&error)) << error.toStdString();
-        SystemPara.CommPort = sim.portPath();
-        link = std::make_unique<LoadLink>();
-        view = std::make_unique<ConsoleView>();
-        controller = std::make_unique<ConsoleController>(*link, *view);
-        controller->SetLoadOperationMode(LoadStatus.Mode);
-    }
-    void TearDown() override
-    {
-        PollEnabled = false;
-        AppClosing = true;
-        controller.reset();
-        view.reset();
-        link.reset();
-        sim.stop();
-        SetMessageHandler({});
-        ResetSharedState();
-        ResetConsoleFlags();
-    }
-    void ConnectToLoad()
-    {
-        link->InitCommPara();
-        // On a busy machine a reply can miss its time-out; the link then retries the start-up by itself.
-        ASSERT_TRUE(DelayMsUntil([] { return CommOK; }, 5000));
-        ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
-    }
-
-    QTemporaryDir dir;
-    LoadSimulator sim;
-    std::unique_ptr<LoadLink> link;
-    std::unique_ptr<ConsoleView> view;
-    std::unique_ptr<ConsoleController> controller;
-    QStringList messages;
-};
+class SimulatedLoad : public SimulatedConsoleFixture {};
 
 TEST_F(SimulatedLoad, ConnectingShowsTheLoadsModeSetValueAndSwitches)
 {

@@ -11,7 +11,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QTemporaryDir>
+#include <QThread>
 #include <functional>
 
 using namespace resulttest;
@@ -365,6 +369,64 @@ TEST(ExportWriters, AStoppedExportLeavesTheEarlierFileAndNothingElse)
         EXPECT_GT(QFileInfo(path).size(), 1000);
         ASSERT_TRUE(QFile::remove(path));
         EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+    }
+}
+
+// The widths of a large report are measured on the worker that reads its rows. They must be
+// the widths a printer measures: narrower ones would cut cell texts short on paper.
+TEST(ReportLayout, MeasuredOffTheWindowThreadAsThePrinterMeasures)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    const int resolution = printer.resolution();
+    const double pageWidth = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                                         QPageLayout::Millimeter).paintRectPixels(resolution).width() * 96.0 / resolution;
+    struct Case {
+        const char* what;
+        QString wideCell;
+        bool fitsAt13;     // the table fits the page in the largest type
+        bool narrowed;     // too wide even in the smallest type
+    };
+    const Case cases[] = {
+        {"ordinary rows", QStringLiteral("12.6000"), true, false},
+        {"a long text asks for smaller type", QString(70, QLatin1Char('W')), false, false},
+        {"a text too long for any type is narrowed", QString(400, QLatin1Char('W')), false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportTable report;
+        report.Headers = QStringList{QStringLiteral("  DateTime  "), QStringLiteral("Voltage(V)"), QStringLiteral("Note")};
+        for (int i = 0; i < 200; ++i)
+            report.Rows.append({QStringLiteral("2024-03-05 08:%1:00").arg(i % 60, 2, 10, QLatin1Char('0')),
+                                QString::number(12.6 - i * 0.001, 'f', 4), i == 150 ? c.wideCell : QStringLiteral("ok")});
+        ReportLayout layout;
+        std::unique_ptr<QThread> worker(QThread::create([&] { layout = MeasureReportLayout(report, resolution); }));
+        worker->start();
+        ASSERT_TRUE(worker->wait(60000));
+
+        ASSERT_EQ(layout.Resolution, resolution);
+        ASSERT_EQ(layout.Widths.size(), 3);
+        EXPECT_EQ(layout.CellPixels == 13, c.fitsAt13);
+        double total = 0;
+        for (double w : layout.Widths)
+            total += w;
+        EXPECT_LE(total, pageWidth + 1e-6);
+        if (c.narrowed) {
+            EXPECT_EQ(layout.CellPixels, 7);
+            EXPECT_NEAR(total, pageWidth, 1e-6);
+            continue;
+        }
+        // Each column as the printer measures its label and its widest cell, plus the air.
+        QFont cellFont(QStringLiteral("Arial")), headerFont(QStringLiteral("Arial"));
+        cellFont.setPixelSize(layout.CellPixels);
+        headerFont.setPixelSize(layout.CellPixels);
+        headerFont.setBold(true);
+        const QFontMetricsF cellMetrics(cellFont, &printer), headerMetrics(headerFont, &printer);
+        for (int column = 0; column < 3; ++column) {
+            double widest = headerMetrics.horizontalAdvance(report.Headers[column]);
+            for (const QStringList& row : report.Rows)
+                widest = qMax(widest, cellMetrics.horizontalAdvance(row[column]));
+            EXPECT_DOUBLE_EQ(layout.Widths[column], widest + 8) << "column " << column;
+        }
     }
 }
 
