@@ -141,7 +141,9 @@ LoadLink::LoadLink(QObject* parent)
     });
 
     connect(&d->port, &QSerialPort::readyRead, this, [this] {
-        const QByteArray chunk = d->port.readAll();
+        // Exactly the bytes that came: readAll() hands out a buffer of 16 KiB per read,
+        // which the received frame (and the frame log that keeps it) would carry along.
+        const QByteArray chunk = d->port.read(d->port.bytesAvailable());
         if (!chunk.isEmpty())
             CommLoadReceiveData(chunk);
     });
