@@ -71,6 +71,8 @@ void RunnerProgress::Step(const QString& job, int step, int steps, int pass, dou
 
 void RunnerProgress::Reading(double volts, double amps, double watts, double elapsedS)
 {
+    if (!out_.json)
+        return;   // readings go to JSON only
     Json({{QStringLiteral("type"), QStringLiteral("reading")},
           {QStringLiteral("voltage_v"), volts},
           {QStringLiteral("current_a"), amps},

@@ -167,6 +167,8 @@ bool RunnerSession::Connect()
 {
     LoadStatus.ModelIndex = -1;
     link_ = new LoadLink;
+    // No window shows the activity lamps: their timer would only wake the runner.
+    link_->TimerTXRX.stop();
     link_->InitCommPara();
     if (!link_->IsPortOpen()) {
         progress_.Message(Text("the port %1 cannot be opened", "无法打开端口 %1").arg(SystemPara.CommPort));
