@@ -3,7 +3,9 @@
 //   measured over a million requests, and what that is at 100 readings a second;
 // - the memory of 100 000 frames held in the ring (typical requests and replies, each
 //   with bytes of its own, as the port delivers them), then with the window's table
-//   model over them;
+//   model over them, then with the window itself shown over them;
+// - the window alone over that full ring, fed 100 requests a second (each refresh then
+//   also drops as many old rows as it takes in): the thread's CPU shown and hidden;
 // - the program's CPU (its GUI thread, where everything runs) connected to the simulated
 //   load at 115200-baud timing, about 100 readings a second, for the given seconds each
 //   with the window closed, open, and closed again.
@@ -19,6 +21,7 @@
 #include "linkmonitor/FrameLogModel.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
@@ -50,26 +53,58 @@ void CountingCost()
                 perRequestNs * 100 / 1e9 * 100);
 }
 
-void MemoryOf100000Frames()
+// One request answered with a reading, as the link logs it: two frames, each a byte
+// array of its own, as the link builds each request and copies each reply out of its
+// receive buffer.
+void FeedRequest(LinkMonitor& monitor, int i)
+{
+    const QByteArray request = i % 20 == 5 ? ReadCoilsFrame(1, LoadMap::CoilProtection, 6)
+                                           : ReadRegistersFrame(1, LoadMap::RegReadings, 4);
+    QByteArray reply = ReadingReply(12.0 + i * 1e-4, 1.0);
+    monitor.requestSent(request);
+    monitor.frameReceived(reply);
+    monitor.requestEnded(RequestResult::Done);
+}
+
+void FullRingWithTheWindow(int seconds)
 {
     const double before = ResidentMiB();
     auto monitor = std::make_unique<LinkMonitor>();
-    // Half requests, half replies; every frame a byte array of its own, as the link builds
-    // each request and copies each reply out of its receive buffer.
-    for (int i = 0; i < FrameLog::kDefaultCapacity / 2; ++i) {
-        const QByteArray request = i % 20 == 5 ? ReadCoilsFrame(1, LoadMap::CoilProtection, 6)
-                                               : ReadRegistersFrame(1, LoadMap::RegReadings, 4);
-        QByteArray reply = ReadingReply(12.0 + i * 1e-4, 1.0);
-        monitor->requestSent(request);
-        monitor->frameReceived(reply);
-        monitor->requestEnded(RequestResult::Done);
-    }
+    int fed = 0;
+    while (fed < FrameLog::kDefaultCapacity / 2)
+        FeedRequest(*monitor, fed++);
     const double held = ResidentMiB();
     auto model = std::make_unique<FrameLogModel>(*monitor);
     model->refresh();
     const double withModel = ResidentMiB();
     std::printf("100 000 frames held: %d in the ring, %.1f MiB; with the window's table model (%d rows) %.1f MiB\n",
                 monitor->frames().size(), held - before, model->rowCount(), withModel - before);
+    model.reset();
+
+    TCommMonitorForm window(*monitor);
+    window.resize(1100, 680);
+    window.show();
+    DelayMs(1500);
+    std::printf("with the window shown over them: %.1f MiB\n", ResidentMiB() - before);
+
+    // 100 requests a second into the full ring: 200 frames in, 200 out.
+    QTimer feeder;
+    feeder.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&feeder, &QTimer::timeout, [&] { FeedRequest(*monitor, fed++); });
+    feeder.start(10);
+    const auto measure = [&](const char* label) {
+        QElapsedTimer wall;
+        wall.start();
+        const double cpu0 = CpuSeconds(RUSAGE_THREAD);
+        const int fed0 = fed;
+        DelayMs(seconds * 1000);
+        const double span = wall.elapsed() / 1000.0;
+        std::printf("full ring, %-13s thread %5.2f %% of a core, %6.1f requests/s fed\n", label,
+                    100.0 * (CpuSeconds(RUSAGE_THREAD) - cpu0) / span, (fed - fed0) / span);
+    };
+    measure("window shown");
+    window.hide();
+    measure("window hidden");
 }
 
 struct Span {
@@ -85,7 +120,7 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 30;
 
     CountingCost();
-    MemoryOf100000Frames();
+    FullRingWithTheWindow(seconds);
 
     BenchConnectedWindow connected;
     if (!connected.start())

@@ -3,6 +3,7 @@
 #include "app/Messages.h"
 #include "link/LinkMonitor.h"
 #include "link/LinkTexts.h"
+#include "linkmonitor/FrameCellDelegate.h"
 #include "linkmonitor/FrameLogExport.h"
 #include "linkmonitor/FrameLogModel.h"
 
@@ -22,10 +23,11 @@
 #include <QVBoxLayout>
 
 namespace {
-// Counters four times a second; the table, whose drawing costs the most, on every
-// second of those ticks.
+// Counters four times a second; the table, whose drawing costs the most, once a second
+// (every fourth tick): at 100 requests a second each refresh brings more rows than the
+// view shows, so drawing it more often would only cost time.
 constexpr int kRefreshMs = 250;
-constexpr int kTicksPerTableRefresh = 2;
+constexpr int kTicksPerTableRefresh = 4;
 
 // Captions of the counters, in the order of the value labels.
 struct CounterCaption {
@@ -51,10 +53,33 @@ QString Ms(double value)
     return QString::number(value, 'f', 2);
 }
 
-QString RoundTripText(const LinkStatistics& s, quint8 language)
+QString RoundTripText(const QString& last, const QString& mean, const QString& p99, const QString& max,
+                      quint8 language)
 {
     return InLanguage(language, "最近 %1  平均 %2  p99 %3  最大 %4", "last %1  mean %2  p99 %3  max %4")
-        .arg(Ms(s.rttLastMs), Ms(s.rttMeanMs()), Ms(s.rttP99Ms()), Ms(s.rttMaxMs));
+        .arg(last, mean, p99, max);
+}
+
+QString RoundTripText(const LinkStatistics& s, quint8 language)
+{
+    return RoundTripText(Ms(s.rttLastMs), Ms(s.rttMeanMs()), Ms(s.rttP99Ms()), Ms(s.rttMaxMs), language);
+}
+
+QString FrameCountText(int count, bool paused, quint8 language)
+{
+    QString text = InLanguage(language, "%1 帧", "%1 frames").arg(count);
+    if (paused)
+        text += InLanguage(language, "（已暂停）", " (paused)");
+    return text;
+}
+
+// A label whose text changes a few times a second gets a fixed size, wide enough for
+// `widest`: a new text then only repaints the label, where a label that may grow makes
+// the whole window lay itself out again.
+void FixWidthFor(QLabel* label, const QString& widest)
+{
+    label->setFixedSize(label->fontMetrics().horizontalAdvance(widest) + 2 * label->margin() + 4,
+                        label->sizeHint().height());
 }
 } // namespace
 
@@ -80,7 +105,9 @@ TCommMonitorForm::TCommMonitorForm(LinkMonitor& monitor, QWidget* parent)
     const auto valueLabel = [&](const char* name) {
         auto* label = new QLabel(QStringLiteral("0"), groupCounters_);
         label->setObjectName(QString::fromLatin1(name));
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Plain, not selectable: a selectable label lays its text out as a document at
+        // every change, which at four changes a second cost more than the whole table.
+        label->setTextFormat(Qt::PlainText);
         return label;
     };
     LabelRequests = valueLabel("LabelRequests");
@@ -109,8 +136,12 @@ TCommMonitorForm::TCommMonitorForm(LinkMonitor& monitor, QWidget* parent)
         const int column = roundTrip ? 0 : 2 * (i % kPairsPerRow);
         counters->addWidget(caption, row, column);
         counters->addWidget(values[i], row, column + 1, 1, roundTrip ? 2 * kPairsPerRow - 1 : 1);
-        values[i]->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000000000")));
     }
+    // The counters that change with every request; a count of twelve digits fits.
+    for (QLabel* label : {LabelRequests, LabelReplies, LabelBytesTx, LabelBytesRx, LabelRetries, LabelTimeouts,
+                          LabelCrcErrors, LabelForeign, LabelReconnects})
+        FixWidthFor(label, QStringLiteral("000000000000"));
+    LabelExceptions->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("000000000000")));
     counters->setHorizontalSpacing(12);
     counters->setColumnStretch(2 * kPairsPerRow, 1);
     CheckBoxKeepCounters = new QCheckBox(groupCounters_);
@@ -153,6 +184,7 @@ TCommMonitorForm::TCommMonitorForm(LinkMonitor& monitor, QWidget* parent)
     TableFrames = new QTableView(groupFrames_);
     TableFrames->setObjectName(QStringLiteral("TableFrames"));
     TableFrames->setModel(model_);
+    TableFrames->setItemDelegate(new FrameCellDelegate(TableFrames));
     TableFrames->setSelectionBehavior(QAbstractItemView::SelectRows);
     TableFrames->setWordWrap(false);
     TableFrames->verticalHeader()->hide();
@@ -172,6 +204,19 @@ TCommMonitorForm::TCommMonitorForm(LinkMonitor& monitor, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(groupCounters_);
     layout->addWidget(groupFrames_, 1);
+
+    // The view follows the newest rows until the operator scrolls away from the end, and
+    // again once they scroll back to it. The view's size and its rows change the scroll
+    // range after a refresh (the view lays itself out later), so the end is kept there.
+    QScrollBar* bar = TableFrames->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        if (!scrolling_)
+            followNewest_ = value >= bar->maximum();
+    });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (followNewest_ && bar->value() != maximum)
+            ScrollProgrammatically([bar, maximum] { bar->setValue(maximum); });
+    });
 
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setInterval(kRefreshMs);
@@ -224,6 +269,9 @@ void TCommMonitorForm::ChangeLanguage(quint8 language)
     ButtonSave->setText(InLanguage(language, "保存...", "Save..."));
     ButtonClear->setText(InLanguage(language, "清除", "Clear"));
     TableFrames->setAccessibleName(InLanguage(language, "帧记录", "Frames"));
+    const QString wide = QStringLiteral("88888.88");
+    FixWidthFor(LabelRoundTrip, RoundTripText(wide, wide, wide, wide, language));
+    FixWidthFor(LabelFrameCount, FrameCountText(FrameLog::kDefaultCapacity, true, language));
     model_->setLanguage(language);
     ShowCounters();
     setUpdatesEnabled(true);
@@ -247,20 +295,24 @@ void TCommMonitorForm::ShowCounters()
     LabelBytesTx->setText(number(s.bytesTx));
     LabelBytesRx->setText(number(s.bytesRx));
     LabelRoundTrip->setText(RoundTripText(s, language_));
-    QString count = InLanguage(language_, "%1 帧", "%1 frames").arg(model_->rowCount());
-    if (model_->paused())
-        count += InLanguage(language_, "（已暂停）", " (paused)");
-    LabelFrameCount->setText(count);
+    LabelFrameCount->setText(FrameCountText(model_->rowCount(), model_->paused(), language_));
 }
 
 void TCommMonitorForm::Refresh()
 {
-    // Follows the newest row only when the operator has not scrolled away from it.
-    QScrollBar* bar = TableFrames->verticalScrollBar();
-    const bool atEnd = bar->value() >= bar->maximum();
+    // Following the newest rows, the range's growth keeps the view at the end (see the
+    // constructor). Else the row on top stays on top while the ring lets older rows go.
+    const int topRow = followNewest_ ? -1 : TableFrames->rowAt(0);
+    const quint64 topSeq = topRow >= 0 ? model_->sequenceAt(topRow) : 0;
     model_->refresh();
-    if (atEnd && !model_->paused())
-        TableFrames->scrollToBottom();
+    if (followNewest_) {
+        ScrollProgrammatically([this] { TableFrames->scrollToBottom(); });
+    } else if (topRow >= 0 && model_->rowCount() > 0) {
+        const int row = std::min(model_->rowAtOrAfter(topSeq), model_->rowCount() - 1);
+        if (row != topRow)
+            ScrollProgrammatically(
+                [&] { TableFrames->scrollTo(model_->index(row, 0), QAbstractItemView::PositionAtTop); });
+    }
     ShowCounters();
 }
 
@@ -295,6 +347,14 @@ void TCommMonitorForm::ButtonClearClick()
     monitor_.clearFrames();
     model_->refresh();
     ShowCounters();
+}
+
+void TCommMonitorForm::ScrollProgrammatically(const std::function<void()>& scroll)
+{
+    const bool was = scrolling_;
+    scrolling_ = true;
+    scroll();
+    scrolling_ = was;
 }
 
 void TCommMonitorForm::showEvent(QShowEvent* event)

@@ -5,6 +5,7 @@
 // it does no work at all: the link counts and logs on its own.
 
 #include <QWidget>
+#include <functional>
 
 class FrameLogModel;
 class LinkMonitor;
@@ -60,11 +61,15 @@ private:
     void ButtonSaveClick();
     void ButtonClearClick();
     void ShowCounters();
+    // Moves the view without counting it as the operator's scrolling.
+    void ScrollProgrammatically(const std::function<void()>& scroll);
 
     LinkMonitor& monitor_;
     FrameLogModel* model_ = nullptr;
     QTimer* refreshTimer_ = nullptr;
     int ticks_ = 0;
+    bool followNewest_ = true;   // the view keeps the newest row in sight
+    bool scrolling_ = false;     // the window itself moves the view
     quint8 language_ = 1;
     QGroupBox* groupCounters_ = nullptr;
     QGroupBox* groupFrames_ = nullptr;

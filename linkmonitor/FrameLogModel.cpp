@@ -142,6 +142,11 @@ bool FrameLogModel::matches(const FrameRecord& r) const
            || FaultText(r.fault, r.bytes, language_).contains(search_, Qt::CaseInsensitive);
 }
 
+int FrameLogModel::rowAtOrAfter(quint64 seq) const
+{
+    return int(std::lower_bound(rows_.begin(), rows_.end(), seq) - rows_.begin());
+}
+
 void FrameLogModel::refresh()
 {
     const FrameLog& log = monitor_.frames();

@@ -43,6 +43,11 @@ public:
     QString cellText(int row, int column) const;
     QString columnTitle(int column) const;
     const FrameRecord& record(int row) const;
+    // The sequence number of the frame a row shows (its frame may be gone from the ring
+    // until the next refresh).
+    quint64 sequenceAt(int row) const { return rows_[size_t(row)]; }
+    // The first row showing the frame `seq` or a later one (rowCount() when none does).
+    int rowAtOrAfter(quint64 seq) const;
 
 private:
     bool matches(const FrameRecord& record) const;

@@ -5,6 +5,7 @@
 #include "ui/InstrumentPalette.h"
 
 #include <QAccessible>
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 
@@ -14,9 +15,9 @@ SevenSegmentDisplay::SevenSegmentDisplay(QWidget* parent)
     InstallInstrumentAccessibility();
     setSmallDecimalPoint(true);
     setSegmentStyle(QLCDNumber::Flat);
-    setFrameShape(QFrame::Box);
-    setFrameShadow(QFrame::Plain);
-    setLineWidth(1);
+    // The one-pixel box in the segments' colour is drawn in paintEvent: the style's frame
+    // drawing cost as much as a third of the digits, 25 times a second per readout.
+    setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
     setSegmentColor(InstrumentPalette::Current());
     redrawDue_ = true;
@@ -139,4 +140,11 @@ void SevenSegmentDisplay::paintEvent(QPaintEvent* event)
     // Drawn before its frame came (a picture taken of the window): the current value.
     draw();
     QLCDNumber::paintEvent(event);
+    QPainter painter(this);
+    const QColor box = palette().color(QPalette::WindowText);
+    const int w = width(), h = height();
+    painter.fillRect(0, 0, w, 1, box);
+    painter.fillRect(0, h - 1, w, 1, box);
+    painter.fillRect(0, 1, 1, h - 2, box);
+    painter.fillRect(w - 1, 1, 1, h - 2, box);
 }

@@ -1,25 +1,27 @@
 // The communication window as the operator uses it: the frame log's filters, pause and
 // ring, its texts in both languages while it is open, and the saved files (the CSV read
-// back by Python's csv module). With TAUREX_SCREENSHOT_DIR set, comm_monitor_en.png and
-// comm_monitor_zh.png are saved there.
+// back by Python's csv module), and the view following the newest rows.
 #include "app/Messages.h"
 #include "link/LinkMonitor.h"
 #include "link/RequestFrames.h"
 #include "link/codec/FrameCodec.h"
 #include "linkmonitor/CommMonitorForm.h"
+#include "linkmonitor/FrameCellDelegate.h"
 #include "linkmonitor/FrameLogExport.h"
 #include "linkmonitor/FrameLogModel.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -276,31 +278,81 @@ TEST_F(MonitorWindow, SavedTextAndAFailedSave)
     EXPECT_FALSE(QFile::exists(bad));
 }
 
+bool LastRowInSight(const QTableView& table)
+{
+    const int rows = table.model()->rowCount();
+    return rows > 0 && table.visualRect(table.model()->index(rows - 1, 0)).intersects(table.viewport()->rect());
+}
+
+// The view opens on the newest rows and follows them; scrolled away, the rows on show
+// stay in place even while the full ring lets the oldest go; scrolled back to the end,
+// it follows again.
+TEST(MonitorWindowScrolling, FollowsTheNewestRowsUntilScrolledAway)
+{
+    LinkMonitor monitor(200);
+    for (int i = 0; i < 15; ++i)
+        FeedSession(monitor);
+    TCommMonitorForm form(monitor);
+    form.resize(900, 500);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTableView& table = *form.TableFrames;
+    const FrameLogModel& model = form.Frames();
+    ASSERT_EQ(model.rowCount(), 150);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LastRowInSight(table); }, 2000)) << "top row " << table.rowAt(0);
+
+    for (int i = 0; i < 5; ++i)
+        FeedSession(monitor);
+    form.Refresh();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LastRowInSight(table); }, 2000));
+
+    // The operator scrolls up to read; the ring, full, drops 30 rows at each refresh.
+    QScrollBar* bar = table.verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const int topRow = table.rowAt(0);
+    ASSERT_GT(topRow, 30);
+    const quint64 topSeq = model.sequenceAt(topRow);
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 3; ++i)
+            FeedSession(monitor);
+        form.Refresh();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(model.rowCount(), 200);
+        EXPECT_EQ(model.sequenceAt(table.rowAt(0)), topSeq) << "round " << round;
+        EXPECT_FALSE(LastRowInSight(table));
+    }
+
+    bar->setValue(bar->maximum());
+    FeedSession(monitor);
+    form.Refresh();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LastRowInSight(table); }, 2000));
+}
+
+// Every text drawn is kept for the next cell that shows it, but a log of ever new texts
+// (times, round trips) must not make the store grow without end.
+TEST(FrameCellDelegate, KeepsABoundedStoreOfTexts)
+{
+    QStandardItemModel model(1, 1);
+    FrameCellDelegate delegate;
+    QImage image(200, 20, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 200, 20);
+    option.state = QStyle::State_Enabled;
+    for (int i = 0; i < 3 * FrameCellDelegate::kMaxTexts; ++i) {
+        model.setData(model.index(0, 0), QString::number(i * 0.1, 'f', 1));
+        delegate.paint(&painter, option, model.index(0, 0));
+        ASSERT_LE(delegate.textsKept(), FrameCellDelegate::kMaxTexts);
+    }
+    EXPECT_GT(delegate.textsKept(), 0);
+}
+
 TEST(CsvField, QuotesOnlyWhatNeedsIt)
 {
     EXPECT_EQ(CsvField(QStringLiteral("read readings")), QStringLiteral("read readings"));
     EXPECT_EQ(CsvField(QStringLiteral("a, b")), QStringLiteral("\"a, b\""));
     EXPECT_EQ(CsvField(QStringLiteral("say \"hi\"")), QStringLiteral("\"say \"\"hi\"\"\""));
     EXPECT_EQ(CsvField(QStringLiteral(" lead")), QStringLiteral("\" lead\""));
-}
-
-TEST_F(MonitorWindow, Screenshots)
-{
-    const QString folder = qEnvironmentVariable("TAUREX_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TAUREX_SCREENSHOT_DIR not set";
-    for (int i = 0; i < 30; ++i)
-        FeedSession(monitor);
-    form->resize(1100, 680);
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    for (quint8 language : {quint8(1), quint8(0)}) {
-        form->ChangeLanguage(language);
-        form->Refresh();
-        QCoreApplication::processEvents();
-        const QString name = language == 0 ? QStringLiteral("comm_monitor_zh.png") : QStringLiteral("comm_monitor_en.png");
-        EXPECT_TRUE(form->grab().save(QDir(folder).filePath(name)));
-    }
 }
 
 } // namespace

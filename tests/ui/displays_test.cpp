@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QHBoxLayout>
+#include <QLCDNumber>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -80,6 +81,31 @@ TEST(SevenSegmentDisplay, StaleShowsDimmedDashesUntilFreshAgain)
     DisplayFrame::Flush();
     EXPECT_EQ(display.text(), QStringLiteral("1.50000"));
     EXPECT_EQ(display.palette().color(QPalette::WindowText), live);
+}
+
+// The readout draws its one-pixel box itself; it must look exactly like the boxed
+// seven-segment number it stands for, live and dimmed.
+TEST(SevenSegmentDisplay, LooksLikeABoxedSevenSegmentNumber)
+{
+    SevenSegmentDisplay display;
+    display.resize(240, 60);
+    display.setValue(-12.3456);
+    QLCDNumber reference(SevenSegmentDisplay::Digits);
+    reference.setSmallDecimalPoint(true);
+    reference.setSegmentStyle(QLCDNumber::Flat);
+    reference.setFrameShape(QFrame::Box);
+    reference.setFrameShadow(QFrame::Plain);
+    reference.setLineWidth(1);
+    reference.setAutoFillBackground(true);
+    reference.resize(display.size());
+    for (bool stale : {false, true}) {
+        SCOPED_TRACE(stale ? "dimmed" : "live");
+        display.setStale(stale);
+        const QImage shown = display.grab().toImage();
+        reference.setPalette(display.palette());
+        reference.display(display.text());
+        EXPECT_EQ(shown, reference.grab().toImage());
+    }
 }
 
 TEST(Lamp, StateIsVisibleToAssistiveTools)
