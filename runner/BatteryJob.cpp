@@ -17,6 +17,10 @@ namespace {
 // Polling reads the load every few tens of milliseconds; a load that gives no reading in
 // this time is not there.
 constexpr int FirstReadingWaitMs = 2000;
+// A discharge logs once a second at most and its end conditions change over seconds: the
+// job polls every 50 ms (readings and capacity each ten times a second) instead of the
+// window's 10 ms, which kept an unattended runner busy at about 2.5 % of a core.
+constexpr int BatteryPollMs = 50;
 } // namespace
 
 BatteryJob::BatteryJob(LoadLink& link, const RunnerOptions& options, const QString& programFolder,
@@ -103,6 +107,7 @@ int BatteryJob::Run()
         para.RunTimeS = *options_.maxTimeS % 60;
         para.RunTimeTotal = *options_.maxTimeS;
     }
+    link_.SetPollIntervalMs(BatteryPollMs);
     steps_ = new BatteryStepModel;
     steps_->LoadFrom(para);
     engine_ = new BatteryRunEngine(link_, *steps_, para, *this, clock_, *this);
@@ -121,7 +126,13 @@ int BatteryJob::Run()
     });
     const QMetaObject::Connection readings = QObject::connect(engine_, &BatteryRunEngine::readingShown,
         [&](const QString&, const QString&) {
-            progress_.Reading(LoadStatus.Voltage, LoadStatus.Current, LoadStatus.Power, elapsed_.elapsed() / 1000.0);
+            // The engine shows every poll's reading (dozens a second); one a second is
+            // plenty for a log, as in the LIST job.
+            const qint64 now = elapsed_.elapsed();
+            if (lastReadingMs_ >= 0 && now - lastReadingMs_ < 1000)
+                return;
+            lastReadingMs_ = now;
+            progress_.Reading(LoadStatus.Voltage, LoadStatus.Current, LoadStatus.Power, now / 1000.0);
         });
     // The start compares the voltage with the safe voltage: it needs a reading of the
     // load, which an operator always has on screen but a job that just connected may not.

@@ -16,10 +16,10 @@ struct OptionSpec {
 // Options every job takes.
 constexpr OptionSpec CommonOptions[] = {
     {"port", true}, {"baud", true}, {"parity", true}, {"address", true},
-    {"config", true}, {"json", false}, {"quiet", false}, {"lang", true},
+    {"config", true}, {"json", false}, {"quiet", false}, {"lang", true}, {"upload-wait", true},
 };
 constexpr OptionSpec ListOptions[] = {{"mode", true}, {"loop", true}};
-constexpr OptionSpec GoNoGoOptions[] = {{"db", true}};
+constexpr OptionSpec GoNoGoOptions[] = {{"db", true}, {"loop", true}};
 constexpr OptionSpec BatteryOptions[] = {{"db", true}, {"until-voltage", true}, {"max-time", true}};
 
 template <std::size_t N>
@@ -213,6 +213,13 @@ RunnerCommandLine ParseRunnerCommandLine(const QStringList& arguments)
             if (!ok || !std::isfinite(volts) || volts <= 0 || volts > 10000)
                 return Refuse(RunnerText("--until-voltage must be a voltage above 0 (\"10.5\"), not \"%1\"", "--until-voltage 必须是大于 0 的电压（如“10.5”），而不是“%1”").arg(*value));
             options.untilVoltage = volts;
+        } else if (name == QLatin1String("upload-wait")) {
+            bool ok = false;
+            const double seconds = value->toDouble(&ok);
+            if (!ok || !std::isfinite(seconds) || seconds < 0 || seconds > 600)
+                return Refuse(RunnerText("--upload-wait must be seconds 0 … 600 (\"2.5\"), not \"%1\"",
+                                         "--upload-wait 必须是 0 … 600 秒（如“2.5”），而不是“%1”").arg(*value));
+            options.uploadWaitS = seconds;
         } else if (name == QLatin1String("max-time")) {
             options.maxTimeS = RunTimeSeconds(*value);
             if (!options.maxTimeS)
@@ -244,10 +251,12 @@ QString RunnerHelpText(quint8 language)
             "                  不给出时运行 --config 中的表格。\n"
             "  --mode M        运行模式 M 的表格（CV、CC、CR 或 CW）；默认：负载当前的模式。\n"
             "  --loop N        把表格运行 N 遍（默认：运行一遍，如同“连续”）。\n"
-            "      taurex-run gonogo SCHEME.Gng [--db NAME]\n"
+            "      taurex-run gonogo SCHEME.Gng [--db NAME] [--loop N]\n"
             "  运行本程序保存的 Go/NoGo 方案，与“自动测试”页面的运行相同，\n"
             "  结果行保存在 taurex-run 旁边的 Test/NAME.db 中（默认：方案中的名称）。\n"
-            "  结束时关闭输入。不使用重复模式：只运行一次。\n"
+            "  结束时关闭输入。保存时选中“循环测试且不记录”的方案按页面的方式运行：\n"
+            "  一遍接一遍，不保存，直到完成 --loop N 遍或收到停止信号；任何一遍不合格时退出码为 1。\n"
+            "  --loop N        循环方案运行的遍数（默认：直到停止）。\n"
             "      taurex-run battery FILE.Par [--db NAME] [--until-voltage V] [--max-time HH:MM:SS]\n"
             "  运行已保存配置中的电池放电，与电池测试窗口的运行相同，\n"
             "  记录到 taurex-run 旁边的 Battery/NAME.db（默认：配置中的名称）。\n"
@@ -258,6 +267,9 @@ QString RunnerHelpText(quint8 language)
             "  --baud N        1200 … 115200      --parity N|E|O      --address 1 … 247\n"
             "  --json          在 stdout 上每行输出一个 JSON 对象（进度、读数、总结）\n"
             "  --quiet         stderr 上不显示进度\n"
+            "  --upload-wait S 设置了 [ResultStore] Backend=postgresql 时：退出前最多用 S 秒\n"
+            "                  （默认 5，0：不发送）把等待上传的行发送到结果服务器；仍在等待的行\n"
+            "                  由本工位下次启动时发送。退出码不受影响。\n"
             "  --lang en|zh    文字的语言；默认：设置文件中的语言设置，\n"
             "                  否则按环境变量 LC_ALL、LC_MESSAGES、LANG（zh… 为中文）。\n"
             "退出码：\n"
@@ -274,10 +286,13 @@ QString RunnerHelpText(quint8 language)
         "                  without it the tables of --config are run.\n"
         "  --mode M        the table of mode M (CV, CC, CR or CW); default: the load's mode.\n"
         "  --loop N        run the table N times over (default: once through, as \"continuous\").\n"
-        "       taurex-run gonogo SCHEME.Gng [--db NAME]\n"
+        "       taurex-run gonogo SCHEME.Gng [--db NAME] [--loop N]\n"
         "  Runs a Go/NoGo scheme saved by the program, as the Go/NoGo page runs it, and\n"
         "  stores the rows in Test/NAME.db beside taurex-run (default: the scheme's name).\n"
-        "  The input is switched off at the end. Repeat mode is not used: one run.\n"
+        "  The input is switched off at the end. A scheme saved with \"Repeat the test list\n"
+        "  and no record\" runs as the page runs it: pass after pass, nothing stored, until\n"
+        "  --loop N passes are done or a stop signal comes; exit 1 when any pass failed.\n"
+        "  --loop N        passes of a repeating scheme (default: until stopped).\n"
         "       taurex-run battery FILE.Par [--db NAME] [--until-voltage V] [--max-time HH:MM:SS]\n"
         "  Runs the battery discharge of a saved configuration, as the battery window runs it,\n"
         "  logging to Battery/NAME.db beside taurex-run (default: the configuration's name).\n"
@@ -288,6 +303,10 @@ QString RunnerHelpText(quint8 language)
         "  --baud N        1200 … 115200      --parity N|E|O      --address 1 … 247\n"
         "  --json          one JSON object per line on stdout (progress, reading, summary)\n"
         "  --quiet         no progress on stderr\n"
+        "  --upload-wait S with [ResultStore] Backend=postgresql: try at most S seconds\n"
+        "                  (default 5, 0: not at all) to send the rows that wait for the\n"
+        "                  result server before exiting; what still waits is sent by the\n"
+        "                  next start on this station. The exit code does not change.\n"
         "  --lang en|zh    language of the texts; default: the language set in the settings\n"
         "                  file, else LC_ALL, LC_MESSAGES, LANG (zh… is Chinese).\n"
         "Exit codes:\n"

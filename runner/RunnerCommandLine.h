@@ -28,6 +28,9 @@ struct RunnerOptions {
     bool json = false;
     bool quiet = false;
     std::optional<quint8> language;   // --lang: 0 Chinese, 1 English (UILanguage's numbers)
+    // With the result server chosen: how long the runner tries, before it exits, to send
+    // the rows that wait for the server (0: not at all; they wait for the next start).
+    double uploadWaitS = 5.0;
 };
 
 struct RunnerCommandLine {

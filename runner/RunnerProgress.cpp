@@ -75,6 +75,8 @@ void RunnerProgress::Step(const QString& job, int step, int steps, int pass, dou
 
 void RunnerProgress::Reading(double volts, double amps, double watts, double elapsedS)
 {
+    if (!out_.json)
+        return;   // readings go to JSON only
     Json({{QStringLiteral("type"), QStringLiteral("reading")},
           {QStringLiteral("voltage_v"), volts},
           {QStringLiteral("current_a"), amps},
@@ -123,20 +125,46 @@ QString RunnerProgress::ResultText(const QString& result)
     return result;
 }
 
+void RunnerProgress::Note(const QString& text)
+{
+    Json({{QStringLiteral("type"), QStringLiteral("message")}, {QStringLiteral("text"), text}});
+    if (out_.quiet)
+        return;
+    EndBar();
+    std::fputs((QStringLiteral("taurex-run: ") + text + QLatin1Char('\n')).toUtf8().constData(), out_.text);
+    std::fflush(out_.text);
+}
+
 void RunnerProgress::Summary(const QJsonObject& summary, const QString& details)
 {
     EndBar();
-    const QString text =
-        RunnerText("%1 %2: %3, elapsed %4", "%1 %2：%3，用时 %4")
-            .arg(JobText(summary.value(QStringLiteral("job")).toString()),
-                 ResultText(summary.value(QStringLiteral("result")).toString()), details,
-                 ClockText(summary.value(QStringLiteral("elapsed_s")).toDouble()));
-    QJsonObject object = summary;
-    object.insert(QStringLiteral("type"), QStringLiteral("summary"));
-    object.insert(QStringLiteral("text"), text);
-    Json(object);
-    if (out_.quiet)
+    summary_ = summary;
+    summary_.insert(QStringLiteral("type"), QStringLiteral("summary"));
+    summary_.insert(QStringLiteral("text"),
+                    RunnerText("%1 %2: %3, elapsed %4", "%1 %2：%3，用时 %4")
+                        .arg(JobText(summary.value(QStringLiteral("job")).toString()),
+                             ResultText(summary.value(QStringLiteral("result")).toString()), details,
+                             ClockText(summary.value(QStringLiteral("elapsed_s")).toDouble())));
+}
+
+void RunnerProgress::AddToSummary(const QJsonObject& fields)
+{
+    if (summary_.isEmpty())
+        return;   // no job ran to sum up
+    for (auto field = fields.begin(); field != fields.end(); ++field)
+        summary_.insert(field.key(), field.value());
+}
+
+void RunnerProgress::EndSummary()
+{
+    if (summary_.isEmpty())
         return;
-    std::fputs((QStringLiteral("taurex-run: ") + text + QLatin1Char('\n')).toUtf8().constData(), out_.text);
-    std::fflush(out_.text);
+    Json(summary_);
+    if (!out_.quiet) {
+        EndBar();
+        const QString text = summary_.value(QStringLiteral("text")).toString();
+        std::fputs((QStringLiteral("taurex-run: ") + text + QLatin1Char('\n')).toUtf8().constData(), out_.text);
+        std::fflush(out_.text);
+    }
+    summary_ = QJsonObject();
 }

@@ -9,6 +9,7 @@
 #include "app/SystemParaFile.h"
 #include "app/Waits.h"
 #include "link/LoadLink.h"
+#include "results/UploadEngine.h"
 #include "autotest/TestSchemeFile.h"
 #include "runner/BatteryJob.h"
 #include "runner/GoNoGoJob.h"
@@ -116,6 +117,9 @@ bool RunnerSession::ReadFiles()
         ReadSysDecimalPara(settingsFile);
         // The language was chosen at the start (RunnerLanguage), before the line was read.
         ReadAllParaSections(settingsFile);
+        // Where results go is the station's choice, as in the window: the settings file's.
+        resultStore_ = ReadResultStoreSettings(settingsFile);
+        SetActiveResultStoreSettings(resultStore_);
     }
     const SystemParaStru line = SystemPara;
     if (options_.job != RunnerJob::GoNoGo && job != settings) {
@@ -139,6 +143,12 @@ bool RunnerSession::ReadFiles()
     } else if (options_.job == RunnerJob::GoNoGo) {
         // A scheme holds the test table only, with the separator it was written with.
         ReadTestScheme(job, TestPara);
+        if (options_.loops > 0 && !TestPara.CheckAutoTestRepeat) {
+            progress_.Message(Text("--loop needs a scheme saved with the repeat option; %1 runs once",
+                                   "--loop 只用于保存时选中循环测试的方案；%1 只运行一次")
+                                  .arg(job));
+            return false;
+        }
     }
     if (options_.port) {
         // A bare name such as ttyUSB0 means the device of that name.
@@ -158,6 +168,8 @@ bool RunnerSession::Connect()
 {
     LoadStatus.ModelIndex = -1;
     link_ = new LoadLink;
+    // No window shows the activity lamps: their timer would only wake the runner.
+    link_->TimerTXRX.stop();
     link_->InitCommPara();
     if (!link_->IsPortOpen()) {
         progress_.Message(Text("the port %1 cannot be opened", "无法打开端口 %1").arg(SystemPara.CommPort));
@@ -201,21 +213,53 @@ int RunnerSession::Run()
     if (!ReadFiles())
         return RunnerExit::BadCommandLine;
     if (stop_.StopRequested())
-        return RunnerExit::Interrupted;
+        return Finish(RunnerExit::Interrupted);
     const bool connected = Connect();
-    if (stop_.StopRequested()) {
-        HandBack();
-        return RunnerExit::Interrupted;
-    }
-    if (!connected) {
-        HandBack();
-        return RunnerExit::LoadLost;
-    }
+    if (stop_.StopRequested())
+        return Finish(RunnerExit::Interrupted);
+    if (!connected)
+        return Finish(RunnerExit::LoadLost);
     const int code = options_.job == RunnerJob::List     ? RunList()
                      : options_.job == RunnerJob::GoNoGo ? RunGoNoGo()
                                                          : RunBattery();
+    return Finish(code);
+}
+
+int RunnerSession::Finish(int code)
+{
+    // The load first: the server may keep the runner a few seconds more.
     HandBack();
+    UploadBeforeExit();
+    progress_.EndSummary();
     return code;
+}
+
+void RunnerSession::UploadBeforeExit()
+{
+    if (!resultStore_.UsesServer())
+        return;
+    WaitingRowsUpload upload;
+    if (options_.uploadWaitS > 0) {
+        upload = UploadWaitingRowsFor(programFolder_, resultStore_, options_.uploadWaitS, UILanguage);
+    } else {
+        // Not sent now: only counted, so the operator knows what the next start sends.
+        UploadEngine count(programFolder_, resultStore_);
+        count.NoteAllFiles();
+        upload.Waiting = count.Waiting();
+    }
+    progress_.AddToSummary({{QStringLiteral("rows_sent_to_server"), upload.Sent},
+                            {QStringLiteral("rows_waiting_for_server"), upload.Waiting}});
+    if (upload.Waiting > 0) {
+        QString text = Text("%1 rows sent, %2 rows wait for the result server; the next start of this station sends them",
+                            "已发送 %1 行，%2 行等待上传到结果服务器；本工位下次启动时发送")
+                           .arg(upload.Sent)
+                           .arg(upload.Waiting);
+        if (!upload.Problem.isEmpty())
+            text += QStringLiteral(" (%1)").arg(upload.Problem);
+        progress_.Message(text);
+    } else if (upload.Sent > 0) {
+        progress_.Note(Text("%1 rows sent to the result server", "已向结果服务器发送 %1 行").arg(upload.Sent));
+    }
 }
 
 int RunnerSession::RunList()

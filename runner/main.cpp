@@ -13,6 +13,10 @@
 
 int main(int argc, char** argv)
 {
+    // Qt's own event loop: the runner wakes for every poll of the load, and the GLib loop
+    // costs noticeably more per wake-up. A QT_NO_GLIB already set by the caller holds.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     // Numbers in C form for the C library, as in the window program.
     std::setlocale(LC_NUMERIC, "C");

@@ -78,6 +78,26 @@ TEST(RunnerCommandLine, JobOptionsOfGoNoGoAndBattery)
     }
 }
 
+TEST(RunnerCommandLine, PassesOfARepeatingSchemeAndTheUploadWait)
+{
+    const struct {
+        const char* line;
+        int loops;
+        double uploadWaitS;
+    } cases[] = {
+        {"gonogo s.Gng", 0, 5.0},   // until stopped; five seconds for the result server
+        {"gonogo s.Gng --loop 3 --upload-wait 0", 3, 0.0},
+        {"battery b.Par --upload-wait=2.5", 0, 2.5},
+        {"list a.Par --upload-wait 600", 0, 600.0},
+    };
+    for (const auto& c : cases) {
+        const RunnerCommandLine parsed = ParseRunnerCommandLine(Split(c.line));
+        ASSERT_TRUE(parsed.options) << c.line << ": " << parsed.error.toStdString();
+        EXPECT_EQ(parsed.options->loops, c.loops) << c.line;
+        EXPECT_DOUBLE_EQ(parsed.options->uploadWaitS, c.uploadWaitS) << c.line;
+    }
+}
+
 TEST(RunnerCommandLine, MistakesAreRefusedWithAReason)
 {
     const char* lines[] = {
@@ -122,6 +142,11 @@ TEST(RunnerCommandLine, MistakesAreRefusedWithAReason)
         "list a.Par --lang de",               // not a language the runner has
         "list a.Par --lang",
         "list a.Par --lang en --lang zh",
+        "gonogo a.Gng --loop 0",
+        "list a.Par --upload-wait -1",       // no negative wait
+        "list a.Par --upload-wait 601",      // not minutes of waiting
+        "list a.Par --upload-wait soon",
+        "list a.Par --upload-wait nan",
     };
     for (const char* line : lines) {
         const RunnerCommandLine parsed = ParseRunnerCommandLine(Split(line));
