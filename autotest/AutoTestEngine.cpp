@@ -245,6 +245,7 @@ void AutoTestEngine::TimerTestTimer()
         // End of a cycle: judge its last step and start again at step 1.
         JudgeRow(selectedStep_, true);
         TestStepIndex = 1;
+        emit repeatPassJudged();
     }
     if (TestStepIndex >= lastRowIndex) {
         EndOfRun();

@@ -74,6 +74,9 @@ signals:
     void activityChanged(AutoTestEngine::Activity activity);
     // The grid selects `step` and scrolls so that `topStep` is the top row.
     void stepSelected(int step, int topStep);
+    // In repeat mode, a pass through the table has ended: its last row has just been
+    // judged, so the Pass column holds this pass's verdicts (nothing is stored).
+    void repeatPassJudged();
 
 private:
     // A stretch of work that talks to the load; Stop waits for its end (see above).

@@ -4,6 +4,7 @@
 #include "app/FeatureParaStru.h"
 #include "app/IniFile.h"
 #include "app/Messages.h"
+#include "autotest/TestTableLook.h"
 #include "app/PickedFile.h"
 #include "autotest/AutoTestConsole.h"
 #include "autotest/AutoTestEngine.h"
@@ -50,7 +51,7 @@ AutoTestPage::AutoTestPage(LoadLink& link, ConsoleController& console, FeatureHo
     , sink_(sink ? std::move(sink) : std::make_unique<ResultStoreSink>(programFolder))
     , panelTestSetMain_(panelTestSetMain)
     , panelTestRunMain_(panelTestRunMain)
-    , model_(new TestTableModel(this))
+    , model_(new TestTableLookModel(this))
     , console_(std::make_unique<ConsoleForAutoTest>(console))
     , engine_(new AutoTestEngine(link, *model_, *console_, &host, sink_.get(), this))
     , editor_(new TestEditorPanel(*model_, panelTestSetMain))

@@ -3,16 +3,7 @@
 #include "app/FeatureParaStru.h"
 #include "control/LoadControl.h"
 
-#include <QBrush>
-#include <QColor>
-#include <QFont>
-
 #include <algorithm>
-
-namespace {
-const QString PassText = QStringLiteral("Pass");
-const QString FailText = QStringLiteral("Fail");
-} // namespace
 
 TestTableModel::TestTableModel(QObject* parent)
     : QAbstractTableModel(parent)
@@ -43,26 +34,6 @@ QVariant TestTableModel::data(const QModelIndex& index, int role) const
         return column == TestColStep ? QString::number(index.row() + 1) : text;
     case Qt::TextAlignmentRole:
         return int(Qt::AlignCenter);
-    case Qt::BackgroundRole:
-        // Operators read a Go/NoGo run at a glance: green passes, red failures.
-        if (column == TestColPass && text == PassText)
-            return QBrush(QColor(0x2e, 0x9d, 0x4a));
-        if (column == TestColPass && text == FailText)
-            return QBrush(QColor(0xd0, 0x3a, 0x3a));
-        if (column == TestColStep)
-            return QBrush(QColor(0xe4, 0xe8, 0xee));
-        return {};
-    case Qt::ForegroundRole:
-        if (column == TestColPass && (text == PassText || text == FailText))
-            return QBrush(Qt::white);
-        return {};
-    case Qt::FontRole:
-        if (column == TestColPass && (text == PassText || text == FailText)) {
-            QFont bold;
-            bold.setBold(true);
-            return bold;
-        }
-        return {};
     default:
         return {};
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The Go/NoGo test table as a model: 9 columns of texts, one row per step (model row
 // r - 1 is step r; column 0 shows the step number). The editor, the run engine and the
-// grid all work on it; nothing here needs a window.
+// grid all work on it; nothing here needs a window (the grid's colours come from
+// TestTableLookModel).
 
 #include "autotest/TestTableRules.h"
 

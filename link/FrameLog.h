@@ -1,7 +1,8 @@
 #pragma once
 // The newest frames on the line to the load, kept in a ring of fixed size: each frame
 // sent, each frame or bytes received, and each request that ended without a reply. The
-// bytes are shared with the frames the link sent and received (no copy is made).
+// bytes are shared with the frames the link sent and received (no copy is made, unless a
+// frame sits in a much larger buffer: then the monitor keeps a copy of the frame alone).
 
 #include <QByteArray>
 #include <QtGlobal>

@@ -165,7 +165,10 @@ void LinkMonitor::log(FrameDirection direction, const QByteArray& bytes, double 
 {
     FrameRecord record;
     record.timeMs = timeMs;
-    record.bytes = bytes;
+    // The log keeps up to its capacity of frames for hours: a frame that shares a much
+    // larger buffer (bytes read from the port in one large chunk) is kept as a copy of
+    // its own bytes, so the ring holds a few bytes per frame and not the whole buffer.
+    record.bytes = bytes.capacity() > 2 * bytes.size() + 64 ? QByteArray(bytes.constData(), bytes.size()) : bytes;
     record.request = direction == FrameDirection::Sent ? bytes : request_;
     record.rttMs = rttMs;
     record.direction = direction;

@@ -52,6 +52,7 @@ private:
 
 struct LoadLink::Private {
     QSerialPort port;
+    int pollMs = kPollMs;      // between background polls
     QString portPath;          // device path of the last open attempt
     bool txLamp = false;
     bool rxLamp = false;
@@ -141,7 +142,9 @@ LoadLink::LoadLink(QObject* parent)
     });
 
     connect(&d->port, &QSerialPort::readyRead, this, [this] {
-        const QByteArray chunk = d->port.readAll();
+        // Exactly the bytes that came: readAll() hands out a buffer of 16 KiB per read,
+        // which the received frame (and the frame log that keeps it) would carry along.
+        const QByteArray chunk = d->port.read(d->port.bytesAvailable());
         if (!chunk.isEmpty())
             CommLoadReceiveData(chunk);
     });
@@ -308,6 +311,16 @@ PollPlan LoadLink::CurrentPollPlan() const
     return d->pollPlan;
 }
 
+void LoadLink::SetPollIntervalMs(int milliseconds)
+{
+    d->pollMs = std::max(kPollMs, milliseconds);
+}
+
+int LoadLink::PollIntervalMs() const
+{
+    return d->pollMs;
+}
+
 void LoadLink::HoldLine()
 {
     ++d->lineHolds;
@@ -397,7 +410,7 @@ void LoadLink::InitCommPara()
             if (d->port.isOpen() && !AppClosing) {
                 emit switchStatesRead();
                 WriteSystemPara();
-                TimerAutoReadVCRP.start(kPollMs);
+                TimerAutoReadVCRP.start(d->pollMs);
                 PollEnabled = true;
                 d->systemNormal = true;
                 d->systemText = SystemStatusText(true, UILanguage);
@@ -503,8 +516,8 @@ void LoadLink::TimerSetCommParaTimer()
 
 void LoadLink::TimerAutoReadVCRPTimer()
 {
-    if (TimerAutoReadVCRP.interval() != kPollMs)
-        TimerAutoReadVCRP.setInterval(kPollMs);
+    if (TimerAutoReadVCRP.interval() != d->pollMs)
+        TimerAutoReadVCRP.setInterval(d->pollMs);
     if (!PollEnabled || d->lineHolds > 0 || d->pollPlan.paused || AwaitingReply != RequestKind::None)
         return;
     // The count wraps to 0 instead of overflowing (about eight months of polling).

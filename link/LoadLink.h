@@ -55,6 +55,10 @@ public:
     // The poll plan of the run that holds the load (the default plan when none does).
     void SetPollPlan(const PollPlan& plan);
     PollPlan CurrentPollPlan() const;
+    // Milliseconds between background polls: 10, as the window polls, unless a program
+    // without a window asks for fewer wake-ups (at least 10, taken at the next poll).
+    void SetPollIntervalMs(int milliseconds);
+    int PollIntervalMs() const;
     // While the line is held (counted), no poll goes out: a routine's own requests have
     // the line, even when a link restart allows polling again meanwhile.
     void HoldLine();

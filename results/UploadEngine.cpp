@@ -131,8 +131,8 @@ bool UploadEngine::UploadNoted()
     return true;
 }
 
-int UploadWaitingRows(const QString& programFolder, const ResultStoreSettings& settings, double seconds,
-                      QString* problem, quint8 language)
+WaitingRowsUpload UploadWaitingRowsFor(const QString& programFolder, const ResultStoreSettings& settings,
+                                       double seconds, quint8 language)
 {
     UploadEngine engine(programFolder, settings);
     // A server that does not answer must not hold the caller much past its time.
@@ -143,7 +143,18 @@ int UploadWaitingRows(const QString& programFolder, const ResultStoreSettings& s
         QThread::msleep(quint64(qMin<qint64>(250, qMax<qint64>(1, deadline.remainingTime()))));
     // Count again: rows committed while uploading are counted too.
     engine.NoteAllFiles();
+    WaitingRowsUpload outcome;
+    outcome.Sent = engine.Uploaded();
+    outcome.Waiting = engine.Waiting();
+    outcome.Problem = engine.Problem(language);
+    return outcome;
+}
+
+int UploadWaitingRows(const QString& programFolder, const ResultStoreSettings& settings, double seconds,
+                      QString* problem, quint8 language)
+{
+    const WaitingRowsUpload outcome = UploadWaitingRowsFor(programFolder, settings, seconds, language);
     if (problem)
-        *problem = engine.Problem(language);
-    return engine.Waiting();
+        *problem = outcome.Problem;
+    return outcome.Waiting;
 }

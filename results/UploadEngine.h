@@ -66,10 +66,19 @@ private:
     bool localProblem_ = false;
 };
 
+// What one bounded upload of the waiting rows achieved.
+struct WaitingRowsUpload {
+    qint64 Sent = 0;     // rows stored on the server now (rows it already had not counted)
+    int Waiting = 0;     // rows still waiting in the local files afterwards
+    QString Problem;     // the last problem in the language, empty when everything went
+};
+
 // For the command-line runner before it exits and for tools: uploads what waits in the
 // program folder's result files, trying again for at most `seconds` (a connection attempt
-// to a server that does not answer takes at least 2 s), and returns how many rows still
-// wait (0 when everything is on the server). `problem` gets the last problem
-// in the language (0 Chinese, 1 English).
+// to a server that does not answer takes at least 2 s). Language 0 Chinese, 1 English.
+WaitingRowsUpload UploadWaitingRowsFor(const QString& programFolder, const ResultStoreSettings& settings,
+                                       double seconds, quint8 language = 1);
+// The same, giving only how many rows still wait (0 when everything is on the server);
+// `problem` gets the last problem in the language.
 int UploadWaitingRows(const QString& programFolder, const ResultStoreSettings& settings, double seconds,
                       QString* problem = nullptr, quint8 language = 1);

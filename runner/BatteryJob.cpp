@@ -6,6 +6,7 @@
 #include "battery/BatteryStepModel.h"
 #include "control/LoadControl.h"
 #include "link/LoadLink.h"
+#include "runner/RunnerLanguage.h"
 #include "runner/RunnerProgress.h"
 #include "runner/StopSignals.h"
 
@@ -16,6 +17,10 @@ namespace {
 // Polling reads the load every few tens of milliseconds; a load that gives no reading in
 // this time is not there.
 constexpr int FirstReadingWaitMs = 2000;
+// A discharge logs once a second at most and its end conditions change over seconds: the
+// job polls every 50 ms (readings and capacity each ten times a second) instead of the
+// window's 10 ms, which kept an unattended runner busy at about 2.5 % of a core.
+constexpr int BatteryPollMs = 50;
 } // namespace
 
 BatteryJob::BatteryJob(LoadLink& link, const RunnerOptions& options, const QString& programFolder,
@@ -75,6 +80,17 @@ bool BatteryJob::Append(const BatteryResultRow& row, QString* error)
     return stored;
 }
 
+QString BatteryJob::EndText(RunEnd end)
+{
+    switch (end) {
+    case RunEnd::SafeVoltage: return RunnerText("ended at the safe voltage", "到达安全电压结束");
+    case RunEnd::RunTime: return RunnerText("ended after the run time", "运行时间到结束");
+    case RunEnd::Capacity: return RunnerText("ended at the capacity", "到达容量结束");
+    case RunEnd::None: break;
+    }
+    return RunnerText("no end condition reached", "未到达结束条件");
+}
+
 int BatteryJob::Run()
 {
     BatteryTestParaStru& para = BatteryTestPara;
@@ -91,6 +107,7 @@ int BatteryJob::Run()
         para.RunTimeS = *options_.maxTimeS % 60;
         para.RunTimeTotal = *options_.maxTimeS;
     }
+    link_.SetPollIntervalMs(BatteryPollMs);
     steps_ = new BatteryStepModel;
     steps_->LoadFrom(para);
     engine_ = new BatteryRunEngine(link_, *steps_, para, *this, clock_, *this);
@@ -109,7 +126,13 @@ int BatteryJob::Run()
     });
     const QMetaObject::Connection readings = QObject::connect(engine_, &BatteryRunEngine::readingShown,
         [&](const QString&, const QString&) {
-            progress_.Reading(LoadStatus.Voltage, LoadStatus.Current, LoadStatus.Power, elapsed_.elapsed() / 1000.0);
+            // The engine shows every poll's reading (dozens a second); one a second is
+            // plenty for a log, as in the LIST job.
+            const qint64 now = elapsed_.elapsed();
+            if (lastReadingMs_ >= 0 && now - lastReadingMs_ < 1000)
+                return;
+            lastReadingMs_ = now;
+            progress_.Reading(LoadStatus.Voltage, LoadStatus.Current, LoadStatus.Power, now / 1000.0);
         });
     // The start compares the voltage with the safe voltage: it needs a reading of the
     // load, which an operator always has on screen but a job that just connected may not.
@@ -133,11 +156,12 @@ int BatteryJob::Run()
     if (stop_.StopRequested()) {
         code = RunnerExit::Interrupted;
         result = QStringLiteral("interrupted");
-        progress_.Message(QStringLiteral("stopped by a signal; the input is off, %1 rows kept").arg(rowsStored_));
+        progress_.Message(RunnerText("stopped by a signal; the input is off, %1 rows kept",
+                                     "被信号停止；输入已关闭，保留 %1 行").arg(rowsStored_));
     } else if (lost || (!CommOK && started)) {
         code = RunnerExit::LoadLost;
         result = QStringLiteral("load lost");
-        progress_.Message(QStringLiteral("the load was lost; %1 rows kept").arg(rowsStored_));
+        progress_.Message(RunnerText("the load was lost; %1 rows kept", "与负载的连接中断；保留 %1 行").arg(rowsStored_));
     } else if (storeFailed_) {
         code = RunnerExit::NotStored;
         result = QStringLiteral("not stored");
@@ -161,6 +185,8 @@ int BatteryJob::Run()
                        {QStringLiteral("rows_stored"), rowsStored_},
                        {QStringLiteral("capacity_ah"), LoadStatus.Capacity},
                        {QStringLiteral("database"), QStringLiteral("Battery/%1.db").arg(para.TestDBName)},
-                       {QStringLiteral("elapsed_s"), elapsed_.elapsed() / 1000.0}});
+                       {QStringLiteral("elapsed_s"), elapsed_.elapsed() / 1000.0}},
+                      EndText(engine_->LastEnd()) + RunnerText(", %1 rows in Battery/%2.db, %3 Ah", "，%1 行在 Battery/%2.db，%3 Ah")
+                          .arg(rowsStored_).arg(para.TestDBName).arg(LoadStatus.Capacity, 0, 'f', 3));
     return code;
 }

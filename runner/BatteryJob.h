@@ -25,6 +25,9 @@ public:
 
     int Run();
 
+    // How the run ended, for the summary line.
+    static QString EndText(RunEnd end);
+
     // The window around the engine: the record already holds the job's values.
     void WriteBatteryTestPara() override {}
     double CapVoltageStart() const override;
@@ -47,6 +50,7 @@ private:
     BatteryStepModel* steps_ = nullptr;
     BatteryRunEngine* engine_ = nullptr;
     QElapsedTimer elapsed_;
+    qint64 lastReadingMs_ = -1;   // when the last reading went out (one a second)
     bool storeFailed_ = false;
     int rowsStored_ = 0;
 };

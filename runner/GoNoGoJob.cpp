@@ -8,6 +8,7 @@
 #include "autotest/TestTableRules.h"
 #include "control/LoadControl.h"
 #include "link/LoadLink.h"
+#include "runner/RunnerLanguage.h"
 #include "runner/RunnerProgress.h"
 #include "runner/StopSignals.h"
 
@@ -37,8 +38,11 @@ void GoNoGoJob::SetGaugeProgressPara(bool visible, double)
         return;
     const int step = engine_->SelectedStep();
     const qint64 elapsed = clock_.elapsed();
-    progress_.Step(QStringLiteral("gonogo"), step, model_->StepCount(), 1, elapsed / 1000.0,
-                   std::max<qint64>(0, plannedMs_ - elapsed) / 1000.0);
+    // A repeating scheme without --loop runs until it is stopped: no time left to tell.
+    const double remainingS = repeat_ && options_.loops == 0
+                                  ? -1
+                                  : std::max<qint64>(0, plannedMs_ * std::max(1, options_.loops) - elapsed) / 1000.0;
+    progress_.Step(QStringLiteral("gonogo"), step, model_->StepCount(), passesJudged_ + 1, elapsed / 1000.0, remainingS);
 }
 
 void GoNoGoJob::ApplyConsoleSetValue()
@@ -46,12 +50,46 @@ void GoNoGoJob::ApplyConsoleSetValue()
     LoadControl::Of(link_).ApplyConsoleSetValue();
 }
 
+QJsonArray GoNoGoJob::FailedSteps() const
+{
+    QJsonArray failed;
+    for (int step = 1; step <= model_->StepCount(); ++step)
+        if (model_->Cell(step, TestColPass) != QLatin1String("Pass"))
+            failed.append(step);
+    return failed;
+}
+
+void GoNoGoJob::PassJudged()
+{
+    ++passesJudged_;
+    const QJsonArray failed = FailedSteps();
+    if (!failed.isEmpty())
+        failedPasses_.append(QJsonObject{{QStringLiteral("pass"), passesJudged_}, {QStringLiteral("failed_steps"), failed}});
+    // The engine reads the option at the end of each pass: the last pass ends as a plain
+    // run does (last row judged, input off, the console's value back).
+    if (options_.loops > 0 && passesJudged_ >= options_.loops - 1)
+        engine_->SetAutoTestRepeat(false);
+}
+
 SaveResult GoNoGoJob::StoreTestRows(const QString& databaseName, const QVector<AutoTestResultRow>& rows,
                                     const QDateTime& savedAt)
 {
+    if (repeat_) {
+        // The last pass of a repeating scheme: judged, and not stored, as on the page.
+        PassJudged();
+        return SaveResult::Saved;
+    }
     stored_ = true;
     saveResult_ = store_.StoreTestRows(databaseName, rows, savedAt);
     return saveResult_;
+}
+
+QString GoNoGoJob::StepList(const QJsonArray& steps)
+{
+    QStringList numbers;
+    for (const QJsonValue& step : steps)
+        numbers << QString::number(step.toInt());
+    return numbers.join(RunnerText(", ", "、"));
 }
 
 int GoNoGoJob::Run()
@@ -60,7 +98,9 @@ int GoNoGoJob::Run()
     model_->SetStepCount(TestPara.TestStepTotalIndex + 1);
     model_->LoadStoredColumns(TestPara);
     engine_ = new AutoTestEngine(link_, *model_, *this, this, this);
-    engine_->SetAutoTestRepeat(false);
+    repeat_ = TestPara.CheckAutoTestRepeat;
+    engine_->SetAutoTestRepeat(repeat_ && options_.loops != 1);
+    const QMetaObject::Connection passes = QObject::connect(engine_, &AutoTestEngine::repeatPassJudged, [this] { PassJudged(); });
     const QString database = options_.database.isEmpty() ? CleanDatabaseName(TestPara.TestDBName) : options_.database;
     engine_->SetDatabaseName(database);
     plannedMs_ = 200;
@@ -91,40 +131,67 @@ int GoNoGoJob::Run()
         engine_->ButtonTestStopClick();   // after a failed save: input off, the console's value
     QObject::disconnect(watch);
     QObject::disconnect(stopping);
+    QObject::disconnect(passes);
 
-    QJsonArray failedSteps;
-    for (int step = 1; step <= model_->StepCount(); ++step)
-        if (model_->Cell(step, TestColPass) != QLatin1String("Pass"))
-            failedSteps.append(step);
+    const QJsonArray failedSteps = FailedSteps();
     int code = RunnerExit::Done;
     QString result = QStringLiteral("passed");
     if (stop_.StopRequested()) {
         code = RunnerExit::Interrupted;
         result = QStringLiteral("interrupted");
-        progress_.Message(QStringLiteral("stopped by a signal at step %1; the input is off and the load handed back")
+        progress_.Message(RunnerText("stopped by a signal at step %1; the input is off and the load handed back",
+                                     "在步骤 %1 被信号停止；输入已关闭，负载已交还")
                               .arg(engine_->SelectedStep()));
     } else if (lost || !started || !CommOK) {
         code = RunnerExit::LoadLost;
         result = QStringLiteral("load lost");
-        progress_.Message(QStringLiteral("the load was lost at step %1").arg(engine_->SelectedStep()));
+        progress_.Message(RunnerText("the load was lost at step %1", "在步骤 %1 与负载的连接中断").arg(engine_->SelectedStep()));
+    } else if (repeat_) {
+        if (!failedPasses_.isEmpty()) {
+            code = RunnerExit::Failed;
+            result = QStringLiteral("failed");
+            progress_.Message(RunnerText("FAIL: %1 of %2 passes failed", "不合格：%2 遍中有 %1 遍未通过")
+                                  .arg(failedPasses_.size())
+                                  .arg(passesJudged_));
+        }
     } else if (!stored_ || saveResult_ != SaveResult::Saved) {
         code = RunnerExit::NotStored;
         result = QStringLiteral("not stored");
-        progress_.Message(QStringLiteral("the results could not be stored in Test/%1.db").arg(database));
+        progress_.Message(RunnerText("the results could not be stored in Test/%1.db", "结果无法保存到 Test/%1.db").arg(database));
     } else if (!engine_->AllPassed()) {
         code = RunnerExit::Failed;
         result = QStringLiteral("failed");
-        QStringList steps;
-        for (const QJsonValue& step : failedSteps)
-            steps << QString::number(step.toInt());
-        progress_.Message(QStringLiteral("FAIL: step %1 of %2 failed").arg(steps.join(QStringLiteral(", "))).arg(model_->StepCount()));
+        progress_.Message(RunnerText("FAIL: step %1 of %2 failed", "不合格：%2 步中第 %1 步未通过")
+                              .arg(StepList(failedSteps)).arg(model_->StepCount()));
     }
-    progress_.Summary({{QStringLiteral("job"), QStringLiteral("gonogo")},
-                       {QStringLiteral("result"), result},
-                       {QStringLiteral("exit_code"), code},
-                       {QStringLiteral("steps"), model_->StepCount()},
-                       {QStringLiteral("failed_steps"), code == RunnerExit::Failed || code == RunnerExit::NotStored ? failedSteps : QJsonArray()},
-                       {QStringLiteral("database"), QStringLiteral("Test/%1.db").arg(database)},
-                       {QStringLiteral("elapsed_s"), clock_.elapsed() / 1000.0}});
+    const bool verdict = code == RunnerExit::Done || code == RunnerExit::Failed;
+    QString details;
+    if (repeat_)
+        details = RunnerText("%1 passes, %2 failed, nothing stored (repeating scheme)",
+                             "%1 遍，%2 遍不合格，不保存（循环方案）")
+                      .arg(passesJudged_).arg(failedPasses_.size());
+    else if (verdict && !failedSteps.isEmpty())
+        details = RunnerText("%1 steps, failed: %2, rows in Test/%3.db", "%1 步，未通过：%2，结果在 Test/%3.db")
+                      .arg(model_->StepCount()).arg(StepList(failedSteps), database);
+    else if (verdict)
+        details = RunnerText("%1 steps, rows in Test/%2.db", "%1 步，结果在 Test/%2.db").arg(model_->StepCount()).arg(database);
+    else
+        details = RunnerText("%1 steps", "%1 步").arg(model_->StepCount());
+    QJsonObject summary{{QStringLiteral("job"), QStringLiteral("gonogo")},
+                        {QStringLiteral("result"), result},
+                        {QStringLiteral("exit_code"), code},
+                        {QStringLiteral("steps"), model_->StepCount()},
+                        {QStringLiteral("elapsed_s"), clock_.elapsed() / 1000.0}};
+    if (repeat_) {
+        // Nothing is stored in repeat mode; each judged pass is told.
+        summary.insert(QStringLiteral("repeat"), true);
+        summary.insert(QStringLiteral("passes"), passesJudged_);
+        summary.insert(QStringLiteral("failed_passes"), failedPasses_);
+    } else {
+        summary.insert(QStringLiteral("failed_steps"),
+                       code == RunnerExit::Failed || code == RunnerExit::NotStored ? failedSteps : QJsonArray());
+        summary.insert(QStringLiteral("database"), QStringLiteral("Test/%1.db").arg(database));
+    }
+    progress_.Summary(summary, details);
     return code;
 }

@@ -6,6 +6,7 @@
 #include "program/ProgramEditor.h"
 #include "program/ProgramRunEngine.h"
 #include "program/ProgramTableModel.h"
+#include "runner/RunnerLanguage.h"
 #include "runner/RunnerProgress.h"
 #include "runner/StopSignals.h"
 
@@ -47,6 +48,12 @@ void ListJob::SetGaugeProgressPara(bool visible, double)
     const double elapsedS = clock_.elapsed() / 1000.0;
     progress_.Step(QStringLiteral("list"), step, steps, pass, elapsedS,
                    std::max<qint64>(0, plannedMs_ - clock_.elapsed()) / 1000.0);
+}
+
+QString ListJob::ModeText(int mode)
+{
+    static const char* const names[] = {"CV", "CC", "CR", "CW"};
+    return mode >= 1 && mode <= 4 ? QLatin1String(names[mode - 1]) : QString::number(mode);
 }
 
 int ListJob::Run()
@@ -97,19 +104,24 @@ int ListJob::Run()
     if (stop_.StopRequested()) {
         code = RunnerExit::Interrupted;
         result = QStringLiteral("interrupted");
-        progress_.Message(QStringLiteral("stopped by a signal at step %1; the load is handed back")
+        progress_.Message(RunnerText("stopped by a signal at step %1; the load is handed back",
+                                     "在步骤 %1 被信号停止；负载已交还")
                               .arg(editor_->CurrentRow()));
     } else if (lost || !started || !CommOK) {
         code = RunnerExit::LoadLost;
         result = QStringLiteral("load lost");
-        progress_.Message(QStringLiteral("the load was lost at step %1").arg(editor_->CurrentRow()));
+        progress_.Message(RunnerText("the load was lost at step %1", "在步骤 %1 与负载的连接中断").arg(editor_->CurrentRow()));
     }
+    const int steps = editor_->Model().StepCount();
+    const int passesDone = options_.loops > 0 ? engine_->CompletedPasses() : (code == 0 ? 1 : 0);
     progress_.Summary({{QStringLiteral("job"), QStringLiteral("list")},
                        {QStringLiteral("result"), result},
                        {QStringLiteral("exit_code"), code},
                        {QStringLiteral("mode"), mode},
-                       {QStringLiteral("steps"), editor_->Model().StepCount()},
-                       {QStringLiteral("passes"), options_.loops > 0 ? engine_->CompletedPasses() : (code == 0 ? 1 : 0)},
-                       {QStringLiteral("elapsed_s"), clock_.elapsed() / 1000.0}});
+                       {QStringLiteral("steps"), steps},
+                       {QStringLiteral("passes"), passesDone},
+                       {QStringLiteral("elapsed_s"), clock_.elapsed() / 1000.0}},
+                      RunnerText("mode %1, %2 steps, passes done: %3", "模式 %1，%2 步，完成遍数：%3")
+                          .arg(ModeText(mode)).arg(steps).arg(passesDone));
     return code;
 }

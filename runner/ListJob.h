@@ -23,6 +23,9 @@ public:
     // Runs the job to its end, a stop signal or a lost link; gives the exit code.
     int Run();
 
+    // "CV" … "CW" for the load's mode number 1 … 4.
+    static QString ModeText(int mode);
+
     // Planned length of one pass through the table, in ms (the engine's step lengths).
     static qint64 PassMs(const ProgramEditor& editor);
 

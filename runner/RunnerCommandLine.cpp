@@ -1,5 +1,7 @@
 #include "runner/RunnerCommandLine.h"
 
+#include "runner/RunnerLanguage.h"
+
 #include <QSet>
 
 #include <cmath>
@@ -14,10 +16,10 @@ struct OptionSpec {
 // Options every job takes.
 constexpr OptionSpec CommonOptions[] = {
     {"port", true}, {"baud", true}, {"parity", true}, {"address", true},
-    {"config", true}, {"json", false}, {"quiet", false},
+    {"config", true}, {"json", false}, {"quiet", false}, {"lang", true}, {"upload-wait", true},
 };
 constexpr OptionSpec ListOptions[] = {{"mode", true}, {"loop", true}};
-constexpr OptionSpec GoNoGoOptions[] = {{"db", true}};
+constexpr OptionSpec GoNoGoOptions[] = {{"db", true}, {"loop", true}};
 constexpr OptionSpec BatteryOptions[] = {{"db", true}, {"until-voltage", true}, {"max-time", true}};
 
 template <std::size_t N>
@@ -114,7 +116,7 @@ RunnerCommandLine Refuse(const QString& error)
 RunnerCommandLine ParseRunnerCommandLine(const QStringList& arguments)
 {
     if (arguments.isEmpty())
-        return Refuse(QStringLiteral("no job given (list, gonogo, battery)"));
+        return Refuse(RunnerText("no job given (list, gonogo, battery)", "没有给出作业（list、gonogo、battery）"));
     if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
         RunnerCommandLine result;
         result.help = true;
@@ -129,7 +131,7 @@ RunnerCommandLine ParseRunnerCommandLine(const QStringList& arguments)
     else if (job == QLatin1String("battery"))
         options.job = RunnerJob::Battery;
     else
-        return Refuse(QStringLiteral("unknown job \"%1\" (list, gonogo, battery)").arg(job));
+        return Refuse(RunnerText("unknown job \"%1\" (list, gonogo, battery)", "未知作业“%1”（list、gonogo、battery）").arg(job));
 
     QSet<QString> seen;
     QStringList files;
@@ -137,7 +139,7 @@ RunnerCommandLine ParseRunnerCommandLine(const QStringList& arguments)
         const QString& argument = arguments[i];
         if (!argument.startsWith(QLatin1String("--"))) {
             if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1)
-                return Refuse(QStringLiteral("unknown option \"%1\"").arg(argument));
+                return Refuse(RunnerText("unknown option \"%1\"", "未知选项“%1”").arg(argument));
             files << argument;
             continue;
         }
@@ -149,16 +151,16 @@ RunnerCommandLine ParseRunnerCommandLine(const QStringList& arguments)
         }
         const OptionSpec* spec = FindOption(options.job, name);
         if (!spec)
-            return Refuse(QStringLiteral("unknown option \"--%1\" for %2").arg(name, job));
+            return Refuse(RunnerText("unknown option \"--%1\" for %2", "%2 不接受选项“--%1”").arg(name, job));
         if (seen.contains(name))
-            return Refuse(QStringLiteral("--%1 given twice").arg(name));
+            return Refuse(RunnerText("--%1 given twice", "--%1 给出了两次").arg(name));
         seen.insert(name);
         if (!spec->takesValue) {
             if (value)
-                return Refuse(QStringLiteral("--%1 takes no value").arg(name));
+                return Refuse(RunnerText("--%1 takes no value", "--%1 不带值").arg(name));
         } else if (!value) {
             if (i + 1 >= arguments.size())
-                return Refuse(QStringLiteral("--%1 needs a value").arg(name));
+                return Refuse(RunnerText("--%1 needs a value", "--%1 需要一个值").arg(name));
             value = arguments[++i];
         }
 
@@ -166,70 +168,117 @@ RunnerCommandLine ParseRunnerCommandLine(const QStringList& arguments)
             options.json = true;
         } else if (name == QLatin1String("quiet")) {
             options.quiet = true;
+        } else if (name == QLatin1String("lang")) {
+            options.language = ParseRunnerLanguage(*value);
+            if (!options.language)
+                return Refuse(RunnerText("--lang must be en or zh, not \"%1\"", "--lang 必须是 en 或 zh，而不是“%1”").arg(*value));
         } else if (name == QLatin1String("config")) {
             if (value->isEmpty())
-                return Refuse(QStringLiteral("--config needs a file"));
+                return Refuse(RunnerText("--config needs a file", "--config 需要一个文件"));
             options.config = *value;
         } else if (name == QLatin1String("port")) {
             if (value->isEmpty())
-                return Refuse(QStringLiteral("--port needs a device"));
+                return Refuse(RunnerText("--port needs a device", "--port 需要一个设备"));
             options.port = *value;
         } else if (name == QLatin1String("baud")) {
             const auto baud = WholeNumber(*value, 1, 10000000);
             if (!baud || std::find(std::begin(StandardBauds), std::end(StandardBauds), *baud) == std::end(StandardBauds))
-                return Refuse(QStringLiteral("--baud must be one of 1200 2400 4800 9600 19200 38400 57600 115200, not \"%1\"").arg(*value));
+                return Refuse(RunnerText("--baud must be one of 1200 2400 4800 9600 19200 38400 57600 115200, not \"%1\"", "--baud 必须是 1200 2400 4800 9600 19200 38400 57600 115200 之一，而不是“%1”").arg(*value));
             options.baud = baud;
         } else if (name == QLatin1String("parity")) {
             options.parity = ParityNumber(*value);
             if (!options.parity)
-                return Refuse(QStringLiteral("--parity must be N, E or O, not \"%1\"").arg(*value));
+                return Refuse(RunnerText("--parity must be N, E or O, not \"%1\"", "--parity 必须是 N、E 或 O，而不是“%1”").arg(*value));
         } else if (name == QLatin1String("address")) {
             options.address = WholeNumber(*value, 1, 247);
             if (!options.address)
-                return Refuse(QStringLiteral("--address must be 1 … 247, not \"%1\"").arg(*value));
+                return Refuse(RunnerText("--address must be 1 … 247, not \"%1\"", "--address 必须是 1 … 247，而不是“%1”").arg(*value));
         } else if (name == QLatin1String("mode")) {
             const auto mode = ModeNumber(*value);
             if (!mode)
-                return Refuse(QStringLiteral("--mode must be CV, CC, CR or CW, not \"%1\"").arg(*value));
+                return Refuse(RunnerText("--mode must be CV, CC, CR or CW, not \"%1\"", "--mode 必须是 CV、CC、CR 或 CW，而不是“%1”").arg(*value));
             options.mode = *mode;
         } else if (name == QLatin1String("loop")) {
             const auto loops = WholeNumber(*value, 1, 1000000);
             if (!loops)
-                return Refuse(QStringLiteral("--loop must be a whole number 1 … 1000000, not \"%1\"").arg(*value));
+                return Refuse(RunnerText("--loop must be a whole number 1 … 1000000, not \"%1\"", "--loop 必须是 1 … 1000000 的整数，而不是“%1”").arg(*value));
             options.loops = *loops;
         } else if (name == QLatin1String("db")) {
             if (!UsableDatabaseName(*value))
-                return Refuse(QStringLiteral("--db needs a file name without a path, not \"%1\"").arg(*value));
+                return Refuse(RunnerText("--db needs a file name without a path, not \"%1\"", "--db 需要一个不带路径的文件名，而不是“%1”").arg(*value));
             options.database = *value;
         } else if (name == QLatin1String("until-voltage")) {
             bool ok = false;
             const double volts = value->toDouble(&ok);
             if (!ok || !std::isfinite(volts) || volts <= 0 || volts > 10000)
-                return Refuse(QStringLiteral("--until-voltage must be a voltage above 0 (\"10.5\"), not \"%1\"").arg(*value));
+                return Refuse(RunnerText("--until-voltage must be a voltage above 0 (\"10.5\"), not \"%1\"", "--until-voltage 必须是大于 0 的电压（如“10.5”），而不是“%1”").arg(*value));
             options.untilVoltage = volts;
+        } else if (name == QLatin1String("upload-wait")) {
+            bool ok = false;
+            const double seconds = value->toDouble(&ok);
+            if (!ok || !std::isfinite(seconds) || seconds < 0 || seconds > 600)
+                return Refuse(RunnerText("--upload-wait must be seconds 0 … 600 (\"2.5\"), not \"%1\"",
+                                         "--upload-wait 必须是 0 … 600 秒（如“2.5”），而不是“%1”").arg(*value));
+            options.uploadWaitS = seconds;
         } else if (name == QLatin1String("max-time")) {
             options.maxTimeS = RunTimeSeconds(*value);
             if (!options.maxTimeS)
-                return Refuse(QStringLiteral("--max-time must be HH:MM:SS up to 99:59:59, not \"%1\"").arg(*value));
+                return Refuse(RunnerText("--max-time must be HH:MM:SS up to 99:59:59, not \"%1\"", "--max-time 必须是 HH:MM:SS 格式，最长 99:59:59，而不是“%1”").arg(*value));
         }
     }
     if (files.size() > 1)
-        return Refuse(QStringLiteral("one job file only, not \"%1\"").arg(files.join(QStringLiteral("\", \""))));
+        return Refuse(RunnerText("one job file only, not \"%1\"", "只能给一个作业文件，而不是“%1”").arg(files.join(RunnerText("\", \"", "”、“"))));
     if (!files.isEmpty())
         options.file = files.first();
     if (options.job == RunnerJob::List && options.file.isEmpty() && options.config.isEmpty())
-        return Refuse(QStringLiteral("list needs a program file (FILE.Par) or --config syscfg.ini"));
+        return Refuse(RunnerText("list needs a program file (FILE.Par) or --config syscfg.ini", "list 需要一个程序文件（FILE.Par）或 --config syscfg.ini"));
     if (options.job == RunnerJob::GoNoGo && options.file.isEmpty())
-        return Refuse(QStringLiteral("gonogo needs a scheme file (SCHEME.Gng)"));
+        return Refuse(RunnerText("gonogo needs a scheme file (SCHEME.Gng)", "gonogo 需要一个方案文件（SCHEME.Gng）"));
     if (options.job == RunnerJob::Battery && options.file.isEmpty())
-        return Refuse(QStringLiteral("battery needs a configuration file (FILE.Par)"));
+        return Refuse(RunnerText("battery needs a configuration file (FILE.Par)", "battery 需要一个配置文件（FILE.Par）"));
     RunnerCommandLine result;
     result.options = options;
     return result;
 }
 
-QString RunnerHelpText()
+QString RunnerHelpText(quint8 language)
 {
+    if (language == RunnerLanguage::Chinese)
+        return QStringLiteral(
+            "用法：taurex-run list FILE.Par|--config syscfg.ini [--mode CV|CC|CR|CW] [--loop N]\n"
+            "  不打开窗口，在负载上运行 LIST 程序，与“程序”页面的运行相同。\n"
+            "  FILE.Par        本程序保存的配置（含 LIST 表格）；\n"
+            "                  不给出时运行 --config 中的表格。\n"
+            "  --mode M        运行模式 M 的表格（CV、CC、CR 或 CW）；默认：负载当前的模式。\n"
+            "  --loop N        把表格运行 N 遍（默认：运行一遍，如同“连续”）。\n"
+            "      taurex-run gonogo SCHEME.Gng [--db NAME] [--loop N]\n"
+            "  运行本程序保存的 Go/NoGo 方案，与“自动测试”页面的运行相同，\n"
+            "  结果行保存在 taurex-run 旁边的 Test/NAME.db 中（默认：方案中的名称）。\n"
+            "  结束时关闭输入。保存时选中“循环测试且不记录”的方案按页面的方式运行：\n"
+            "  一遍接一遍，不保存，直到完成 --loop N 遍或收到停止信号；任何一遍不合格时退出码为 1。\n"
+            "  --loop N        循环方案运行的遍数（默认：直到停止）。\n"
+            "      taurex-run battery FILE.Par [--db NAME] [--until-voltage V] [--max-time HH:MM:SS]\n"
+            "  运行已保存配置中的电池放电，与电池测试窗口的运行相同，\n"
+            "  记录到 taurex-run 旁边的 Battery/NAME.db（默认：配置中的名称）。\n"
+            "  --until-voltage 和 --max-time 设置安全电压和运行时间两个结束条件。\n"
+            "通用选项：\n"
+            "  --config FILE   设置文件（默认：taurex-run 旁边的 syscfg.ini）；只读取，不写入。\n"
+            "  --port DEV      串口设备，例如 /dev/ttyUSB0（默认：取自设置文件）\n"
+            "  --baud N        1200 … 115200      --parity N|E|O      --address 1 … 247\n"
+            "  --json          在 stdout 上每行输出一个 JSON 对象（进度、读数、总结）\n"
+            "  --quiet         stderr 上不显示进度\n"
+            "  --upload-wait S 设置了 [ResultStore] Backend=postgresql 时：退出前最多用 S 秒\n"
+            "                  （默认 5，0：不发送）把等待上传的行发送到结果服务器；仍在等待的行\n"
+            "                  由本工位下次启动时发送。退出码不受影响。\n"
+            "  --lang en|zh    文字的语言；默认：设置文件中的语言设置，\n"
+            "                  否则按环境变量 LC_ALL、LC_MESSAGES、LANG（zh… 为中文）。\n"
+            "退出码：\n"
+            "  0  完成（Go/NoGo：合格）\n"
+            "  1  Go/NoGo 不合格（列出不合格的步骤）\n"
+            "  2  命令行有误或文件无法读取（没有向负载发送任何内容）\n"
+            "  3  无法连接负载或与负载的连接中断（已保存的结果保留）\n"
+            "  4  被 SIGINT 或 SIGTERM 停止（负载已交还，已保存的行保留）\n"
+            "  5  结果无法保存\n");
     return QStringLiteral(
         "Usage: taurex-run list FILE.Par|--config syscfg.ini [--mode CV|CC|CR|CW] [--loop N]\n"
         "  Runs a LIST program on the load without a window, as the Program page runs it.\n"
@@ -237,10 +286,13 @@ QString RunnerHelpText()
         "                  without it the tables of --config are run.\n"
         "  --mode M        the table of mode M (CV, CC, CR or CW); default: the load's mode.\n"
         "  --loop N        run the table N times over (default: once through, as \"continuous\").\n"
-        "       taurex-run gonogo SCHEME.Gng [--db NAME]\n"
+        "       taurex-run gonogo SCHEME.Gng [--db NAME] [--loop N]\n"
         "  Runs a Go/NoGo scheme saved by the program, as the Go/NoGo page runs it, and\n"
         "  stores the rows in Test/NAME.db beside taurex-run (default: the scheme's name).\n"
-        "  The input is switched off at the end. Repeat mode is not used: one run.\n"
+        "  The input is switched off at the end. A scheme saved with \"Repeat the test list\n"
+        "  and no record\" runs as the page runs it: pass after pass, nothing stored, until\n"
+        "  --loop N passes are done or a stop signal comes; exit 1 when any pass failed.\n"
+        "  --loop N        passes of a repeating scheme (default: until stopped).\n"
         "       taurex-run battery FILE.Par [--db NAME] [--until-voltage V] [--max-time HH:MM:SS]\n"
         "  Runs the battery discharge of a saved configuration, as the battery window runs it,\n"
         "  logging to Battery/NAME.db beside taurex-run (default: the configuration's name).\n"
@@ -251,6 +303,12 @@ QString RunnerHelpText()
         "  --baud N        1200 … 115200      --parity N|E|O      --address 1 … 247\n"
         "  --json          one JSON object per line on stdout (progress, reading, summary)\n"
         "  --quiet         no progress on stderr\n"
+        "  --upload-wait S with [ResultStore] Backend=postgresql: try at most S seconds\n"
+        "                  (default 5, 0: not at all) to send the rows that wait for the\n"
+        "                  result server before exiting; what still waits is sent by the\n"
+        "                  next start on this station. The exit code does not change.\n"
+        "  --lang en|zh    language of the texts; default: the language set in the settings\n"
+        "                  file, else LC_ALL, LC_MESSAGES, LANG (zh… is Chinese).\n"
         "Exit codes:\n"
         "  0  done (Go/NoGo: passed)\n"
         "  1  Go/NoGo failed (the failed steps are listed)\n"

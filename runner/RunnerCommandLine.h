@@ -27,19 +27,23 @@ struct RunnerOptions {
     std::optional<int> address;
     bool json = false;
     bool quiet = false;
+    std::optional<quint8> language;   // --lang: 0 Chinese, 1 English (UILanguage's numbers)
+    // With the result server chosen: how long the runner tries, before it exits, to send
+    // the rows that wait for the server (0: not at all; they wait for the next start).
+    double uploadWaitS = 5.0;
 };
 
 struct RunnerCommandLine {
     std::optional<RunnerOptions> options;   // set when the line was valid and asks for a job
-    bool help = false;                      // --help: print HelpText() and exit 0
+    bool help = false;                      // --help: print RunnerHelpText() and exit 0
     QString error;                          // why the line was refused
 };
 
 // `arguments` without the program name.
 RunnerCommandLine ParseRunnerCommandLine(const QStringList& arguments);
 
-// The usage text with the exit codes.
-QString RunnerHelpText();
+// The usage text with the exit codes, in `language` (0 Chinese, 1 English).
+QString RunnerHelpText(quint8 language);
 
 // Exit codes of taurex-run.
 namespace RunnerExit {

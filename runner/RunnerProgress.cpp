@@ -1,5 +1,7 @@
 #include "runner/RunnerProgress.h"
 
+#include "runner/RunnerLanguage.h"
+
 #include <QJsonDocument>
 #include <algorithm>
 #include <cmath>
@@ -55,15 +57,17 @@ void RunnerProgress::Step(const QString& job, int step, int steps, int pass, dou
     const QString remaining = remainingS >= 0 ? ClockText(remainingS) : QStringLiteral("--:--:--");
     if (out_.textIsTerminal) {
         const double fraction = steps > 0 ? double(step) / steps : 0;
-        const QString line = QStringLiteral("\r%1 step %2/%3  pass %4  elapsed %5  remaining %6")
-                                 .arg(BarText(fraction, 30)).arg(step).arg(steps).arg(pass)
-                                 .arg(ClockText(elapsedS), remaining);
+        const QString line = QLatin1Char('\r') + BarText(fraction, 30) + QLatin1Char(' ') +
+                             RunnerText("step %1/%2  pass %3  elapsed %4  remaining %5",
+                                        "步骤 %1/%2  第 %3 遍  已用 %4  剩余 %5")
+                                 .arg(step).arg(steps).arg(pass).arg(ClockText(elapsedS), remaining);
         std::fputs(line.toUtf8().constData(), out_.text);
         std::fputs("\x1b[K", out_.text);   // clears what a longer line left behind
         barShown_ = true;
     } else {
-        const QString line = QStringLiteral("%1 step %2/%3 pass %4 elapsed %5 remaining %6\n")
-                                 .arg(job).arg(step).arg(steps).arg(pass).arg(ClockText(elapsedS), remaining);
+        const QString line = RunnerText("%1 step %2/%3 pass %4 elapsed %5 remaining %6\n",
+                                        "%1 步骤 %2/%3 第 %4 遍 已用 %5 剩余 %6\n")
+                                 .arg(JobText(job)).arg(step).arg(steps).arg(pass).arg(ClockText(elapsedS), remaining);
         std::fputs(line.toUtf8().constData(), out_.text);
     }
     std::fflush(out_.text);
@@ -71,6 +75,8 @@ void RunnerProgress::Step(const QString& job, int step, int steps, int pass, dou
 
 void RunnerProgress::Reading(double volts, double amps, double watts, double elapsedS)
 {
+    if (!out_.json)
+        return;   // readings go to JSON only
     Json({{QStringLiteral("type"), QStringLiteral("reading")},
           {QStringLiteral("voltage_v"), volts},
           {QStringLiteral("current_a"), amps},
@@ -87,10 +93,78 @@ void RunnerProgress::Message(const QString& text)
     std::fflush(out_.text);
 }
 
-void RunnerProgress::Summary(const QJsonObject& summary)
+QString RunnerProgress::JobText(const QString& job)
+{
+    if (job == QLatin1String("list"))
+        return RunnerText("list", "LIST");
+    if (job == QLatin1String("gonogo"))
+        return RunnerText("gonogo", "Go/NoGo");
+    if (job == QLatin1String("battery"))
+        return RunnerText("battery", "电池放电");
+    return job;
+}
+
+QString RunnerProgress::ResultText(const QString& result)
+{
+    static const struct {
+        const char* result;
+        const char* english;
+        const char* chinese;
+    } words[] = {
+        {"done", "done", "完成"},
+        {"passed", "passed", "合格"},
+        {"failed", "failed", "不合格"},
+        {"interrupted", "interrupted", "已中断"},
+        {"load lost", "load lost", "负载连接中断"},
+        {"not stored", "results not stored", "结果未能保存"},
+        {"refused", "not started", "未能启动"},
+    };
+    for (const auto& word : words)
+        if (result == QLatin1String(word.result))
+            return RunnerText(word.english, word.chinese);
+    return result;
+}
+
+void RunnerProgress::Note(const QString& text)
+{
+    Json({{QStringLiteral("type"), QStringLiteral("message")}, {QStringLiteral("text"), text}});
+    if (out_.quiet)
+        return;
+    EndBar();
+    std::fputs((QStringLiteral("taurex-run: ") + text + QLatin1Char('\n')).toUtf8().constData(), out_.text);
+    std::fflush(out_.text);
+}
+
+void RunnerProgress::Summary(const QJsonObject& summary, const QString& details)
 {
     EndBar();
-    QJsonObject object = summary;
-    object.insert(QStringLiteral("type"), QStringLiteral("summary"));
-    Json(object);
+    summary_ = summary;
+    summary_.insert(QStringLiteral("type"), QStringLiteral("summary"));
+    summary_.insert(QStringLiteral("text"),
+                    RunnerText("%1 %2: %3, elapsed %4", "%1 %2：%3，用时 %4")
+                        .arg(JobText(summary.value(QStringLiteral("job")).toString()),
+                             ResultText(summary.value(QStringLiteral("result")).toString()), details,
+                             ClockText(summary.value(QStringLiteral("elapsed_s")).toDouble())));
+}
+
+void RunnerProgress::AddToSummary(const QJsonObject& fields)
+{
+    if (summary_.isEmpty())
+        return;   // no job ran to sum up
+    for (auto field = fields.begin(); field != fields.end(); ++field)
+        summary_.insert(field.key(), field.value());
+}
+
+void RunnerProgress::EndSummary()
+{
+    if (summary_.isEmpty())
+        return;
+    Json(summary_);
+    if (!out_.quiet) {
+        EndBar();
+        const QString text = summary_.value(QStringLiteral("text")).toString();
+        std::fputs((QStringLiteral("taurex-run: ") + text + QLatin1Char('\n')).toUtf8().constData(), out_.text);
+        std::fflush(out_.text);
+    }
+    summary_ = QJsonObject();
 }

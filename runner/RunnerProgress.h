@@ -2,7 +2,10 @@
 // What the runner tells while a job runs. On stderr: a bar with the step, the elapsed and
 // the remaining time when stderr is a terminal (redrawn in place), plain lines otherwise
 // (one per step, for logs), nothing with --quiet. With --json, one JSON object per line on
-// stdout: {"type":"progress"…}, {"type":"reading"…}, {"type":"summary"…}.
+// stdout: {"type":"progress"…}, {"type":"reading"…}, {"type":"message"…} and last
+// {"type":"summary"…}. Words for people follow UILanguage; JSON keys and the values
+// scripts branch on ("job", "result") stay English, the "text" of a message or summary
+// follows the language.
 
 #include <QJsonObject>
 #include <QString>
@@ -23,7 +26,21 @@ public:
     void Reading(double volts, double amps, double watts, double elapsedS);
     // A line for people (errors, the hand-back); also a {"type":"message"} object.
     void Message(const QString& text);
-    void Summary(const QJsonObject& summary);
+    // A line for people that --quiet leaves out; also a {"type":"message"} object.
+    void Note(const QString& text);
+    // The end of the job: `summary` holds "job", "result" and "elapsed_s" at least;
+    // `details` (counts for people) goes into the summary line on stderr and the "text"
+    // field. The summary is kept until EndSummary() writes it, so that what happens after
+    // the job (the upload to the result server) can still be added; it is always the last
+    // JSON line, and its line the last on stderr.
+    void Summary(const QJsonObject& summary, const QString& details);
+    void AddToSummary(const QJsonObject& fields);
+    void EndSummary();
+
+    // The job's name for people: "list", "gonogo", "battery" in English.
+    static QString JobText(const QString& job);
+    // A summary's "result" value for people ("done", "failed", …).
+    static QString ResultText(const QString& result);
 
     // "01:02:03".
     static QString ClockText(double seconds);
@@ -36,4 +53,5 @@ private:
 
     Output out_;
     bool barShown_ = false;
+    QJsonObject summary_;   // waiting for EndSummary(); empty: none
 };

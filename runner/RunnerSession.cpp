@@ -9,10 +9,12 @@
 #include "app/SystemParaFile.h"
 #include "app/Waits.h"
 #include "link/LoadLink.h"
+#include "results/UploadEngine.h"
 #include "autotest/TestSchemeFile.h"
 #include "runner/BatteryJob.h"
 #include "runner/GoNoGoJob.h"
 #include "runner/ListJob.h"
+#include "runner/RunnerLanguage.h"
 #include "runner/RunnerProgress.h"
 #include "runner/StopSignals.h"
 
@@ -33,16 +35,16 @@ bool Readable(const QString& path, QString* reason)
 {
     const QFileInfo info(path);
     if (!info.exists()) {
-        *reason = QStringLiteral("%1 does not exist").arg(path);
+        *reason = RunnerText("%1 does not exist", "%1 不存在").arg(path);
         return false;
     }
     if (!info.isFile()) {
-        *reason = QStringLiteral("%1 is not a file").arg(path);
+        *reason = RunnerText("%1 is not a file", "%1 不是文件").arg(path);
         return false;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *reason = QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString());
+        *reason = RunnerText("%1 cannot be read: %2", "无法读取 %1：%2").arg(path, file.errorString());
         return false;
     }
     return true;
@@ -66,13 +68,13 @@ RunnerSession::~RunnerSession()
 
 QString RunnerSession::Text(const char* english, const char* chinese) const
 {
-    return UILanguage == 0 ? QString::fromUtf8(chinese) : QString::fromUtf8(english);
+    return RunnerText(english, chinese);
 }
 
 bool RunnerSession::ReadFiles()
 {
     if (!workDir_.isValid()) {
-        progress_.Message(QStringLiteral("no temporary folder: %1").arg(workDir_.errorString()));
+        progress_.Message(Text("no temporary folder: %1", "无法创建临时文件夹：%1").arg(workDir_.errorString()));
         return false;
     }
     QString reason;
@@ -96,10 +98,10 @@ bool RunnerSession::ReadFiles()
                             : options_.job == RunnerJob::GoNoGo ? QStringLiteral("TestPara")
                                                                 : QStringLiteral("BatteryTestPara");
     if (!IniFile(job).HasSection(section)) {
-        progress_.Message(QStringLiteral("%1 holds no %2 (no [%3] section)")
-                              .arg(job, options_.job == RunnerJob::List     ? QStringLiteral("LIST program")
-                                        : options_.job == RunnerJob::GoNoGo ? QStringLiteral("Go/NoGo scheme")
-                                                                            : QStringLiteral("battery test"),
+        progress_.Message(Text("%1 holds no %2 (no [%3] section)", "%1 中没有%2（没有 [%3] 段）")
+                              .arg(job, options_.job == RunnerJob::List     ? Text("LIST program", " LIST 程序")
+                                        : options_.job == RunnerJob::GoNoGo ? Text("Go/NoGo scheme", " Go/NoGo 方案")
+                                                                            : Text("battery test", "电池测试"),
                                    section));
         return false;
     }
@@ -107,21 +109,24 @@ bool RunnerSession::ReadFiles()
     // The settings as the program reads them at its start, from a copy.
     IniPath = QDir(workDir_.path()).filePath(QStringLiteral("syscfg.ini"));
     if (!settings.isEmpty() && !CopyFileReplacing(settings, IniPath)) {
-        progress_.Message(QStringLiteral("%1 cannot be read").arg(settings));
+        progress_.Message(Text("%1 cannot be read", "无法读取 %1").arg(settings));
         return false;
     }
     {
         const IniFile settingsFile(IniPath);
         ReadSysDecimalPara(settingsFile);
-        UILanguage = GetSysLanguage(settingsFile);
+        // The language was chosen at the start (RunnerLanguage), before the line was read.
         ReadAllParaSections(settingsFile);
+        // Where results go is the station's choice, as in the window: the settings file's.
+        resultStore_ = ReadResultStoreSettings(settingsFile);
+        SetActiveResultStoreSettings(resultStore_);
     }
     const SystemParaStru line = SystemPara;
     if (options_.job != RunnerJob::GoNoGo && job != settings) {
         // A .Par is a whole configuration, as the window saves and opens it; the line
         // settings stay the settings file's.
         if (!CopyFileReplacing(job, IniPath)) {
-            progress_.Message(QStringLiteral("%1 cannot be read").arg(job));
+            progress_.Message(Text("%1 cannot be read", "无法读取 %1").arg(job));
             return false;
         }
         const IniFile jobFile(IniPath);
@@ -138,6 +143,12 @@ bool RunnerSession::ReadFiles()
     } else if (options_.job == RunnerJob::GoNoGo) {
         // A scheme holds the test table only, with the separator it was written with.
         ReadTestScheme(job, TestPara);
+        if (options_.loops > 0 && !TestPara.CheckAutoTestRepeat) {
+            progress_.Message(Text("--loop needs a scheme saved with the repeat option; %1 runs once",
+                                   "--loop 只用于保存时选中循环测试的方案；%1 只运行一次")
+                                  .arg(job));
+            return false;
+        }
     }
     if (options_.port) {
         // A bare name such as ttyUSB0 means the device of that name.
@@ -157,6 +168,8 @@ bool RunnerSession::Connect()
 {
     LoadStatus.ModelIndex = -1;
     link_ = new LoadLink;
+    // No window shows the activity lamps: their timer would only wake the runner.
+    link_->TimerTXRX.stop();
     link_->InitCommPara();
     if (!link_->IsPortOpen()) {
         progress_.Message(Text("the port %1 cannot be opened", "无法打开端口 %1").arg(SystemPara.CommPort));
@@ -200,21 +213,53 @@ int RunnerSession::Run()
     if (!ReadFiles())
         return RunnerExit::BadCommandLine;
     if (stop_.StopRequested())
-        return RunnerExit::Interrupted;
+        return Finish(RunnerExit::Interrupted);
     const bool connected = Connect();
-    if (stop_.StopRequested()) {
-        HandBack();
-        return RunnerExit::Interrupted;
-    }
-    if (!connected) {
-        HandBack();
-        return RunnerExit::LoadLost;
-    }
+    if (stop_.StopRequested())
+        return Finish(RunnerExit::Interrupted);
+    if (!connected)
+        return Finish(RunnerExit::LoadLost);
     const int code = options_.job == RunnerJob::List     ? RunList()
                      : options_.job == RunnerJob::GoNoGo ? RunGoNoGo()
                                                          : RunBattery();
+    return Finish(code);
+}
+
+int RunnerSession::Finish(int code)
+{
+    // The load first: the server may keep the runner a few seconds more.
     HandBack();
+    UploadBeforeExit();
+    progress_.EndSummary();
     return code;
+}
+
+void RunnerSession::UploadBeforeExit()
+{
+    if (!resultStore_.UsesServer())
+        return;
+    WaitingRowsUpload upload;
+    if (options_.uploadWaitS > 0) {
+        upload = UploadWaitingRowsFor(programFolder_, resultStore_, options_.uploadWaitS, UILanguage);
+    } else {
+        // Not sent now: only counted, so the operator knows what the next start sends.
+        UploadEngine count(programFolder_, resultStore_);
+        count.NoteAllFiles();
+        upload.Waiting = count.Waiting();
+    }
+    progress_.AddToSummary({{QStringLiteral("rows_sent_to_server"), upload.Sent},
+                            {QStringLiteral("rows_waiting_for_server"), upload.Waiting}});
+    if (upload.Waiting > 0) {
+        QString text = Text("%1 rows sent, %2 rows wait for the result server; the next start of this station sends them",
+                            "已发送 %1 行，%2 行等待上传到结果服务器；本工位下次启动时发送")
+                           .arg(upload.Sent)
+                           .arg(upload.Waiting);
+        if (!upload.Problem.isEmpty())
+            text += QStringLiteral(" (%1)").arg(upload.Problem);
+        progress_.Message(text);
+    } else if (upload.Sent > 0) {
+        progress_.Note(Text("%1 rows sent to the result server", "已向结果服务器发送 %1 行").arg(upload.Sent));
+    }
 }
 
 int RunnerSession::RunList()

@@ -2,12 +2,15 @@
 // One run of taurex-run: reads the settings and the job file, connects to the load with
 // the program's own start-up (LoadLink::InitCommPara), runs the job on the engine the
 // window uses, and hands the load back on every way out (the job's own ending, then
-// "remote off" last). Run() gives the exit code.
+// "remote off" last). Run() gives the exit code. With the result server chosen in the
+// settings, rows go to the local files marked as waiting (as in the window), and the
+// runner tries to send them to the server before it exits.
 //
 // The settings and the job file are only read: the runner works on a copy in a temporary
 // folder, so the link's own writes of the settings (after a connection) and the port
 // given on the command line never reach the operator's files.
 
+#include "results/ResultStoreSettings.h"
 #include "runner/RunnerCommandLine.h"
 
 #include <QElapsedTimer>
@@ -38,6 +41,13 @@ private:
     int RunBattery();
     // The load back to its panel: what the window's close sends.
     void HandBack();
+    // Every way out once the files were read: the load handed back, then (with the result
+    // server chosen) the waiting rows sent for a few seconds, then the summary. The job's
+    // exit code stays what it is, whatever the server does.
+    int Finish(int code);
+    // Sends what waits for the result server, bounded by --upload-wait, and tells how many
+    // rows went and how many still wait.
+    void UploadBeforeExit();
     QString Text(const char* english, const char* chinese) const;
 
     RunnerOptions options_;
@@ -46,5 +56,6 @@ private:
     StopSignals& stop_;
     QTemporaryDir workDir_;
     LoadLink* link_ = nullptr;
+    ResultStoreSettings resultStore_;   // [ResultStore] of the settings file
     QElapsedTimer clock_;
 };

@@ -1,6 +1,7 @@
 // taurex-run: LIST jobs on the load without a window, for production lines and scripts.
 #include "app/DataStru.h"
 #include "runner/RunnerCommandLine.h"
+#include "runner/RunnerLanguage.h"
 #include "runner/RunnerProgress.h"
 #include "runner/RunnerSession.h"
 #include "runner/StopSignals.h"
@@ -12,6 +13,10 @@
 
 int main(int argc, char** argv)
 {
+    // Qt's own event loop: the runner wakes for every poll of the load, and the GLib loop
+    // costs noticeably more per wake-up. A QT_NO_GLIB already set by the caller holds.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     // Numbers in C form for the C library, as in the window program.
     std::setlocale(LC_NUMERIC, "C");
@@ -21,14 +26,21 @@ int main(int argc, char** argv)
     // still hands it back.
     StopSignals stop;
 
-    const RunnerCommandLine line = ParseRunnerCommandLine(app.arguments().mid(1));
+    // The language first, so that a message about a bad line is already in it.
+    const QStringList arguments = app.arguments().mid(1);
+    const RunnerLanguageHints hints = PeekRunnerLanguageHints(arguments, QCoreApplication::applicationDirPath());
+    UILanguage = ChooseRunnerLanguage(hints.option, hints.settingsFile, QProcessEnvironment::systemEnvironment());
+
+    const RunnerCommandLine line = ParseRunnerCommandLine(arguments);
     if (line.help) {
-        std::fputs(RunnerHelpText().toUtf8().constData(), stdout);
+        std::fputs(RunnerHelpText(UILanguage).toUtf8().constData(), stdout);
         return RunnerExit::Done;
     }
     if (!line.options) {
-        std::fprintf(stderr, "taurex-run: %s\n%s", line.error.toUtf8().constData(),
-                     "Try 'taurex-run --help' for the options and exit codes.\n");
+        const QString text = QStringLiteral("taurex-run: ") + line.error + QLatin1Char('\n') +
+                             RunnerText("Try 'taurex-run --help' for the options and exit codes.\n",
+                                        "选项和退出码见 'taurex-run --help'。\n");
+        std::fputs(text.toUtf8().constData(), stderr);
         return RunnerExit::BadCommandLine;
     }
     RunnerProgress::Output output;

@@ -5,10 +5,13 @@
 #include "app/FeatureParaStru.h"
 #include "autotest/TestEditorPanel.h"
 #include "autotest/TestGridView.h"
+#include "autotest/TestTableLook.h"
 #include "autotest/TestTableModel.h"
 #include "autotest/TestTableRules.h"
 
+#include <QBrush>
 #include <QCheckBox>
+#include <QFont>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -207,14 +210,19 @@ TEST_F(TableEditing, ReadingASectionKeepsTheResultsOfRowsOnShow)
 
 TEST_F(TableEditing, PassAndFailCellsAreColouredForAGlance)
 {
-    model.SetCell(1, TestColPass, QStringLiteral("Pass"));
-    model.AddRow();
-    model.SetCell(2, TestColPass, QStringLiteral("Fail"));
-    const QColor pass = model.data(model.index(0, TestColPass), Qt::BackgroundRole).value<QBrush>().color();
-    const QColor fail = model.data(model.index(1, TestColPass), Qt::BackgroundRole).value<QBrush>().color();
+    // The page's grid shows the table through its look.
+    TestTableLookModel looks;
+    looks.SetCell(1, TestColPass, QStringLiteral("Pass"));
+    looks.AddRow();
+    looks.SetCell(2, TestColPass, QStringLiteral("Fail"));
+    const QColor pass = looks.data(looks.index(0, TestColPass), Qt::BackgroundRole).value<QBrush>().color();
+    const QColor fail = looks.data(looks.index(1, TestColPass), Qt::BackgroundRole).value<QBrush>().color();
     EXPECT_GT(pass.green(), pass.red());
     EXPECT_GT(fail.red(), fail.green());
-    EXPECT_EQ(model.data(model.index(0, TestColMax), Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+    EXPECT_TRUE(looks.data(looks.index(0, TestColPass), Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(looks.data(looks.index(0, TestColMax), Qt::BackgroundRole).isValid());
+    EXPECT_EQ(looks.data(looks.index(0, TestColMax), Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+    EXPECT_EQ(looks.data(looks.index(1, TestColPass), Qt::DisplayRole).toString(), QStringLiteral("Fail"));
 }
 
 TEST(TestRules, RampHoldAndNameDecisions)

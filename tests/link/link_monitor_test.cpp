@@ -131,6 +131,20 @@ TEST(LinkMonitor, BytesAndLogFollowTheLine)
     EXPECT_EQ(log.at(2).fault, FrameFault::Late);
 }
 
+TEST(LinkMonitor, FrameInALargeBufferIsLoggedAlone)
+{
+    // As bytes read from a port arrive: the frame at the start of a buffer of 16 KiB.
+    QByteArray chunk;
+    chunk.reserve(16384);
+    chunk.append(kReply);
+    LinkMonitor monitor;
+    monitor.requestSent(kReadUI, 10.0);
+    monitor.frameReceived(chunk, 14.5);
+    const FrameRecord& reply = monitor.frames().at(1);
+    EXPECT_EQ(reply.bytes, kReply);
+    EXPECT_LT(reply.bytes.capacity(), 1024);
+}
+
 TEST(LinkMonitor, RoundTripFigures)
 {
     LinkStatistics s;

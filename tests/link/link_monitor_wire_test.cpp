@@ -150,6 +150,26 @@ TEST_F(MonitoredLine, ReplyAfterItsTimeOutIsLateNotAReply)
     ASSERT_TRUE(DelayMsUntil([&] { return log.at(log.endSeq() - 1).fault == FrameFault::Late; }, 3000));
 }
 
+// Hours of polling fill the log up to its capacity: each received frame must hold about its
+// own bytes, not the buffer the port was read into (16 KiB per read ran a long job's memory
+// up by some 0.6 MiB a second).
+TEST_F(MonitoredLine, ReceivedFramesInTheLogHoldOnlyTheirOwnBytes)
+{
+    PollEnabled = true;
+    const FrameLog& log = LinkMonitor::Of(*link).frames();
+    ASSERT_TRUE(DelayMsUntil([&] { return log.size() >= 40; }, 5000));
+    PollEnabled = false;
+    int received = 0;
+    for (quint64 seq = log.firstSeq(); seq < log.endSeq(); ++seq) {
+        const FrameRecord& record = log.at(seq);
+        if (record.direction != FrameDirection::Received)
+            continue;
+        ++received;
+        EXPECT_LE(record.bytes.capacity(), 2 * record.bytes.size() + 64) << "frame " << seq;
+    }
+    EXPECT_GE(received, 10);
+}
+
 // The start-up asks for the model once more when the first answer is missing; a port
 // that vanishes and comes back is a reconnection, and the counts go on across it.
 TEST_F(MonitoredLine, RetryAndReconnectionAreCountedAcrossThePortLoss)

@@ -8,13 +8,18 @@
 #include "app/FeatureParaStru.h"
 #include "app/IniFile.h"
 #include "app/Waits.h"
+#include "autotest/TestSchemeFile.h"
+#include "autotest/TestTableRules.h"
 #include "sim/LoadSimulator.h"
 #include "tests/support/FeatureTestState.h"
 #include "tests/support/SimWire.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <utility>
@@ -30,6 +35,16 @@ inline QString RunnerProgram()
 // (set value, delay) texts of one step.
 using Steps = std::vector<std::pair<QString, QString>>;
 
+// The cells of one Go/NoGo step as the page's editor holds them.
+struct SchemeRow {
+    const char* mode;
+    const char* set;
+    const char* item;
+    const char* max;
+    const char* min;
+    const char* delay;
+};
+
 class RunnerFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -41,6 +56,12 @@ protected:
         program = dir.filePath(QStringLiteral("taurex-run"));
         ASSERT_TRUE(QFile::copy(RunnerProgram(), program));
         ASSERT_TRUE(sim.start());
+        // English whatever the machine's locale, unless a test says otherwise: the runner
+        // takes its language from the environment when nothing else sets one.
+        environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"})
+            environment.remove(QLatin1String(name));
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         settings = dir.filePath(QStringLiteral("settings.ini"));
         ASSERT_TRUE(IniFile(settings).WriteString(QStringLiteral("SystemPara"), QStringLiteral("CommPort"), sim.portPath()));
     }
@@ -70,6 +91,33 @@ protected:
         return path;
     }
 
+    // A Go/NoGo scheme as the page saves it, with or without its repeat option.
+    QString WriteScheme(const QString& name, const std::vector<SchemeRow>& rows, bool repeat = false)
+    {
+        TestParaStru para;
+        para.TestStepTotalIndex = int(rows.size()) - 1;
+        para.CheckAutoTestRepeat = repeat;
+        for (int i = 0; i < int(rows.size()); ++i) {
+            auto& cell = para.Rows[i].Cell;
+            cell[TestColMode] = QString::fromLatin1(rows[i].mode);
+            cell[TestColSet] = QString::fromLatin1(rows[i].set);
+            cell[TestColItem] = QString::fromLatin1(rows[i].item);
+            cell[TestColMax] = QString::fromLatin1(rows[i].max);
+            cell[TestColMin] = QString::fromLatin1(rows[i].min);
+            cell[TestColDelay] = QString::fromLatin1(rows[i].delay);
+        }
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(WriteTestScheme(path, para));
+        return path;
+    }
+
+    // The last JSON line of the last run (its summary with --json).
+    QJsonObject LastJson() const
+    {
+        const QStringList lines = stdoutText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return lines.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(lines.last().toUtf8()).object();
+    }
+
     // Runs taurex-run with `arguments` (the settings file added) and waits for its end.
     int Run(QStringList arguments, int timeoutMs = 60000)
     {
@@ -83,6 +131,7 @@ protected:
     void Start(QStringList arguments)
     {
         arguments << QStringLiteral("--config") << settings;
+        runner.setProcessEnvironment(environment);
         runner.start(program, arguments);
         ASSERT_TRUE(runner.waitForStarted(5000));
     }
@@ -93,6 +142,7 @@ protected:
     LoadSimulator sim;
     QString settings;
     QString program;
+    QProcessEnvironment environment;   // the runner's
     QProcess runner;
     QString stdoutText;
     QString stderrText;

@@ -85,6 +85,10 @@ TEST_F(BatteryJobTest, EndsByTheConditionGivenWithItsRowsStored)
         const int rows = StoredRows(name);
         EXPECT_GE(rows, 2) << c.endedBy;
         EXPECT_EQ(summary.value(QStringLiteral("rows_stored")).toInt(), rows) << c.endedBy;
+        // Readings on JSON about once a second, not one per poll of the load.
+        const int readings = int(stdoutText.count(QStringLiteral("\"type\":\"reading\"")));
+        EXPECT_GE(readings, 1) << c.endedBy;
+        EXPECT_LE(readings, int(summary.value(QStringLiteral("elapsed_s")).toDouble()) + 2) << c.endedBy;
         EXPECT_FALSE(sim.state().inputOn) << c.endedBy;
         EXPECT_TRUE(IsRemoteOff(sim.lastRequest())) << c.endedBy;
     }

@@ -1,7 +1,11 @@
 // taurex-run's command line: what a valid line asks for, and that every kind of mistake
 // is refused with a reason (the runner then exits 2 before it opens the port).
 #include "runner/RunnerCommandLine.h"
+#include "runner/RunnerLanguage.h"
 
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,6 +78,26 @@ TEST(RunnerCommandLine, JobOptionsOfGoNoGoAndBattery)
     }
 }
 
+TEST(RunnerCommandLine, PassesOfARepeatingSchemeAndTheUploadWait)
+{
+    const struct {
+        const char* line;
+        int loops;
+        double uploadWaitS;
+    } cases[] = {
+        {"gonogo s.Gng", 0, 5.0},   // until stopped; five seconds for the result server
+        {"gonogo s.Gng --loop 3 --upload-wait 0", 3, 0.0},
+        {"battery b.Par --upload-wait=2.5", 0, 2.5},
+        {"list a.Par --upload-wait 600", 0, 600.0},
+    };
+    for (const auto& c : cases) {
+        const RunnerCommandLine parsed = ParseRunnerCommandLine(Split(c.line));
+        ASSERT_TRUE(parsed.options) << c.line << ": " << parsed.error.toStdString();
+        EXPECT_EQ(parsed.options->loops, c.loops) << c.line;
+        EXPECT_DOUBLE_EQ(parsed.options->uploadWaitS, c.uploadWaitS) << c.line;
+    }
+}
+
 TEST(RunnerCommandLine, MistakesAreRefusedWithAReason)
 {
     const char* lines[] = {
@@ -115,6 +139,14 @@ TEST(RunnerCommandLine, MistakesAreRefusedWithAReason)
         "battery a.Par --loop 2",
         "list a.Par --port=",                 // empty device
         "list --config=",
+        "list a.Par --lang de",               // not a language the runner has
+        "list a.Par --lang",
+        "list a.Par --lang en --lang zh",
+        "gonogo a.Gng --loop 0",
+        "list a.Par --upload-wait -1",       // no negative wait
+        "list a.Par --upload-wait 601",      // not minutes of waiting
+        "list a.Par --upload-wait soon",
+        "list a.Par --upload-wait nan",
     };
     for (const char* line : lines) {
         const RunnerCommandLine parsed = ParseRunnerCommandLine(Split(line));
@@ -124,14 +156,59 @@ TEST(RunnerCommandLine, MistakesAreRefusedWithAReason)
     }
 }
 
-TEST(RunnerCommandLine, HelpListsEveryExitCode)
+TEST(RunnerCommandLine, HelpListsEveryExitCodeInBothLanguages)
 {
     const RunnerCommandLine parsed = ParseRunnerCommandLine(Split("list a.Par --help"));
     EXPECT_TRUE(parsed.help);
     EXPECT_FALSE(parsed.options);
-    const QString help = RunnerHelpText();
-    for (int code = 0; code <= 5; ++code)
-        EXPECT_TRUE(help.contains(QStringLiteral("\n  %1  ").arg(code))) << code;
+    for (const quint8 language : {RunnerLanguage::English, RunnerLanguage::Chinese}) {
+        const QString help = RunnerHelpText(language);
+        for (int code = 0; code <= 5; ++code)
+            EXPECT_TRUE(help.contains(QStringLiteral("\n  %1  ").arg(code))) << code << " in " << int(language);
+        // Every option is named, whatever the language of the words around it.
+        for (const char* option : {"--mode", "--loop", "--db", "--until-voltage", "--max-time", "--config",
+                                   "--port", "--baud", "--parity", "--address", "--json", "--quiet", "--lang"})
+            EXPECT_TRUE(help.contains(QLatin1String(option))) << option << " in " << int(language);
+    }
+    EXPECT_TRUE(RunnerHelpText(RunnerLanguage::Chinese).contains(QStringLiteral("退出码")));
+    EXPECT_TRUE(RunnerHelpText(RunnerLanguage::English).contains(QStringLiteral("Exit codes")));
+}
+
+} // namespace
+
+namespace {
+
+// The pages that describe the runner for people: every option `--help` offers is named
+// in each, with every exit code, so that an option added to the program is not missing
+// from one of them.
+TEST(RunnerDocumentation, ManualAndManPagesNameEveryOptionAndExitCode)
+{
+    const QString source = QStringLiteral(TAUREX_TEST_SOURCE_DIR);
+    QSet<QString> options;
+    const QRegularExpression option(QStringLiteral(R"(--[a-z][a-z-]*)"));
+    for (auto it = option.globalMatch(RunnerHelpText(RunnerLanguage::English)); it.hasNext();)
+        options.insert(it.next().captured(0));
+    ASSERT_TRUE(options.contains(QStringLiteral("--lang")));
+    const struct {
+        const char* page;
+        const char* exitCodeRow;   // how the page writes the row of exit code %1
+    } pages[] = {
+        {"docs/manual/en/runner.html", "<tr><td>%1</td>"},
+        {"docs/manual/zh/runner.html", "<tr><td>%1</td>"},
+        {"docs/man/taurex-run.1", "\n.B %1\n"},
+        {"docs/man/zh/taurex-run.1", "\n.B %1\n"},
+    };
+    for (const auto& page : pages) {
+        QFile file(source + QLatin1Char('/') + QLatin1String(page.page));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page.page;
+        // A man page writes each "-" of an option as "\-".
+        const QString text = QString::fromUtf8(file.readAll()).replace(QStringLiteral("\\-"), QStringLiteral("-"));
+        for (const QString& name : options)
+            EXPECT_TRUE(text.contains(name)) << page.page << " lacks " << name.toStdString();
+        for (int code = 0; code <= 5; ++code)
+            EXPECT_TRUE(text.contains(QString::fromLatin1(page.exitCodeRow).arg(code)))
+                << page.page << " lacks exit code " << code;
+    }
 }
 
 } // namespace

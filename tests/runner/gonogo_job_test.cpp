@@ -15,6 +15,7 @@
 #include "link/LoadLink.h"
 #include "tests/support/RecordingHost.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
@@ -25,36 +26,8 @@ namespace {
 
 using namespace runnertest;
 
-struct Row {
-    const char* mode;
-    const char* set;
-    const char* item;
-    const char* max;
-    const char* min;
-    const char* delay;
-};
-
 class GoNoGoJobTest : public RunnerFixture {
 protected:
-    // A scheme as the Go/NoGo page saves it.
-    QString WriteScheme(const QString& name, const std::vector<Row>& rows)
-    {
-        TestParaStru para;
-        para.TestStepTotalIndex = int(rows.size()) - 1;
-        for (int i = 0; i < int(rows.size()); ++i) {
-            auto& cell = para.Rows[i].Cell;
-            cell[TestColMode] = QString::fromLatin1(rows[i].mode);
-            cell[TestColSet] = QString::fromLatin1(rows[i].set);
-            cell[TestColItem] = QString::fromLatin1(rows[i].item);
-            cell[TestColMax] = QString::fromLatin1(rows[i].max);
-            cell[TestColMin] = QString::fromLatin1(rows[i].min);
-            cell[TestColDelay] = QString::fromLatin1(rows[i].delay);
-        }
-        const QString path = dir.filePath(name);
-        EXPECT_TRUE(WriteTestScheme(path, para));
-        return path;
-    }
-
     // (pass text) of every row stored in Test/<name>.db beside the runner, oldest first.
     QStringList StoredVerdicts(const QString& name)
     {
@@ -75,8 +48,10 @@ protected:
         return verdicts;
     }
 
-    // The same scheme run as the Go/NoGo page runs it; its writes from the run on.
-    QStringList RunInWindow(const QString& scheme)
+    // The same scheme run as the Go/NoGo page runs it; its writes from the run on. A
+    // repeating scheme runs as the page repeats it and is stopped during the pass after
+    // `repeatPasses`; the writes of those passes are given.
+    QStringList RunInWindow(const QString& scheme, int repeatPasses = 0)
     {
         IniPath = dir.filePath(QStringLiteral("window.ini"));
         SystemPara.CommPort = sim.portPath();
@@ -91,12 +66,27 @@ protected:
         testsupport::RecordingHost host;
         ResultStoreSink sink(dir.filePath(QStringLiteral("window")));
         AutoTestEngine engine(link, model, consoleAdapter, &host, &sink);
+        // As the page sets it from the scheme.
+        engine.SetAutoTestRepeat(TestPara.CheckAutoTestRepeat);
+        int passes = 0;
+        qsizetype writesOfPasses = -1;
+        QObject::connect(&engine, &AutoTestEngine::repeatPassJudged, [&] {
+            if (++passes == repeatPasses)
+                writesOfPasses = Writes().size();
+        });
         link.InitCommPara();
         EXPECT_TRUE(DelayMsUntil([] { return CommOK && bool(PollEnabled); }, 5000));
         sim.clearLog();
         engine.ButtonTestRunClick();
+        if (engine.Repeat()) {
+            // The operator presses Stop once the next pass has begun.
+            EXPECT_TRUE(DelayMsUntil([&] { return writesOfPasses >= 0 && Writes().size() > writesOfPasses; }, 60000));
+            engine.ButtonTestStopClick();
+        }
         EXPECT_TRUE(DelayMsUntil([&] { return engine.CurrentActivity() == AutoTestEngine::Activity::Idle; }, 30000));
-        const QStringList writes = Writes();
+        QStringList writes = Writes();
+        if (engine.Repeat())
+            writes = writes.mid(0, writesOfPasses);
         AppClosing = true;
         PollEnabled = false;
         {
@@ -195,6 +185,7 @@ TEST_F(GoNoGoJobTest, SigtermSwitchesTheInputOffThenHandsBack)
 TEST_F(GoNoGoJobTest, BadSchemeSendsNothing)
 {
     const QString list = WriteJob(QStringLiteral("list.Par"), ModeCC, {{"1", "0.2"}});
+    const QString once = WriteScheme(QStringLiteral("once.Gng"), {{"CC", "1.000", "V", "1000", "0", "0.3"}});
     const struct {
         QStringList arguments;
         const char* why;
@@ -203,13 +194,101 @@ TEST_F(GoNoGoJobTest, BadSchemeSendsNothing)
         {{QStringLiteral("gonogo"), list}, "a file without a test table"},
         {{QStringLiteral("gonogo"), dir.filePath(QStringLiteral("none.Gng"))}, "missing"},
         {{QStringLiteral("gonogo"), list, QStringLiteral("--db"), QStringLiteral("../x")}, "a path as name"},
-        {{QStringLiteral("gonogo"), list, QStringLiteral("--loop"), QStringLiteral("2")}, "a LIST option"},
+        {{QStringLiteral("gonogo"), once, QStringLiteral("--loop"), QStringLiteral("2")}, "--loop for a scheme without repeat"},
+        {{QStringLiteral("gonogo"), once, QStringLiteral("--mode"), QStringLiteral("CC")}, "a LIST option"},
     };
     for (const auto& c : cases) {
         sim.clearLog();
         EXPECT_EQ(Run(c.arguments), RunnerExit::BadCommandLine) << c.why;
         EXPECT_EQ(sim.requestCount(), 0) << c.why;
     }
+}
+
+// A scheme saved with the page's repeat option: pass after pass with the page's frames,
+// each pass judged, nothing stored; --loop N ends it after N passes as the page's Stop does.
+TEST_F(GoNoGoJobTest, RepeatingSchemeRunsThePagesPassesAndStoresNothing)
+{
+    const QString scheme = WriteScheme(QStringLiteral("cycle.Gng"), {{"CC", "1.000", "V", "1000", "0", "0.3"},
+                                                                    {"CV", "5.000", "C", "1000", "0", "0.3"}},
+                                       true);
+    const QStringList window = RunInWindow(scheme, 2);
+    ASSERT_FALSE(window.isEmpty());
+
+    ResetFeatureTestState(dir);
+    sim.clearLog();
+    EXPECT_EQ(Run({QStringLiteral("gonogo"), scheme, QStringLiteral("--loop"), QStringLiteral("2"), QStringLiteral("--json")}),
+              RunnerExit::Done)
+        << stderrText.toStdString();
+    // The two passes exactly as the page sent them, then the input off and the hand-back.
+    const QStringList writes = Writes();
+    qsizetype start = -1;
+    for (qsizetype i = 0; i + window.size() < writes.size(); ++i)
+        if (writes.mid(i, window.size()) == window && writes[i + window.size()] == QLatin1String("CMD 43")) {
+            start = i;
+            break;
+        }
+    ASSERT_GE(start, 0) << "runner: " << writes.join(QLatin1Char('|')).toStdString()
+                        << "\npage: " << window.join(QLatin1Char('|')).toStdString();
+    const QStringList after = writes.mid(start + window.size());
+    EXPECT_LE(after.size(), 5) << after.join(QLatin1Char('|')).toStdString();   // no third pass
+    EXPECT_TRUE(IsRemoteOff(sim.lastRequest()));
+    EXPECT_FALSE(sim.state().inputOn);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Test/GoNG.db"))));
+    const QJsonObject summary = LastJson();
+    EXPECT_EQ(summary.value(QStringLiteral("passes")).toInt(), 2);
+    EXPECT_TRUE(summary.value(QStringLiteral("failed_passes")).toArray().isEmpty());
+}
+
+TEST_F(GoNoGoJobTest, RepeatingSchemeGivesCodeOneWhenAnyPassFailed)
+{
+    const struct {
+        const char* loops;
+        const char* limit;   // maximum of step 2
+        int code;
+        int failedPasses;
+    } cases[] = {
+        {"1", "1000", RunnerExit::Done, 0},
+        {"3", "0.001", RunnerExit::Failed, 3},
+    };
+    for (const auto& c : cases) {
+        const QString scheme = WriteScheme(QStringLiteral("cycle.Gng"), {{"CC", "1.000", "V", "1000", "0", "0.2"},
+                                                                        {"CC", "1.000", "V", c.limit, "0", "0.2"}},
+                                           true);
+        EXPECT_EQ(Run({QStringLiteral("gonogo"), scheme, QStringLiteral("--loop"), QString::fromLatin1(c.loops),
+                       QStringLiteral("--json")}),
+                  c.code)
+            << c.loops << stderrText.toStdString();
+        const QJsonObject summary = LastJson();
+        EXPECT_EQ(summary.value(QStringLiteral("passes")).toInt(), QByteArray(c.loops).toInt()) << c.loops;
+        const QJsonArray failed = summary.value(QStringLiteral("failed_passes")).toArray();
+        ASSERT_EQ(failed.size(), c.failedPasses) << c.loops;
+        for (int pass = 0; pass < failed.size(); ++pass) {
+            EXPECT_EQ(failed[pass].toObject().value(QStringLiteral("pass")).toInt(), pass + 1);
+            EXPECT_EQ(failed[pass].toObject().value(QStringLiteral("failed_steps")).toVariant().toList(), QVariantList{2});
+        }
+        if (c.failedPasses > 0)
+            EXPECT_TRUE(stderrText.contains(QStringLiteral("3 of 3 passes failed"))) << stderrText.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Test/GoNG.db")))) << c.loops;
+        EXPECT_FALSE(sim.state().inputOn) << c.loops;
+    }
+}
+
+TEST_F(GoNoGoJobTest, RepeatingSchemeWithoutLoopRunsUntilStopped)
+{
+    const QString scheme = WriteScheme(QStringLiteral("cycle.Gng"), {{"CC", "1.000", "V", "1000", "0", "0.2"}}, true);
+    Start({QStringLiteral("gonogo"), scheme, QStringLiteral("--json")});
+    // Row 1 goes out twice at the start of a run and once more per pass after the first.
+    ASSERT_TRUE(sim.waitFor([](const QList<SimRequest>& log) {
+        return simwire::Writes(log).count(QStringLiteral("FLOAT 0A01 1")) >= 4;
+    }, 20000)) << Writes().join(QLatin1Char('|')).toStdString();
+    ::kill(pid_t(runner.processId()), SIGTERM);
+    ASSERT_TRUE(runner.waitForFinished(10000));
+    EXPECT_EQ(runner.exitCode(), RunnerExit::Interrupted);
+    stdoutText = QString::fromUtf8(runner.readAllStandardOutput());
+    EXPECT_GE(LastJson().value(QStringLiteral("passes")).toInt(), 2) << stdoutText.toStdString();
+    EXPECT_TRUE(IsRemoteOff(sim.lastRequest()));
+    EXPECT_FALSE(sim.state().inputOn);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Test/GoNG.db"))));
 }
 
 } // namespace

@@ -1,0 +1,198 @@
+// taurex-run with the result server chosen in its settings: the rows of a job reach the
+// server under the station's name before the runner exits; a server that is away changes
+// no exit code, keeps the rows in the local files and says how many wait; the next run
+// with the server back sends the old rows too, each once.
+#include "runner/RunnerCommandLine.h"
+#include "tests/runner/RunnerTestSupport.h"
+
+#include "results/ResultStoreSettings.h"
+#include "tests/support/PrivatePgCluster.h"
+
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <memory>
+
+namespace {
+
+using namespace runnertest;
+
+class RunnerServerTest : public RunnerFixture {
+protected:
+    // One private cluster for these tests (started by the first, stopped after the last).
+    static void SetUpTestSuite()
+    {
+        cluster_ = std::make_unique<PrivatePgCluster>();
+        clusterError_.clear();
+        if (!cluster_->Create(&clusterError_))
+            cluster_.reset();
+        PrivatePgCluster::UsePassword();
+    }
+    static void TearDownTestSuite() { cluster_.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(cluster_) << "private PostgreSQL cluster: " << clusterError_.toStdString();
+        if (!cluster_->Running())
+            ASSERT_TRUE(cluster_->Start());
+        RunnerFixture::SetUp();
+        static int counter = 0;
+        database_ = QStringLiteral("runner_%1").arg(++counter);
+        QString error;
+        ASSERT_TRUE(cluster_->CreateDatabase(database_, &error)) << error.toStdString();
+        ResultStoreSettings store;
+        store.Backend = ResultBackend::PostgreSql;
+        store.Host = QStringLiteral("127.0.0.1");
+        store.Port = cluster_->Port();
+        store.Database = database_;
+        store.User = QString::fromLatin1(PrivatePgCluster::User);
+        store.Station = QStringLiteral("Line 7 / bench 'A'");
+        ASSERT_TRUE(WriteResultStoreSettings(settings, store));
+    }
+
+    void TearDown() override
+    {
+        RunnerFixture::TearDown();
+        if (cluster_ && !cluster_->Running())
+            cluster_->Start();
+    }
+
+    QString PassingScheme()
+    {
+        return WriteScheme(QStringLiteral("ok.Gng"), {{"CC", "1.000", "V", "1000", "0", "0.2"},
+                                                      {"CC", "2.000", "V", "1000", "0", "0.2"},
+                                                      {"OFF", "0", "V", "1000", "0", "0.2"}});
+    }
+
+    int ServerCount(const QString& statement) const
+    {
+        QString error;
+        const QVector<QStringList> rows = cluster_->Rows(database_, statement, &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return rows.isEmpty() ? -1 : rows.first().value(0).toInt();
+    }
+
+    // A count in a local result file beside the runner (-1 when it cannot be read).
+    int LocalCount(const QString& file, const QString& statement)
+    {
+        int count = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("local_check"));
+            db.setDatabaseName(dir.filePath(file));
+            if (db.open()) {
+                QSqlQuery query(db);
+                if (query.exec(statement) && query.next())
+                    count = query.value(0).toInt();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("local_check"));
+        return count;
+    }
+
+    static std::unique_ptr<PrivatePgCluster> cluster_;
+    static QString clusterError_;
+    QString database_;
+};
+
+std::unique_ptr<PrivatePgCluster> RunnerServerTest::cluster_;
+QString RunnerServerTest::clusterError_;
+
+TEST_F(RunnerServerTest, JobRowsReachTheServerBeforeTheRunnerExits)
+{
+    BatteryTestParaStru battery;
+    battery.TestStepTotal = 1;
+    battery.Rows[0] = {QStringLiteral("1"), QStringLiteral("3600")};
+    battery.CheckSafeVoltage = false;
+    battery.CheckSaveTime = true;
+    battery.SaveTimeRate = 1;
+    const QString batteryJob = dir.filePath(QStringLiteral("battery.Par"));
+    ASSERT_TRUE(WriteBatteryTestPara(batteryJob, battery));
+    SimDeviceConfig cell = SimDefaultDevice(SimDeviceKind::Battery);
+    cell.capacityAh = 0.01;
+    sim.setDevice(cell);
+
+    const struct {
+        QStringList arguments;
+        const char* file;
+        const char* table;
+    } cases[] = {
+        {{QStringLiteral("gonogo"), PassingScheme(), QStringLiteral("--db"), QStringLiteral("Line7")}, "Test/Line7.db", "TestGoNG"},
+        {{QStringLiteral("battery"), batteryJob, QStringLiteral("--db"), QStringLiteral("Cell"), QStringLiteral("--max-time"),
+          QStringLiteral("00:00:03")},
+         "Battery/Cell.db", "TestBattery"},
+    };
+    for (const auto& c : cases) {
+        QStringList arguments = c.arguments;
+        arguments << QStringLiteral("--json");
+        ASSERT_EQ(Run(arguments), RunnerExit::Done) << c.file << stderrText.toStdString();
+        const int local = LocalCount(QString::fromLatin1(c.file), QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(c.table)));
+        ASSERT_GE(local, 2) << c.file;
+        EXPECT_EQ(LocalCount(QString::fromLatin1(c.file), QStringLiteral("SELECT COUNT(*) FROM UploadWaiting")), 0) << c.file;
+        EXPECT_EQ(ServerCount(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Station = 'Line 7 / bench ''A'''")
+                                  .arg(QLatin1String(c.table))),
+                  local)
+            << c.file;
+        const QJsonObject summary = LastJson();
+        EXPECT_EQ(summary.value(QStringLiteral("type")).toString(), QStringLiteral("summary")) << c.file;
+        EXPECT_EQ(summary.value(QStringLiteral("rows_sent_to_server")).toInt(), local) << c.file;
+        EXPECT_EQ(summary.value(QStringLiteral("rows_waiting_for_server")).toInt(), 0) << c.file;
+        EXPECT_FALSE(stderrText.contains(QStringLiteral("wait for the result server"))) << stderrText.toStdString();
+    }
+}
+
+TEST_F(RunnerServerTest, ServerAwayKeepsTheExitCodeAndTheNextRunSendsTheRowsOnce)
+{
+    const QString passing = PassingScheme();
+    const QString failing = WriteScheme(QStringLiteral("bad.Gng"), {{"CC", "1.000", "V", "0.001", "0", "0.2"}});
+    ASSERT_TRUE(cluster_->Stop());
+    const struct {
+        QString scheme;
+        int code;
+        int waiting;   // rows waiting after the run (all runs so far)
+    } away[] = {
+        {passing, RunnerExit::Done, 3},
+        {failing, RunnerExit::Failed, 4},
+    };
+    for (const auto& c : away) {
+        EXPECT_EQ(Run({QStringLiteral("gonogo"), c.scheme, QStringLiteral("--db"), QStringLiteral("Line7"),
+                       QStringLiteral("--upload-wait"), QStringLiteral("1"), QStringLiteral("--json")}),
+                  c.code)
+            << stderrText.toStdString();
+        EXPECT_TRUE(stderrText.contains(
+            QStringLiteral("%1 rows wait for the result server; the next start of this station sends them").arg(c.waiting)))
+            << stderrText.toStdString();
+        EXPECT_EQ(LastJson().value(QStringLiteral("rows_waiting_for_server")).toInt(), c.waiting);
+        EXPECT_EQ(LastJson().value(QStringLiteral("rows_sent_to_server")).toInt(), 0);
+        EXPECT_EQ(LocalCount(QStringLiteral("Test/Line7.db"), QStringLiteral("SELECT COUNT(*) FROM UploadWaiting")), c.waiting);
+        EXPECT_FALSE(sim.state().inputOn);
+        EXPECT_TRUE(IsRemoteOff(sim.lastRequest()));
+    }
+
+    // Back again: the next run sends its own rows and the ones the runs before left.
+    ASSERT_TRUE(cluster_->Start());
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(Run({QStringLiteral("gonogo"), passing, QStringLiteral("--db"), QStringLiteral("Line7"), QStringLiteral("--json")}),
+                  RunnerExit::Done)
+            << stderrText.toStdString();
+        EXPECT_EQ(LastJson().value(QStringLiteral("rows_sent_to_server")).toInt(), run == 0 ? 7 : 3);
+        EXPECT_EQ(LastJson().value(QStringLiteral("rows_waiting_for_server")).toInt(), 0);
+    }
+    EXPECT_EQ(LocalCount(QStringLiteral("Test/Line7.db"), QStringLiteral("SELECT COUNT(*) FROM TestGoNG")), 10);
+    EXPECT_EQ(LocalCount(QStringLiteral("Test/Line7.db"), QStringLiteral("SELECT COUNT(*) FROM UploadWaiting")), 0);
+    EXPECT_EQ(ServerCount(QStringLiteral("SELECT COUNT(*) FROM TestGoNG")), 10);
+    EXPECT_EQ(ServerCount(QStringLiteral("SELECT COUNT(DISTINCT LocalId) FROM TestGoNG")), 10);
+    EXPECT_EQ(ServerCount(QStringLiteral("SELECT COUNT(*) FROM TestGoNG WHERE Pass = 'Fail'")), 1);
+}
+
+TEST_F(RunnerServerTest, UploadWaitZeroLeavesTheRowsForTheNextStart)
+{
+    ASSERT_EQ(Run({QStringLiteral("gonogo"), PassingScheme(), QStringLiteral("--upload-wait"), QStringLiteral("0"),
+                   QStringLiteral("--json")}),
+              RunnerExit::Done)
+        << stderrText.toStdString();
+    EXPECT_EQ(LastJson().value(QStringLiteral("rows_waiting_for_server")).toInt(), 3);
+    EXPECT_TRUE(stderrText.contains(QStringLiteral("3 rows wait for the result server"))) << stderrText.toStdString();
+    EXPECT_EQ(ServerCount(QStringLiteral("SELECT COUNT(*) FROM pg_tables WHERE tablename = 'testgong'")), 0);
+}
+
+} // namespace
