@@ -266,8 +266,9 @@ TEST_F(GoNoGoJobTest, RepeatingSchemeGivesCodeOneWhenAnyPassFailed)
             EXPECT_EQ(failed[pass].toObject().value(QStringLiteral("pass")).toInt(), pass + 1);
             EXPECT_EQ(failed[pass].toObject().value(QStringLiteral("failed_steps")).toVariant().toList(), QVariantList{2});
         }
-        if (c.failedPasses > 0)
+        if (c.failedPasses > 0) {
             EXPECT_TRUE(stderrText.contains(QStringLiteral("3 of 3 passes failed"))) << stderrText.toStdString();
+        }
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Test/GoNG.db")))) << c.loops;
         EXPECT_FALSE(sim.state().inputOn) << c.loops;
     }

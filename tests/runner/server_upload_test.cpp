@@ -33,8 +33,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(cluster_) << "private PostgreSQL cluster: " << clusterError_.toStdString();
-        if (!cluster_->Running())
+        if (!cluster_->Running()) {
             ASSERT_TRUE(cluster_->Start());
+        }
         RunnerFixture::SetUp();
         static int counter = 0;
         database_ = QStringLiteral("runner_%1").arg(++counter);
