@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QThread>
 #include <csignal>
 #include <fcntl.h>
 #include <pty.h>
@@ -58,6 +59,24 @@ protected:
                 shown.append(buffer, int(got));
         }
         EXPECT_TRUE(ended) << "taurex-run did not end";
+        return shown;
+    }
+
+    // What the terminal shows until `text` appears in it (the runner goes on meanwhile).
+    QByteArray ReadTerminalUntilShown(const QByteArray& text, int timeoutMs = 10000)
+    {
+        QByteArray shown;
+        QElapsedTimer waited;
+        waited.start();
+        while (!shown.contains(text) && waited.elapsed() < timeoutMs) {
+            char buffer[4096];
+            ssize_t got = 0;
+            while ((got = ::read(master_, buffer, sizeof buffer)) > 0)
+                shown.append(buffer, int(got));
+            if (!shown.contains(text))
+                QThread::msleep(10);
+        }
+        EXPECT_TRUE(shown.contains(text)) << shown.toStdString();
         return shown;
     }
 
@@ -123,8 +142,10 @@ TEST_F(TerminalBarTest, AMessageMidRunEndsTheBarLineFirst)
     ASSERT_TRUE(sim.waitFor([](const QList<SimRequest>& log) {
         return simwire::Writes(log).contains(QStringLiteral("CCBLOCK 2"));
     }, 10000));
+    // The bar is redrawn a moment after the step's write: stop the run once it shows step 2.
+    QByteArray before = ReadTerminalUntilShown("step 2/3");
     ::kill(pid_t(runner.processId()), SIGTERM);
-    const QString shown = QString::fromUtf8(ReadTerminalUntilEnd());
+    const QString shown = QString::fromUtf8(before + ReadTerminalUntilEnd());
     EXPECT_EQ(runner.exitCode(), RunnerExit::Interrupted);
     const QStringList lines = shown.split(QLatin1Char('\n'));
     // The bar, the message on a line of its own, the summary, and the end of the text.
