@@ -10,6 +10,8 @@
 #include "charts/ScrollingTextView.h"
 #include "ui/Language.h"
 
+#include "tools/ScreenshotTool.h"
+
 #include <QApplication>
 #include <QDir>
 #include <clocale>
@@ -17,17 +19,6 @@
 #include <cstdio>
 
 namespace {
-
-bool Save(QWidget& window, const QDir& folder, const QString& name)
-{
-    const QString path = folder.filePath(name);
-    if (!window.grab().save(path)) {
-        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return true;
-}
 
 bool ChartWindow(const QDir& folder)
 {
@@ -57,7 +48,7 @@ bool ChartWindow(const QDir& folder)
                 form.ToolStrip->button(tool)->click();
         form.iPlotPower->redrawNow();
         QApplication::processEvents();
-        ok = Save(form, folder, language == 0 ? QStringLiteral("chart_zh.png") : QStringLiteral("chart_en.png")) && ok;
+        ok = SaveWindowPicture(form, folder, language == 0 ? QStringLiteral("chart_zh.png") : QStringLiteral("chart_en.png")) && ok;
         form.hide();
     }
     return ok;
@@ -75,7 +66,7 @@ bool AboutBox(const QDir& folder)
         // Scrolled until the title line stands near the top, as an operator first reads it.
         while (form.View()->scrollOffset() < 330)
             form.View()->step();
-        ok = Save(form, folder, language == 0 ? QStringLiteral("about_zh.png") : QStringLiteral("about_en.png")) && ok;
+        ok = SaveWindowPicture(form, folder, language == 0 ? QStringLiteral("about_zh.png") : QStringLiteral("about_en.png")) && ok;
     }
     return ok;
 }
@@ -84,19 +75,12 @@ bool AboutBox(const QDir& folder)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    PreferOffscreenPlatform();
     QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    const std::optional<QDir> picked = ScreenshotFolder(argc, argv);
+    if (!picked)
         return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!folder.exists()) {
-        std::fprintf(stderr, "no such folder: %s\n", argv[1]);
-        return 2;
-    }
+    const QDir& folder = *picked;
     const bool chart = ChartWindow(folder);
     const bool about = AboutBox(folder);
     return chart && about ? 0 : 1;

@@ -9,6 +9,8 @@
 #include "link/codec/FrameCodec.h"
 #include "linkmonitor/CommMonitorForm.h"
 
+#include "tools/ScreenshotTool.h"
+
 #include <QApplication>
 #include <QDir>
 #include <clocale>
@@ -47,34 +49,16 @@ void FeedSession(LinkMonitor& m, double& t)
     m.requestEnded(RequestResult::TimedOut, 0, t += 300);
 }
 
-bool Save(QWidget& window, const QDir& folder, const QString& name)
-{
-    const QString path = folder.filePath(name);
-    if (!window.grab().save(path)) {
-        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    PreferOffscreenPlatform();
     QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    const std::optional<QDir> picked = ScreenshotFolder(argc, argv);
+    if (!picked)
         return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!folder.exists()) {
-        std::fprintf(stderr, "no such folder: %s\n", argv[1]);
-        return 2;
-    }
+    const QDir& folder = *picked;
     LinkMonitor monitor;
     double t = 0;
     for (int i = 0; i < 31; ++i)
@@ -87,7 +71,7 @@ int main(int argc, char** argv)
         form.ChangeLanguage(language);
         form.Refresh();
         QApplication::processEvents();
-        ok = Save(form, folder, language == 0 ? QStringLiteral("comm_monitor_zh.png") : QStringLiteral("comm_monitor_en.png"))
+        ok = SaveWindowPicture(form, folder, language == 0 ? QStringLiteral("comm_monitor_zh.png") : QStringLiteral("comm_monitor_en.png"))
              && ok;
     }
     return ok ? 0 : 1;
