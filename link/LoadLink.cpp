@@ -237,7 +237,9 @@ bool LoadLink::OpenCommPort(QString* error)
 LoadLink::ShutdownFrames::ShutdownFrames(LoadLink& link)
     : link_(link)
 {
+    // Only the shutdown's own frames from here on: no poll goes out in between.
     ++link_.d->shutdownFrames;
+    PollEnabled = false;
 }
 
 LoadLink::ShutdownFrames::~ShutdownFrames()
@@ -518,7 +520,10 @@ void LoadLink::TimerAutoReadVCRPTimer()
 {
     if (TimerAutoReadVCRP.interval() != d->pollMs)
         TimerAutoReadVCRP.setInterval(d->pollMs);
-    if (!PollEnabled || d->lineHolds > 0 || d->pollPlan.paused || AwaitingReply != RequestKind::None)
+    // During the shutdown nothing may allow polling again (a control losing the focus
+    // finishes its edit and may enable it).
+    if (!PollEnabled || d->lineHolds > 0 || d->pollPlan.paused || d->shutdownFrames > 0 || d->lineClosed
+        || AwaitingReply != RequestKind::None)
         return;
     // The count wraps to 0 instead of overflowing (about eight months of polling).
     PollCounter = PollCounter == std::numeric_limits<qint32>::max() ? 0 : PollCounter + 1;

@@ -192,7 +192,6 @@ void RunnerSession::HandBack()
     // As the window's close: from here on only the shutdown's own frames reach the load,
     // and "remote off" is the last of them.
     AppClosing = true;
-    PollEnabled = false;
     LoadLink::ShutdownFrames ownFrames(*link_);
     if (CommOK) {
         WaitReply(200);

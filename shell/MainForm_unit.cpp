@@ -527,14 +527,12 @@ void TMainForm::FormCloseQuery()
     // From here on only the shutdown's own frames reach the load; when they are out the
     // line closes, so a routine whose wait ran this close sends nothing more.
     AppClosing = true;
-    PollEnabled = false;
     LoadLink::ShutdownFrames ownFrames(link_);
     // Taking the focus off the control being worked finishes what it holds (a knob
     // step still pressed, a field or cell being edited), so it reaches the load and the
-    // files below. Such a change may have allowed polling again.
+    // files below; no poll follows it during the shutdown.
     if (consoleView_->iPlotCurrent->isEnabled())
         consoleView_->iPlotCurrent->setFocus(Qt::OtherFocusReason);
-    PollEnabled = false;
     // Back to panel control. The request is not waited for, but its bytes must leave
     // before the port closes with the window, or the load would stay under PC control.
     if (CommOK) {
