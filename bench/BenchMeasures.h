@@ -16,6 +16,21 @@ inline double CpuSeconds(int who = RUSAGE_SELF)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// The CPU seconds of CpuSeconds() split into user and system time, and the number of
+// times the process or thread went to sleep waiting (voluntary context switches): on a
+// virtual machine each such wake-up costs system time that the program's own work does not.
+struct CpuUse {
+    double user = 0, system = 0;
+    long waits = 0;
+};
+inline CpuUse CpuUseOf(int who = RUSAGE_SELF)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return {double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6,
+            double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6, usage.ru_nvcsw};
+}
+
 // Resident set of the process in MiB, from /proc/self/statm (second field, in pages);
 // -1 where it cannot be read.
 inline double ResidentMiB()

@@ -2,8 +2,9 @@
 // simulated load with 115200-baud wire timing, polling at its own pace with the default
 // CurveTrackRate (0.02 s) for a minute (or the seconds given). Prints, for the first and
 // the last 10 seconds and every 10 s in between, the share of one core used by the
-// program's thread (everything the program does runs there) and by the whole process
-// (which also holds the simulated load's thread), and the requests served per second.
+// program's thread (everything the program does runs there; split into user and system
+// time, with the times it slept waiting for work) and by the whole process (which also
+// holds the simulated load's thread), and the requests served per second.
 // With --noisy the simulated load varies every reading's last digits (+-0.1 %), as a real
 // load does, and its over-temperature flag goes on and off every 2 s, so every reply
 // carries new values and the lamps change now and then (the noise comes from a thread of
@@ -35,7 +36,8 @@
 namespace {
 
 struct Sample {
-    double wall = 0, thread = 0, process = 0;
+    double wall = 0, process = 0;
+    CpuUse thread;
     int requests = 0;
 };
 
@@ -87,16 +89,20 @@ int main(int argc, char** argv)
     QElapsedTimer wall;
     wall.start();
     auto take = [&] {
-        return Sample{wall.elapsed() / 1000.0, CpuSeconds(RUSAGE_THREAD), CpuSeconds(RUSAGE_SELF), sim.requestCount()};
+        return Sample{wall.elapsed() / 1000.0, CpuSeconds(RUSAGE_SELF), CpuUseOf(RUSAGE_THREAD), sim.requestCount()};
     };
     std::printf("connected at 115200 baud emulation, CurveTrackRate %.2f s, %d s measured%s\n", SystemPara.CurveTrackRate,
                 seconds, noisy ? ", noisy readings and a status bit toggled every 2 s" : "");
     Sample last = take();
     auto report = [&](const char* label, const Sample& from, const Sample& to) {
         const double span = to.wall - from.wall;
-        std::printf("%-22s %5.1f-%5.1f s: program thread %5.2f %% of a core, whole process %5.2f %%, %6.1f requests/s\n",
-                    label, from.wall, to.wall, 100.0 * (to.thread - from.thread) / span,
-                    100.0 * (to.process - from.process) / span, (to.requests - from.requests) / span);
+        const double user = 100.0 * (to.thread.user - from.thread.user) / span;
+        const double system = 100.0 * (to.thread.system - from.thread.system) / span;
+        std::printf("%-22s %5.1f-%5.1f s: program thread %5.2f %% of a core (user %5.2f, system %5.2f, %5.0f waits/s), "
+                    "whole process %5.2f %%, %6.1f requests/s\n",
+                    label, from.wall, to.wall, user + system, user, system,
+                    (to.thread.waits - from.thread.waits) / span, 100.0 * (to.process - from.process) / span,
+                    (to.requests - from.requests) / span);
     };
     for (int at = 10; at <= seconds; at += 10) {
         DelayMsUntil([&] { return wall.elapsed() >= at * 1000; }, at * 1000 + 1000);

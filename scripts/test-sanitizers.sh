@@ -5,6 +5,7 @@
 #   bash scripts/test-sanitizers.sh [ctest arguments]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/ccache-env.sh
 # ccache keys its objects by these flags too: they never stand in for the normal build's.
 flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \

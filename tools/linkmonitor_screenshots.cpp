@@ -18,29 +18,20 @@
 
 namespace {
 
-QByteArray Frame(std::initializer_list<int> bytes)
-{
-    QByteArray frame;
-    for (int b : bytes)
-        frame.append(char(b));
-    AppendCrc(frame);
-    return frame;
-}
-
 // One round of the session: ten rows.
 void FeedSession(LinkMonitor& m, double& t)
 {
     const QByteArray readUI = ReadRegistersFrame(1, LoadMap::RegReadings, 4);
-    const QByteArray readings = Frame({0x01, 0x03, 0x08, 0x41, 0x48, 0, 0, 0x3F, 0x80, 0, 0});
+    const QByteArray readings = FrameWithCrc({0x01, 0x03, 0x08, 0x41, 0x48, 0, 0, 0x3F, 0x80, 0, 0});
     const auto answered = [&](const QByteArray& request, const QByteArray& reply) {
         m.requestSent(request, t += 10);
         m.frameReceived(reply, t += 2);
         m.requestEnded(RequestResult::Done, 0, t);
     };
     answered(readUI, readings);
-    answered(CommandFrame(1, LoadCommand::InputOn), Frame({0x01, 0x10, 0x0A, 0x00, 0x00, 0x01}));
+    answered(CommandFrame(1, LoadCommand::InputOn), FrameWithCrc({0x01, 0x10, 0x0A, 0x00, 0x00, 0x01}));
     m.requestSent(LimitsFrame(1, 120, 30, 150), t += 10);
-    m.frameReceived(Frame({0x01, 0x90, 0x03}), t += 3);
+    m.frameReceived(FrameWithCrc({0x01, 0x90, 0x03}), t += 3);
     m.requestEnded(RequestResult::Exception, 3, t += 300);
     m.requestSent(readUI, t += 10);
     m.requestEnded(RequestResult::TimedOut, 0, t += 300);

@@ -38,6 +38,16 @@ void AppendCrc(QByteArray& frame)
     frame.append(static_cast<char>(crc >> 8));
 }
 
+QByteArray FrameWithCrc(std::initializer_list<int> bytes)
+{
+    QByteArray frame;
+    frame.reserve(int(bytes.size()) + 2);
+    for (int b : bytes)
+        frame.append(static_cast<char>(b));
+    AppendCrc(frame);
+    return frame;
+}
+
 FloatBytes ConvSingleToByte(double value)
 {
     const float f = static_cast<float>(value);

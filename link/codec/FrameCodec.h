@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <initializer_list>
 
 // CRC-16/Modbus over the first `count` bytes of `data` (low byte goes first on the wire).
 void GetCRC(const uint8_t* data, int count, uint8_t& crcLo, uint8_t& crcHi);
@@ -12,6 +13,8 @@ uint16_t Crc16(const QByteArray& data, int count);
 bool CheckCrc(const QByteArray& frame, int length);
 // Appends the CRC of `frame` to it (low byte first).
 void AppendCrc(QByteArray& frame);
+// The bytes given (each 0 … 255), then their CRC.
+QByteArray FrameWithCrc(std::initializer_list<int> bytes);
 
 struct FloatBytes { uint8_t B1, B2, B3, B4; };  // B1 most significant
 FloatBytes ConvSingleToByte(double value);

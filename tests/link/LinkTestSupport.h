@@ -14,16 +14,6 @@
 
 namespace linktest {
 
-// The bytes given, then their CRC (low byte first).
-inline QByteArray WithCrc(std::initializer_list<int> bytes)
-{
-    QByteArray frame;
-    for (int b : bytes)
-        frame.append(char(b));
-    AppendCrc(frame);
-    return frame;
-}
-
 inline QByteArray Raw(std::initializer_list<int> bytes)
 {
     QByteArray frame;
@@ -46,13 +36,13 @@ inline QByteArray FloatsReply(std::initializer_list<double> values)
 // A read-coils reply with one data byte (address 1).
 inline QByteArray CoilsReply(quint8 bits)
 {
-    return WithCrc({0x01, 0x01, 0x01, bits});
+    return FrameWithCrc({0x01, 0x01, 0x01, bits});
 }
 
 // A mode-and-model reply: mode code in byte 4, model code in byte 8.
 inline QByteArray ModeModelReply(quint8 modeCode, quint8 modelCode)
 {
-    return WithCrc({0x01, 0x03, 0x06, 0x00, modeCode, 0x00, 0x00, 0x00, modelCode});
+    return FrameWithCrc({0x01, 0x03, 0x06, 0x00, modeCode, 0x00, 0x00, 0x00, modelCode});
 }
 
 // Shared state put back, parameter file in a fresh temporary folder, message boxes

@@ -190,11 +190,11 @@ TEST_F(Dispatcher, ValidFramesOfTheWrongKindEndTheRequestButChangeNothing)
     struct Case { const char* what; quint8 kind; QByteArray frame; };
     const Case cases[] = {
         {"coils while readings outstanding", RequestKind::Readings, CoilsReply(0x3F)},
-        {"write echo", RequestKind::Write, WithCrc({0x01, 0x05, 0x05, 0x00, 0xFF, 0x00})},
+        {"write echo", RequestKind::Write, FrameWithCrc({0x01, 0x05, 0x05, 0x00, 0xFF, 0x00})},
         {"registers too short for readings", RequestKind::Readings, FloatsReply({99.0})},
         {"registers too short for presets", RequestKind::Presets, FloatsReply({99.0, 99.0, 99.0})},
-        {"write-registers echo", RequestKind::Limits, WithCrc({0x01, 0x10, 0x0A, 0x00, 0x00, 0x01})},
-        {"unknown function", RequestKind::Readings, WithCrc({0x01, 0x04, 0x08, 1, 2, 3, 4, 5, 6, 7, 8})},
+        {"write-registers echo", RequestKind::Limits, FrameWithCrc({0x01, 0x10, 0x0A, 0x00, 0x00, 0x01})},
+        {"unknown function", RequestKind::Readings, FrameWithCrc({0x01, 0x04, 0x08, 1, 2, 3, 4, 5, 6, 7, 8})},
     };
     for (const Case& c : cases) {
         const LoadStatusStru before = LoadStatus;
@@ -214,11 +214,11 @@ TEST_F(Dispatcher, ValidFramesOfTheWrongKindEndTheRequestButChangeNothing)
 TEST_F(Dispatcher, FramesOfAnotherSlaveOrWithACountThatDoesNotFitAreDroppedLikeNoise)
 {
     const QByteArray foreign[] = {
-        WithCrc({0x07, 0x10, 0x0A, 0x00, 0x00, 0x01}),                            // slave 7's write echo
-        WithCrc({0x07, 0x03, 0x08, 0x41, 0x48, 0, 0, 0x3F, 0x80, 0, 0}),          // slave 7's reading
-        WithCrc({0x01, 0x03, 0x09, 0x41, 0x48, 0, 0, 0x3F, 0x80, 0, 0}),          // count says 9, 8 follow
-        WithCrc({0x01, 0x01, 0x01, 0x01, 0x00}),                                  // a coil byte too many
-        WithCrc({0x01, 0x05, 0x05, 0x00, 0xFF}),                                  // a short write echo
+        FrameWithCrc({0x07, 0x10, 0x0A, 0x00, 0x00, 0x01}),                            // slave 7's write echo
+        FrameWithCrc({0x07, 0x03, 0x08, 0x41, 0x48, 0, 0, 0x3F, 0x80, 0, 0}),          // slave 7's reading
+        FrameWithCrc({0x01, 0x03, 0x09, 0x41, 0x48, 0, 0, 0x3F, 0x80, 0, 0}),          // count says 9, 8 follow
+        FrameWithCrc({0x01, 0x01, 0x01, 0x01, 0x00}),                                  // a coil byte too many
+        FrameWithCrc({0x01, 0x05, 0x05, 0x00, 0xFF}),                                  // a short write echo
     };
     for (const QByteArray& frame : foreign) {
         SCOPED_TRACE(frame.toHex().toStdString());
@@ -245,7 +245,7 @@ TEST_F(Dispatcher, BadFramesWaitInTheBufferUntilTheTimeOutFreesTheLine)
 {
     QByteArray corrupted = FloatsReply({12.0, 1.0});
     corrupted[corrupted.size() - 1] = char(quint8(corrupted.back()) ^ 0x40);
-    const QByteArray exception = WithCrc({0x01, 0x83, 0x02});
+    const QByteArray exception = FrameWithCrc({0x01, 0x83, 0x02});
     const QByteArray noisyReply = Raw({0x00, 0x55}) + FloatsReply({12.0, 1.0});
     for (const QByteArray& bad : {corrupted, exception, noisyReply}) {
         LoadStatus.Voltage = 0;

@@ -11,7 +11,6 @@
 
 using linktest::FloatsReply;
 using linktest::Raw;
-using linktest::WithCrc;
 
 namespace {
 
@@ -44,10 +43,10 @@ struct OutcomeCase {
 
 TEST(LinkMonitor, EachRequestEndsOneWayAndIsCountedOnce)
 {
-    const QByteArray foreignFrame = WithCrc({0x07, 0x03, 0x08, 0, 0, 0, 0, 0, 0, 0, 0});
-    const QByteArray wrongLength = WithCrc({0x01, 0x03, 0x08, 1, 2, 3});
+    const QByteArray foreignFrame = FrameWithCrc({0x07, 0x03, 0x08, 0, 0, 0, 0, 0, 0, 0, 0});
+    const QByteArray wrongLength = FrameWithCrc({0x01, 0x03, 0x08, 1, 2, 3});
     const QByteArray badCrc = kReply.left(12) + char(kReply[12] ^ 0x5A);
-    const QByteArray exception = WithCrc({0x01, 0x83, 0x02});
+    const QByteArray exception = FrameWithCrc({0x01, 0x83, 0x02});
     using R = RequestResult;
     const std::vector<OutcomeCase> cases = {
         {"reply", [&](LinkMonitor& m) { m.frameReceived(kReply); m.requestEnded(R::Done); },
@@ -91,7 +90,7 @@ TEST(LinkMonitor, ExceptionsAreCountedByCodeAndTimed)
     LinkMonitor monitor;
     for (int code : {2, 3, 2}) {
         monitor.requestSent(kReadUI);
-        monitor.frameReceived(WithCrc({0x01, 0x83, code}));
+        monitor.frameReceived(FrameWithCrc({0x01, 0x83, code}));
         monitor.requestEnded(RequestResult::Exception, quint8(code));
     }
     EXPECT_EQ(monitor.statistics().exceptions, 3);
@@ -281,9 +280,9 @@ TEST(FrameDescriber, RequestsInWords)
          "写入电池电压 10.500 V, 容量 0.00000 Ah"},
         {DynamicModeFrame(1, 2, 1, 10, 1, 2, 10, 1), "write dynamic parameters A 1.000 A, B 2.000 A, trigger mode 2",
          "写入动态参数 A 1.000 A, B 2.000 A, 触发方式 2"},
-        {WithCrc({0x01, 0x2B, 0x0E, 0x01, 0x00}), "function 0x2B", "功能码 0x2B"},
+        {FrameWithCrc({0x01, 0x2B, 0x0E, 0x01, 0x00}), "function 0x2B", "功能码 0x2B"},
         // A write whose byte count does not fit its register count is named, not read.
-        {WithCrc({0x01, 0x10, 0x0A, 0x01, 0x00, 0x02, 0x02, 0x41, 0x20}), "write 2 registers from 0x0A01",
+        {FrameWithCrc({0x01, 0x10, 0x0A, 0x01, 0x00, 0x02, 0x02, 0x41, 0x20}), "write 2 registers from 0x0A01",
          "写入寄存器 0x0A01 共 2 个"},
     };
     for (const Case& c : cases) {
@@ -303,7 +302,7 @@ TEST(FrameDescriber, RepliesAndFaults)
     EXPECT_EQ(DescribeReply(remoteOn, remoteOn, 1), QStringLiteral("acknowledged"));
     EXPECT_EQ(DescribeReply(linktest::CoilsReply(1), ReadCoilsFrame(1, LoadMap::CoilInputOn, 1), 1),
               QStringLiteral("reply: read input state"));
-    const QByteArray exception = WithCrc({0x01, 0x90, 0x02});
+    const QByteArray exception = FrameWithCrc({0x01, 0x90, 0x02});
     EXPECT_EQ(DescribeReply(exception, remoteOn, 1), QStringLiteral("refused: illegal data address"));
     EXPECT_EQ(DescribeReply(exception, remoteOn, 0), QStringLiteral("拒绝：非法数据地址"));
     EXPECT_EQ(FaultText(FrameFault::Exception, exception, 1), QStringLiteral("exception 2"));

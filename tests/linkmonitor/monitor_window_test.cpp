@@ -29,17 +29,8 @@
 
 namespace {
 
-QByteArray Frame(std::initializer_list<int> bytes)
-{
-    QByteArray frame;
-    for (int b : bytes)
-        frame.append(char(b));
-    AppendCrc(frame);
-    return frame;
-}
-
 const QByteArray kReadUI = ReadRegistersFrame(1, LoadMap::RegReadings, 4);
-const QByteArray kReadings = Frame({0x01, 0x03, 0x08, 0x41, 0x48, 0, 0, 0x3F, 0x80, 0, 0});
+const QByteArray kReadings = FrameWithCrc({0x01, 0x03, 0x08, 0x41, 0x48, 0, 0, 0x3F, 0x80, 0, 0});
 
 // A short session: a reading, "input on" acknowledged, limits refused, a reading lost,
 // a reading with a bad CRC. Ten rows.
@@ -53,9 +44,9 @@ void FeedSession(LinkMonitor& m)
     };
     answered(kReadUI, kReadings);
     const QByteArray inputOn = CommandFrame(1, LoadCommand::InputOn);
-    answered(inputOn, Frame({0x01, 0x10, 0x0A, 0x00, 0x00, 0x01}));
+    answered(inputOn, FrameWithCrc({0x01, 0x10, 0x0A, 0x00, 0x00, 0x01}));
     m.requestSent(LimitsFrame(1, 120, 30, 150), t += 10);
-    m.frameReceived(Frame({0x01, 0x90, 0x03}), t += 3);
+    m.frameReceived(FrameWithCrc({0x01, 0x90, 0x03}), t += 3);
     m.requestEnded(RequestResult::Exception, 3, t += 300);
     m.requestSent(kReadUI, t += 10);
     m.requestEnded(RequestResult::TimedOut, 0, t += 300);

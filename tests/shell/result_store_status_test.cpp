@@ -4,6 +4,7 @@
 #include "LoadlessWindowTest.h"
 
 #include "app/IniFile.h"
+#include "app/Waits.h"
 #include "console/settings/SysConfig_Unit.h"
 #include "results/ResultStore.h"
 #include "results/ResultStoreSettings.h"
@@ -129,6 +130,11 @@ TEST_F(ResultStoreStatusTest, SettingsDialogGroupStoresTheSectionAndStartsTheUpl
         return MessageAnswer::Ok;
     });
     createForm();
+    // The port of the fixture does not exist: the start-up says so a moment after the window
+    // shows. That message comes first, so that only the dialog's own are counted below.
+    ASSERT_TRUE(DelayMsUntil([&warnings] { return !warnings.isEmpty(); }, 10000));
+    ASSERT_TRUE(warnings.first().contains(QStringLiteral("taurex-no-such-port"))) << warnings.first().toStdString();
+    warnings.clear();
     auto dialog = std::make_unique<TSysConfigForm>(*form, form.get());
     dialog->PortLister = [] { return QList<PortBusKind>{}; };
     dialog->show();
@@ -140,7 +146,7 @@ TEST_F(ResultStoreStatusTest, SettingsDialogGroupStoresTheSectionAndStartsTheUpl
 
     server->click();
     QTest::mouseClick(qobject_cast<QPushButton*>(field("ButtonOk")), Qt::LeftButton);
-    ASSERT_EQ(warnings.size(), 1);
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(warnings.first().contains(QStringLiteral("host name"))) << warnings.first().toStdString();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->focusWidget(), field("EditResultHost"));
