@@ -6,6 +6,7 @@
 #include "app/Waits.h"
 #include "sim/LoadSimulator.h"
 #include "tests/support/SimWire.h"
+#include "tests/support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,7 @@ namespace {
 
 QString SourceFile(const char* relative)
 {
-    return QDir(QStringLiteral(TAUREX_TEST_SOURCE_DIR)).filePath(QString::fromLatin1(relative));
+    return TestSourcePath(QString::fromLatin1(relative));
 }
 
 quint16 FreePort()
@@ -46,7 +47,7 @@ TEST(PyVisaSession, ScriptDrivesTheLoadThroughTheProgram)
 {
     ASSERT_TRUE(PyVisaAvailable()) << "python3-pyvisa and python3-pyvisa-py are needed (scripts/install-deps.sh)";
     QTemporaryDir folder;
-    const QString built = QDir(QStringLiteral(TAUREX_TEST_BINARY_DIR)).filePath(QStringLiteral("taurex"));
+    const QString built = TestBinaryPath(QStringLiteral("taurex"));
     const QString program = folder.filePath(QStringLiteral("taurex"));
     ASSERT_TRUE(QFile::copy(built, program)) << "build the taurex target first";
     LoadSimulator sim;

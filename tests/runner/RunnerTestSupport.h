@@ -13,6 +13,7 @@
 #include "sim/LoadSimulator.h"
 #include "tests/support/FeatureTestState.h"
 #include "tests/support/SimWire.h"
+#include "tests/support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +30,7 @@ namespace runnertest {
 
 inline QString RunnerProgram()
 {
-    return QDir(QStringLiteral(TAUREX_TEST_BINARY_DIR)).filePath(QStringLiteral("taurex-run"));
+    return TestBinaryPath(QStringLiteral("taurex-run"));
 }
 
 // (set value, delay) texts of one step.

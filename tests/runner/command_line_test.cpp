@@ -2,6 +2,7 @@
 // is refused with a reason (the runner then exits 2 before it opens the port).
 #include "runner/RunnerCommandLine.h"
 #include "runner/RunnerLanguage.h"
+#include "tests/support/TestPaths.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -183,7 +184,7 @@ namespace {
 // from one of them.
 TEST(RunnerDocumentation, ManualAndManPagesNameEveryOptionAndExitCode)
 {
-    const QString source = QStringLiteral(TAUREX_TEST_SOURCE_DIR);
+    const QString source = TestSourceDir();
     QSet<QString> options;
     const QRegularExpression option(QStringLiteral(R"(--[a-z][a-z-]*)"));
     for (auto it = option.globalMatch(RunnerHelpText(RunnerLanguage::English)); it.hasNext();)

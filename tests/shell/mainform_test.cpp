@@ -14,6 +14,7 @@
 #include "console/settings/SysConfigApply.h"
 #include "sim/LoadSimulator.h"
 #include "ui/Knob.h"
+#include "tests/support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -186,7 +187,7 @@ struct HelpCase {
 // opener sees the address); the manual is the one the build placed beside the program.
 TEST_F(MainFormTest, HelpAndF1OpenTheManualOfTheLanguage)
 {
-    const QString shipped = QStringLiteral(TAUREX_TEST_BINARY_DIR "/manual");
+    const QString shipped = TestBinaryPath(QStringLiteral("manual"));
     ASSERT_TRUE(QFileInfo::exists(shipped + QStringLiteral("/en/index.html"))) << "the build copies the manual";
     ASSERT_TRUE(QFileInfo::exists(shipped + QStringLiteral("/zh/index.html")));
     for (const char* language : {"en", "zh"}) {

@@ -1,5 +1,7 @@
 // The user manual the build places beside the program: both languages hold the same
 // pages, and no link of any page leads nowhere.
+#include "tests/support/TestPaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +13,7 @@ namespace {
 
 QString ShippedManual()
 {
-    return QStringLiteral(TAUREX_TEST_BINARY_DIR "/manual");
+    return TestBinaryPath(QStringLiteral("manual"));
 }
 
 QStringList Pages(const QString& language)

@@ -3,6 +3,7 @@
 // exactly as when the window is closed: load back to panel control, files written.
 #include "app/IniFile.h"
 #include "sim/LoadSimulator.h"
+#include "tests/support/TestPaths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,7 +18,7 @@ namespace {
 
 QString BuiltProgram()
 {
-    return QDir(QStringLiteral(TAUREX_TEST_BINARY_DIR)).filePath(QStringLiteral("taurex"));
+    return TestBinaryPath(QStringLiteral("taurex"));
 }
 
 // The program copied into a folder of its own (it runs as a portable folder); empty
