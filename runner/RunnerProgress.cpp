@@ -2,9 +2,40 @@
 
 #include "runner/RunnerLanguage.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+RunnerProgress* qtMessagesTo = nullptr;
+QtMessageHandler qtMessagesBefore = nullptr;
+
+void QtMessageToProgress(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (qtMessagesTo && app && QThread::currentThread() == app->thread())
+        qtMessagesTo->Diagnostic(text);
+    else if (qtMessagesBefore)
+        qtMessagesBefore(type, context, text);
+}
+
+} // namespace
+
+RunnerProgress::QtMessageRoute::QtMessageRoute(RunnerProgress& progress)
+{
+    qtMessagesTo = &progress;
+    qtMessagesBefore = qInstallMessageHandler(QtMessageToProgress);
+}
+
+RunnerProgress::QtMessageRoute::~QtMessageRoute()
+{
+    qInstallMessageHandler(qtMessagesBefore);
+    qtMessagesTo = nullptr;
+    qtMessagesBefore = nullptr;
+}
 
 QString RunnerProgress::ClockText(double seconds)
 {
@@ -89,6 +120,13 @@ void RunnerProgress::Message(const QString& text)
     Json({{QStringLiteral("type"), QStringLiteral("message")}, {QStringLiteral("text"), text}});
     EndBar();
     // Errors are shown even with --quiet: a script's log must say why a job failed.
+    std::fputs((QStringLiteral("taurex-run: ") + text + QLatin1Char('\n')).toUtf8().constData(), out_.text);
+    std::fflush(out_.text);
+}
+
+void RunnerProgress::Diagnostic(const QString& text)
+{
+    EndBar();
     std::fputs((QStringLiteral("taurex-run: ") + text + QLatin1Char('\n')).toUtf8().constData(), out_.text);
     std::fflush(out_.text);
 }

@@ -37,6 +37,21 @@ public:
     void AddToSummary(const QJsonObject& fields);
     void EndSummary();
 
+    // A line of Qt's own (a library's warning) on stderr: the bar's line is ended first and
+    // the line is shown even with --quiet. It does not go to the JSON lines, which scripts read.
+    void Diagnostic(const QString& text);
+
+    // While one lives, Qt's messages from the runner's own thread go to Diagnostic() of
+    // `progress`, so that they never break into the bar's line; messages of other threads
+    // keep the way they had.
+    class QtMessageRoute {
+    public:
+        explicit QtMessageRoute(RunnerProgress& progress);
+        ~QtMessageRoute();
+        QtMessageRoute(const QtMessageRoute&) = delete;
+        QtMessageRoute& operator=(const QtMessageRoute&) = delete;
+    };
+
     // The job's name for people: "list", "gonogo", "battery" in English.
     static QString JobText(const QString& job);
     // A summary's "result" value for people ("done", "failed", …).

@@ -48,6 +48,8 @@ int main(int argc, char** argv)
     output.quiet = line.options->quiet;
     output.json = line.options->json ? stdout : nullptr;
     RunnerProgress progress(output);
+    // A warning of Qt's during the run ends the bar's line before it is shown.
+    const RunnerProgress::QtMessageRoute qtMessages(progress);
     RunnerSession session(*line.options, QCoreApplication::applicationDirPath(), progress, stop);
     return session.Run();
 }

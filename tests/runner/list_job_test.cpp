@@ -20,6 +20,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <csignal>
+#include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -281,6 +283,46 @@ TEST(RunnerProgressText, ClockAndBar)
     } bars[] = {{0, "[-----]"}, {0.4, "[##---]"}, {1, "[#####]"}, {1.7, "[#####]"}, {-1, "[-----]"}};
     for (const auto& c : bars)
         EXPECT_EQ(RunnerProgress::BarText(c.fraction, 5), QLatin1String(c.bar)) << c.fraction;
+}
+
+// A warning of Qt's while the bar is on a terminal: the bar's line ends first, the warning
+// has a line of its own, the summary follows; a warning from another thread is not written
+// into the progress at all.
+TEST(RunnerProgressText, QtWarningsMidBarGetALineOfTheirOwn)
+{
+    std::FILE* terminal = std::tmpfile();
+    ASSERT_NE(terminal, nullptr);
+    RunnerProgress::Output output;
+    output.text = terminal;
+    output.textIsTerminal = true;
+    RunnerProgress progress(output);
+    const quint8 language = UILanguage;
+    UILanguage = 1;
+    {
+        const RunnerProgress::QtMessageRoute route(progress);
+        progress.Step(QStringLiteral("list"), 1, 3, 1, 0.5, 2);
+        qWarning("QSocketNotifier: a warning of Qt's");
+        progress.Step(QStringLiteral("list"), 2, 3, 1, 1.5, 1);
+        std::thread([] { qWarning("from another thread"); }).join();
+        progress.Summary({{QStringLiteral("job"), QStringLiteral("list")}, {QStringLiteral("result"), QStringLiteral("done")},
+                          {QStringLiteral("elapsed_s"), 2.0}},
+                         QStringLiteral("3 steps"));
+        progress.EndSummary();
+    }
+    std::rewind(terminal);
+    QByteArray shown;
+    char buffer[4096];
+    for (size_t got = 0; (got = std::fread(buffer, 1, sizeof buffer, terminal)) > 0;)
+        shown.append(buffer, int(got));
+    std::fclose(terminal);
+    const QStringList lines = QString::fromUtf8(shown).split(QLatin1Char('\n'));
+    UILanguage = language;
+    ASSERT_EQ(lines.size(), 5) << shown.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QLatin1Char('\r')) && lines[0].contains(QStringLiteral("step 1/3"))) << shown.toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("taurex-run: QSocketNotifier: a warning of Qt's"));
+    EXPECT_TRUE(lines[2].startsWith(QLatin1Char('\r')) && lines[2].contains(QStringLiteral("step 2/3"))) << shown.toStdString();
+    EXPECT_EQ(lines[3], QStringLiteral("taurex-run: list done: 3 steps, elapsed 00:00:02"));
+    EXPECT_TRUE(lines[4].isEmpty());
 }
 
 } // namespace
