@@ -9,7 +9,8 @@
 // load does, and its over-temperature flag goes on and off every 2 s, so every reply
 // carries new values and the lamps change now and then (the noise comes from a thread of
 // its own: counted in the whole process, not in the program's thread).
-//   bench_shell_cpu [--noisy] [seconds]
+// With --timers it also lists the timers that woke the program, with their rates.
+//   bench_shell_cpu [--noisy] [--timers] [seconds]
 #include "bench/BenchApplication.h"
 #include "bench/BenchConnectedWindow.h"
 #include "bench/BenchMeasures.h"
@@ -25,7 +26,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QHash>
+#include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -34,6 +38,31 @@
 #include <thread>
 
 namespace {
+
+// Counts the timer events the program's thread delivers, per timer: which timers wake
+// the program how often (--timers).
+class TimerCounter : public QObject {
+public:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer && QThread::currentThread() == thread()) {
+            QString name = QString::fromLatin1(receiver->metaObject()->className());
+            if (!receiver->objectName().isEmpty())
+                name += QLatin1Char(' ') + receiver->objectName();
+            for (QObject* up = receiver->parent(); up; up = up->parent())
+                if (!up->objectName().isEmpty() || up->parent() == nullptr) {
+                    name += QStringLiteral(" in ") + QString::fromLatin1(up->metaObject()->className()) + QLatin1Char(' ') +
+                            up->objectName();
+                    break;
+                }
+            if (auto* timer = qobject_cast<QTimer*>(receiver))
+                name += QStringLiteral(" (%1 ms)").arg(timer->interval());
+            ++counts[name];
+        }
+        return false;
+    }
+    QHash<QString, int> counts;
+};
 
 struct Sample {
     double wall = 0, process = 0;
@@ -48,6 +77,10 @@ int main(int argc, char** argv)
     BenchApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     const bool noisy = args.removeAll(QStringLiteral("--noisy")) > 0;
+    const bool listTimers = args.removeAll(QStringLiteral("--timers")) > 0;
+    TimerCounter timers;
+    if (listTimers)
+        app.installEventFilter(&timers);
     const int seconds = !args.isEmpty() ? std::max(20, args.first().toInt()) : 60;
 
     BenchConnectedWindow connected;
@@ -105,7 +138,9 @@ int main(int argc, char** argv)
                     (to.requests - from.requests) / span);
     };
     for (int at = 10; at <= seconds; at += 10) {
-        DelayMsUntil([&] { return wall.elapsed() >= at * 1000; }, at * 1000 + 1000);
+        // One timer to the end of the span: a wait that looked every 10 ms would wake the
+        // program's thread 100 times a second itself and be counted as the program's CPU.
+        DelayMs(int(std::max<qint64>(1, at * 1000 - wall.elapsed())));
         const Sample now = take();
         report(at == 10 ? "start of the minute" : at + 10 > seconds ? "end of the minute" : "", last, now);
         last = now;
@@ -116,6 +151,15 @@ int main(int argc, char** argv)
     // TAUREX_SCREENSHOT=<file.png>: the window as it looked at the end of the run.
     if (const QString shot = qEnvironmentVariable("TAUREX_SCREENSHOT"); !shot.isEmpty())
         form.grab().save(shot);
+    if (listTimers) {
+        QList<QPair<int, QString>> byCount;
+        for (auto it = timers.counts.begin(); it != timers.counts.end(); ++it)
+            byCount.append({it.value(), it.key()});
+        std::sort(byCount.begin(), byCount.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::printf("timer events per second, by timer:\n");
+        for (const auto& [count, name] : byCount)
+            std::printf("%8.1f  %s\n", count / double(seconds), qPrintable(name));
+    }
     form.close();
     stopNoise = true;
     if (noise.joinable())
