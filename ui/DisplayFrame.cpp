@@ -1,5 +1,6 @@
 #include "ui/DisplayFrame.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -24,7 +25,16 @@ public:
         : QObject(parent)
     {
         timer_.setSingleShot(true);
-        connect(&timer_, &QTimer::timeout, this, &FramePacer::draw);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            ++ownWakeFrames_;
+            draw();
+        });
+        // A frame that has come due is drawn before the thread next goes to sleep, in the
+        // wake that brought the readings, rather than in a wake of its own: with readings
+        // arriving every few milliseconds the frame's timer then never has to wake the
+        // program. The timer still draws the frame when nothing else wakes the thread.
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
+            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &FramePacer::drawIfDue);
     }
 
     static FramePacer* instance()
@@ -41,8 +51,16 @@ public:
         if (timer_.isActive())
             return;
         // The next frame comes a frame's time after the last one, or at once after a quiet spell.
+        // The timer gives other wakes a little time to draw the frame first (see drawIfDue).
         const qint64 since = sinceLastFrame_.isValid() ? sinceLastFrame_.elapsed() : DisplayFrame::IntervalMs;
-        timer_.start(int(std::max<qint64>(0, DisplayFrame::IntervalMs - since)));
+        timer_.start(int(since >= DisplayFrame::IntervalMs ? 0 : DisplayFrame::IntervalMs - since + LateMs));
+    }
+
+    void drawIfDue()
+    {
+        if (!waiting_.empty() && timer_.isActive() &&
+            (!sinceLastFrame_.isValid() || sinceLastFrame_.elapsed() >= DisplayFrame::IntervalMs))
+            draw();
     }
 
     void draw()
@@ -59,12 +77,18 @@ public:
     }
 
     quint64 frames() const { return frames_; }
+    quint64 ownWakeFrames() const { return ownWakeFrames_; }
 
 private:
+    // How long past its time a frame may wait for a wake that is coming anyway (the
+    // readings arrive every 10 ms while the load is polled).
+    static constexpr int LateMs = 12;
+
     QTimer timer_;
     QElapsedTimer sinceLastFrame_;
     std::vector<Waiting> waiting_;
     quint64 frames_ = 0;
+    quint64 ownWakeFrames_ = 0;   // drawn by the timer: nothing else woke the thread in time
 };
 
 } // namespace
@@ -102,4 +126,10 @@ quint64 DisplayFrame::FramesDrawn()
 {
     FramePacer* pacer = FramePacer::instance();
     return pacer ? pacer->frames() : 0;
+}
+
+quint64 DisplayFrame::FramesDrawnOnTheirOwnWake()
+{
+    FramePacer* pacer = FramePacer::instance();
+    return pacer ? pacer->ownWakeFrames() : 0;
 }

@@ -3,6 +3,8 @@
 // 40 ms (25 a second), whatever the rate of the readings behind them. A widget whose
 // state changed asks for the next frame; however often its state changes before then,
 // it is drawn once, with the state of that moment. No timer runs while nothing waits.
+// While readings wake the program anyway, a frame is drawn in one of those wakes rather
+// than in a wake of its own (up to a few milliseconds past its time).
 
 #include <QObject>
 #include <functional>
@@ -26,5 +28,8 @@ void Flush();
 
 // How many frames have been drawn since the program started (for tests and benchmarks).
 quint64 FramesDrawn();
+// How many of them woke the program by their own timer; the others were drawn in a wake
+// that came anyway (the load's readings), just before the program went to sleep again.
+quint64 FramesDrawnOnTheirOwnWake();
 
 } // namespace DisplayFrame

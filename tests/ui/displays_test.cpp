@@ -6,11 +6,13 @@
 #include "ui/SwitchImage.h"
 
 #include <QAccessible>
+#include <QEventLoop>
 #include <QLabel>
 #include <QHBoxLayout>
 #include <QLCDNumber>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -193,6 +195,51 @@ TEST(DisplayFrame, ReadoutsAndLampsRepaintOncePerFrameNotPerReading)
     // The text and the lamp's state are the last reading's.
     EXPECT_EQ(display->text(), QStringLiteral("0.1100"));
     EXPECT_FALSE(lamp->isLit());
+}
+
+// The program's own kind of waiting: an event loop that sleeps until something is due
+// (QTest::qWait polls instead and never lets the loop go to sleep).
+void RunEventLoopFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Readings every 10 ms, as the load is polled, each asking for a frame: the frames come
+// at their pace and are drawn in the readings' wakes, not in wakes of their own (each
+// wake costs the program system time); with nothing else waking the program, the frame's
+// own timer still draws it.
+TEST(DisplayFrame, FramesRideOnTheReadingsWakes)
+{
+    QWidget window;
+    auto* display = new SevenSegmentDisplay(&window);
+    window.resize(300, 60);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    DisplayFrame::Flush();
+    const quint64 framesBefore = DisplayFrame::FramesDrawn();
+    const quint64 ownBefore = DisplayFrame::FramesDrawnOnTheirOwnWake();
+    int readings = 0;
+    QTimer reading;
+    reading.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&reading, &QTimer::timeout, [&] { display->setValue(++readings * 0.001); });
+    reading.start(10);
+    RunEventLoopFor(1000);
+    reading.stop();
+    const int frames = int(DisplayFrame::FramesDrawn() - framesBefore);
+    const int ownWakes = int(DisplayFrame::FramesDrawnOnTheirOwnWake() - ownBefore);
+    EXPECT_GE(frames, 10) << readings << " readings";
+    EXPECT_LE(frames, 1000 / DisplayFrame::IntervalMs + 1);
+    // A busy machine may hold a reading back past a frame's time now and then.
+    EXPECT_LE(ownWakes, frames / 4) << frames << " frames, " << readings << " readings";
+
+    // No readings: a value given just after a frame is still drawn, by the frame's own timer.
+    DisplayFrame::Flush();
+    display->setValue(42);
+    RunEventLoopFor(3 * DisplayFrame::IntervalMs);
+    EXPECT_EQ(static_cast<QLCDNumber*>(display)->value(), 42);
+    EXPECT_GT(DisplayFrame::FramesDrawnOnTheirOwnWake(), ownBefore + ownWakes);
 }
 
 } // namespace
