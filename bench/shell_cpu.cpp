@@ -4,7 +4,8 @@
 // the last 10 seconds and every 10 s in between, the share of one core used by the
 // program's thread (everything the program does runs there; split into user and system
 // time, with the times it slept waiting for work) and by the whole process (which also
-// holds the simulated load's thread), and the requests served per second.
+// holds the simulated load's thread), and the requests served per second; at the end the
+// lowest, median and highest span of the program thread.
 // With --noisy the simulated load varies every reading's last digits (+-0.1 %), as a real
 // load does, and its over-temperature flag goes on and off every 2 s, so every reply
 // carries new values and the lamps change now and then (the noise comes from a thread of
@@ -127,10 +128,12 @@ int main(int argc, char** argv)
     std::printf("connected at 115200 baud emulation, CurveTrackRate %.2f s, %d s measured%s\n", SystemPara.CurveTrackRate,
                 seconds, noisy ? ", noisy readings and a status bit toggled every 2 s" : "");
     Sample last = take();
+    QList<double> threadShares;   // the program thread's share of a core in each span
     auto report = [&](const char* label, const Sample& from, const Sample& to) {
         const double span = to.wall - from.wall;
         const double user = 100.0 * (to.thread.user - from.thread.user) / span;
         const double system = 100.0 * (to.thread.system - from.thread.system) / span;
+        threadShares.append(user + system);
         std::printf("%-22s %5.1f-%5.1f s: program thread %5.2f %% of a core (user %5.2f, system %5.2f, %5.0f waits/s), "
                     "whole process %5.2f %%, %6.1f requests/s\n",
                     label, from.wall, to.wall, user + system, user, system,
@@ -145,6 +148,15 @@ int main(int argc, char** argv)
         report(at == 10 ? "start of the minute" : at + 10 > seconds ? "end of the minute" : "", last, now);
         last = now;
     }
+    // Other work on the machine only adds to a span's figure: the lowest span comes
+    // closest to what the program itself costs, the spread shows how steady the machine was.
+    std::sort(threadShares.begin(), threadShares.end());
+    const qsizetype middle = threadShares.size() / 2;
+    const double median = threadShares.size() % 2 ? threadShares.at(middle)
+                                                  : (threadShares.at(middle - 1) + threadShares.at(middle)) / 2;
+    std::printf("program thread over %lld spans: lowest %.2f %%, median %.2f %%, highest %.2f %% of a core\n",
+                static_cast<long long>(threadShares.size()), threadShares.first(), median,
+                threadShares.last());
     std::printf("display frames drawn: %llu\n", static_cast<unsigned long long>(DisplayFrame::FramesDrawn()));
     if (auto* plot = form.findChild<MonitorPlot*>(QStringLiteral("iPlotCurrent")))
         std::printf("points per channel in the current plot: %d\n", plot->pointCount(0));
