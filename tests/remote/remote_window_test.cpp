@@ -281,6 +281,9 @@ TEST_F(RemoteWindowTest, LineStatisticsCountWhatTheLineDidAndReset)
 
     client.SendLine(QStringLiteral("SYST:COMM:STAT:RES"));
     EXPECT_EQ(NextError(), "0,\"No error\"");
+    // The reset forgets a request on the line; the faults are armed only once a reply has
+    // been counted since, so that none of them can spoil the reply of a forgotten request.
+    ASSERT_TRUE(DelayMsUntil([&] { return statistics().second["replies"].toInt() > 0; }, 10000));
     sim->corruptNextReplies(2);
     ASSERT_TRUE(DelayMsUntil([&] { return statistics().second["crc_errors"] == "2"; }, 10000))
         << client.Query(QStringLiteral("SYST:COMM:STAT?")).toStdString();
