@@ -11,6 +11,7 @@
 
 #include "bench/BenchApplication.h"
 #include "bench/BenchMeasures.h"
+#include "bench/BenchPercentile.h"
 #include "app/DataStru.h"
 #include "app/FeatureParaFiles.h"
 #include "app/Messages.h"
@@ -70,14 +71,6 @@ public:
 private:
     QString folder_;
 };
-
-double Percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[size_t(p * double(values.size() - 1))];
-}
 
 void SaveScreenshots(TBatteryTestForm& form, const QString& folder)
 {

@@ -8,6 +8,7 @@
 //     bench_results_server_upload [--stations 8] [--seconds 600] [--outage-at 240] [--outage 30]
 #include "bench/BenchApplication.h"
 #include "bench/BenchMeasures.h"
+#include "bench/BenchPercentile.h"
 #include "results/ResultServer.h"
 #include "results/ResultStore.h"
 #include "results/ResultUploader.h"
@@ -61,15 +62,6 @@ using CommitTimes = QHash<QString, qint64>;
 QString Key(const QString& station, const char* kind, qint64 localId)
 {
     return station + QLatin1Char('|') + QLatin1String(kind) + QLatin1Char('|') + QString::number(localId);
-}
-
-double Percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, size_t(p / 100.0 * double(values.size() - 1) + 0.5));
-    return values[index];
 }
 
 } // namespace
@@ -242,9 +234,9 @@ int main(int argc, char** argv)
     std::printf("duplicates                  %lld by key, %s by content\n", (long long)duplicates,
                 contentDuplicates.isEmpty() ? "?" : qPrintable(contentDuplicates.first().value(0)));
     std::printf("commit -> server, outside the outage  p50 %.0f ms  p99 %.0f ms  max %.0f ms  (%zu rows)\n",
-                Percentile(outside, 50), Percentile(outside, 99), Percentile(outside, 100), outside.size());
+                Percentile(outside, 0.5), Percentile(outside, 0.99), Percentile(outside, 1.0), outside.size());
     std::printf("commit -> server, written in outage   p50 %.0f ms  p99 %.0f ms  max %.0f ms  (%zu rows)\n",
-                Percentile(during, 50), Percentile(during, 99), Percentile(during, 100), during.size());
+                Percentile(during, 0.5), Percentile(during, 0.99), Percentile(during, 1.0), during.size());
     std::printf("uploader CPU                %.2f s for %d stations in %.0f s: %.3f %% of a core per station, %.3f %% all together\n",
                 uploaderCpu, options.stations, runSeconds, 100.0 * uploaderCpu / options.stations / runSeconds,
                 100.0 * uploaderCpu / runSeconds);

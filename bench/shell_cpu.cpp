@@ -15,6 +15,7 @@
 #include "bench/BenchApplication.h"
 #include "bench/BenchConnectedWindow.h"
 #include "bench/BenchMeasures.h"
+#include "bench/BenchPercentile.h"
 #include "app/DataStru.h"
 #include "app/Messages.h"
 #include "app/Waits.h"
@@ -128,12 +129,12 @@ int main(int argc, char** argv)
     std::printf("connected at 115200 baud emulation, CurveTrackRate %.2f s, %d s measured%s\n", SystemPara.CurveTrackRate,
                 seconds, noisy ? ", noisy readings and a status bit toggled every 2 s" : "");
     Sample last = take();
-    QList<double> threadShares;   // the program thread's share of a core in each span
+    std::vector<double> threadShares;   // the program thread's share of a core in each span
     auto report = [&](const char* label, const Sample& from, const Sample& to) {
         const double span = to.wall - from.wall;
         const double user = 100.0 * (to.thread.user - from.thread.user) / span;
         const double system = 100.0 * (to.thread.system - from.thread.system) / span;
-        threadShares.append(user + system);
+        threadShares.push_back(user + system);
         std::printf("%-22s %5.1f-%5.1f s: program thread %5.2f %% of a core (user %5.2f, system %5.2f, %5.0f waits/s), "
                     "whole process %5.2f %%, %6.1f requests/s\n",
                     label, from.wall, to.wall, user + system, user, system,
@@ -150,13 +151,9 @@ int main(int argc, char** argv)
     }
     // Other work on the machine only adds to a span's figure: the lowest span comes
     // closest to what the program itself costs, the spread shows how steady the machine was.
-    std::sort(threadShares.begin(), threadShares.end());
-    const qsizetype middle = threadShares.size() / 2;
-    const double median = threadShares.size() % 2 ? threadShares.at(middle)
-                                                  : (threadShares.at(middle - 1) + threadShares.at(middle)) / 2;
-    std::printf("program thread over %lld spans: lowest %.2f %%, median %.2f %%, highest %.2f %% of a core\n",
-                static_cast<long long>(threadShares.size()), threadShares.first(), median,
-                threadShares.last());
+    std::printf("program thread over %zu spans: lowest %.2f %%, median %.2f %%, highest %.2f %% of a core\n",
+                threadShares.size(), Percentile(threadShares, 0), Percentile(threadShares, 0.5),
+                Percentile(threadShares, 1));
     std::printf("display frames drawn: %llu\n", static_cast<unsigned long long>(DisplayFrame::FramesDrawn()));
     if (auto* plot = form.findChild<MonitorPlot*>(QStringLiteral("iPlotCurrent")))
         std::printf("points per channel in the current plot: %d\n", plot->pointCount(0));

@@ -10,6 +10,7 @@
 #include "bench/BenchApplication.h"
 #include "bench/BenchConnectedWindow.h"
 #include "bench/BenchMeasures.h"
+#include "bench/BenchPercentile.h"
 #include "control/LoadControl.h"
 #include "remote/RemoteServer.h"
 
@@ -30,15 +31,6 @@ struct Figures {
     double clientCpuSeconds = 0;
     bool ok = true;
 };
-
-double Percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[index];
-}
 
 // Sends `count` lines made by `line(i)` one after the other, each waiting for its answer.
 Figures RunClient(quint16 port, int count, const std::function<QByteArray(int)>& line)
