@@ -10,8 +10,10 @@
 // load does, and its over-temperature flag goes on and off every 2 s, so every reply
 // carries new values and the lamps change now and then (the noise comes from a thread of
 // its own: counted in the whole process, not in the program's thread).
-// With --timers it also lists the timers that woke the program, with their rates.
-//   bench_shell_cpu [--noisy] [--timers] [seconds]
+// With --timers it also lists the timers that woke the program, with their rates; with
+// --events every other kind of event the program's thread delivered, by type and receiver
+// (queued calls and posted events each cost the event loop a wake-up round of its own).
+//   bench_shell_cpu [--noisy] [--timers] [--events] [seconds]
 #include "bench/BenchApplication.h"
 #include "bench/BenchConnectedWindow.h"
 #include "bench/BenchMeasures.h"
@@ -29,6 +31,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QHash>
+#include <QMetaEnum>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -42,12 +45,22 @@
 namespace {
 
 // Counts the timer events the program's thread delivers, per timer: which timers wake
-// the program how often (--timers).
+// the program how often (--timers); with countOthers, every other event by type and
+// receiver class (--events).
 class TimerCounter : public QObject {
 public:
+    bool countTimers = false, countOthers = false;
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
-        if (event->type() == QEvent::Timer && QThread::currentThread() == thread()) {
+        if (QThread::currentThread() != thread())
+            return false;
+        if (event->type() != QEvent::Timer) {
+            if (countOthers)
+                ++others[QString::fromLatin1(QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type())) +
+                         QStringLiteral(" to ") + QString::fromLatin1(receiver->metaObject()->className())];
+            return false;
+        }
+        if (countTimers) {
             QString name = QString::fromLatin1(receiver->metaObject()->className());
             if (!receiver->objectName().isEmpty())
                 name += QLatin1Char(' ') + receiver->objectName();
@@ -63,8 +76,20 @@ public:
         }
         return false;
     }
-    QHash<QString, int> counts;
+    QHash<QString, int> counts, others;
 };
+
+void PrintRates(const char* heading, const QHash<QString, int>& counts, int seconds)
+{
+    QList<QPair<int, QString>> byCount;
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        byCount.append({it.value(), it.key()});
+    std::sort(byCount.begin(), byCount.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::printf("%s\n", heading);
+    for (const auto& [count, name] : byCount)
+        if (count >= seconds)   // at least one a second
+            std::printf("%8.1f  %s\n", count / double(seconds), qPrintable(name));
+}
 
 struct Sample {
     double wall = 0, process = 0;
@@ -79,10 +104,9 @@ int main(int argc, char** argv)
     BenchApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     const bool noisy = args.removeAll(QStringLiteral("--noisy")) > 0;
-    const bool listTimers = args.removeAll(QStringLiteral("--timers")) > 0;
     TimerCounter timers;
-    if (listTimers)
-        app.installEventFilter(&timers);
+    timers.countTimers = args.removeAll(QStringLiteral("--timers")) > 0;
+    timers.countOthers = args.removeAll(QStringLiteral("--events")) > 0;
     const int seconds = !args.isEmpty() ? std::max(20, args.first().toInt()) : 60;
 
     BenchConnectedWindow connected;
@@ -121,6 +145,9 @@ int main(int argc, char** argv)
     if (noisy)
         statusBit.start(2000);
 
+    // Counted from here: the start-up's events are not the program's steady work.
+    if (timers.countTimers || timers.countOthers)
+        app.installEventFilter(&timers);
     QElapsedTimer wall;
     wall.start();
     auto take = [&] {
@@ -160,15 +187,10 @@ int main(int argc, char** argv)
     // TAUREX_SCREENSHOT=<file.png>: the window as it looked at the end of the run.
     if (const QString shot = qEnvironmentVariable("TAUREX_SCREENSHOT"); !shot.isEmpty())
         form.grab().save(shot);
-    if (listTimers) {
-        QList<QPair<int, QString>> byCount;
-        for (auto it = timers.counts.begin(); it != timers.counts.end(); ++it)
-            byCount.append({it.value(), it.key()});
-        std::sort(byCount.begin(), byCount.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-        std::printf("timer events per second, by timer:\n");
-        for (const auto& [count, name] : byCount)
-            std::printf("%8.1f  %s\n", count / double(seconds), qPrintable(name));
-    }
+    if (timers.countTimers)
+        PrintRates("timer events per second, by timer:", timers.counts, seconds);
+    if (timers.countOthers)
+        PrintRates("other events per second, by type and receiver:", timers.others, seconds);
     form.close();
     stopNoise = true;
     if (noise.joinable())

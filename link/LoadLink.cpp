@@ -16,8 +16,10 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSerialPort>
+#include <cerrno>
 #include <limits>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -99,6 +101,29 @@ struct LoadLink::Private {
 };
 
 namespace {
+// Hands a frame to the device at once (without blocking) rather than at the next turn of
+// the event loop: a frame sent without waiting, such as "remote off" at shutdown, must not
+// stay behind in a buffer when the program ends. It goes straight to the port's descriptor,
+// where a frame of a few bytes fits whole: QSerialPort's own write buffer would switch a
+// write notifier on and off for every frame, which costs the event loop two extra rounds
+// and seven system calls per request. What the driver does not take at once (its buffer
+// full), and every error, goes the buffered way, which reports errors as before.
+void WriteFrame(QSerialPort& port, const QByteArray& frame)
+{
+    qsizetype written = 0;
+    if (port.bytesToWrite() == 0 && port.handle() >= 0) {
+        ssize_t n;
+        do
+            n = ::write(port.handle(), frame.constData(), size_t(frame.size()));
+        while (n < 0 && errno == EINTR);
+        written = n > 0 ? n : 0;
+    }
+    if (written < frame.size()) {
+        port.write(frame.constData() + written, frame.size() - written);
+        port.flush();
+    }
+}
+
 qint64 WallClockMs()
 {
     return QDateTime::currentMSecsSinceEpoch();
@@ -284,11 +309,7 @@ RequestOutcome LoadLink::SendDataToCommPort(const QByteArray& frame, quint8 kind
     if (!TimerCommState.isActive())
         TimerCommState.start();
     ReplyReceived = false;
-    // Handed to the device at once (without blocking) rather than at the next turn of the
-    // event loop: a frame sent without waiting, such as "remote off" at shutdown, must not
-    // stay behind in the port's buffer when the program ends.
-    d->port.write(frame);
-    d->port.flush();
+    WriteFrame(d->port, frame);
     emit frameSent(frame, WallClockMs());
     d->waited.insert(serial, std::nullopt);
     ++d->sendWaits;

@@ -229,10 +229,14 @@ TEST_F(ApplyWire, ModeClickedWhileTheValueGoesOutLeavesTheLoadInTheShownMode)
     // The click comes while the CC value is on its way; its own write is dropped as
     // the apply is busy, yet the load must end in CV like the console.
     bool clicked = false;
-    QObject::connect(link->CommLoad(), &QSerialPort::bytesWritten, view.get(), [&] {
-        if (!std::exchange(clicked, true))
-            QTest::mouseClick(view->ImageOperationModeCV, Qt::LeftButton);
-    });
+    // Queued: the click comes from the event loop while the frame is on the wire.
+    QObject::connect(
+        link.get(), &LoadLink::frameSent, view.get(),
+        [&] {
+            if (!std::exchange(clicked, true))
+                QTest::mouseClick(view->ImageOperationModeCV, Qt::LeftButton);
+        },
+        Qt::QueuedConnection);
     modes().iKnobVCRPPositionChangeFinished();
     ASSERT_TRUE(clicked);
     EXPECT_EQ(load.Log(), (QStringList{"CCBLOCK cmd=1 5", "FLOAT 0A03 24", "CMD 2"}));

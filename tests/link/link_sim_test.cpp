@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QSerialPort>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <functional>
 
 using namespace linktest;
@@ -101,6 +102,34 @@ TEST_F(SimLink, StartUpSequenceThenPollingWithProtectionOnceInTwenty)
     EXPECT_EQ(link->StatusBarSystemText(), QStringLiteral("Working Normally"));
     EXPECT_TRUE(sim->state().remote);
     EXPECT_TRUE(m_messages.isEmpty());
+}
+
+// Each request wakes the program once, for its reply: the frame goes to the device
+// without a write notifier, whose switching on and off cost the event loop two rounds
+// per request and made it poll for the port's writability 100 times a second.
+TEST_F(SimLink, PolledFramesGoOutWholeWithoutAWriteNotifierRound)
+{
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(sim->waitForRequests(10, 5000));
+    struct WriteWakes : QObject {
+        int count = 0;
+        bool eventFilter(QObject* receiver, QEvent* event) override
+        {
+            if (event->type() == QEvent::SockAct)
+                if (auto* notifier = qobject_cast<QSocketNotifier*>(receiver); notifier && notifier->type() == QSocketNotifier::Write)
+                    ++count;
+            return false;
+        }
+    } writeWakes;
+    qApp->installEventFilter(&writeWakes);
+    const int before = sim->requestCount();
+    QSignalSpy replies(link.get(), &LoadLink::frameReceived);
+    ASSERT_TRUE(sim->waitForRequests(before + 20, 5000));
+    qApp->removeEventFilter(&writeWakes);
+    EXPECT_EQ(writeWakes.count, 0);
+    EXPECT_EQ(link->CommLoad()->bytesToWrite(), 0);
+    // Every frame arrived whole: the load understood and answered each one.
+    EXPECT_GE(replies.count(), 19);
 }
 
 TEST_F(SimLink, LimitsAreWrittenBeforeTheyAreReadWhenRequestedOnALiveLink)
