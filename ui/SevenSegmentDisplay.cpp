@@ -139,8 +139,12 @@ void SevenSegmentDisplay::paintEvent(QPaintEvent* event)
 {
     // Drawn before its frame came (a picture taken of the window): the current value.
     draw();
-    QLCDNumber::paintEvent(event);
     QPainter painter(this);
+    if (!face_.paint(painter, text_, size(), devicePixelRatioF(), palette())) {
+        painter.end();
+        QLCDNumber::paintEvent(event);
+        painter.begin(this);
+    }
     const QColor box = palette().color(QPalette::WindowText);
     const int w = width(), h = height();
     painter.fillRect(0, 0, w, 1, box);

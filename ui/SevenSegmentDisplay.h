@@ -4,6 +4,8 @@
 // gives up decimals rather than vanishing. A new value is drawn at the next display
 // frame (DisplayFrame), and its text is formatted then, not for every value set.
 
+#include "ui/SevenSegmentFace.h"
+
 #include <QLCDNumber>
 
 class SevenSegmentDisplay : public QLCDNumber {
@@ -56,4 +58,5 @@ private:
     QString text_;          // the digits handed to the display last
     bool redrawDue_ = false;    // value or decimals changed since then
     bool frameAsked_ = false;
+    SevenSegmentFace face_{Digits};   // draws the digits from pictures of each glyph
 };

@@ -3,6 +3,7 @@
 #include "ui/DisplayFrame.h"
 #include "ui/Lamp.h"
 #include "ui/SevenSegmentDisplay.h"
+#include "ui/SevenSegmentFace.h"
 #include "ui/SwitchImage.h"
 
 #include <QAccessible>
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QHBoxLayout>
 #include <QLCDNumber>
+#include <QPainter>
+#include <QPixmap>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -85,13 +88,10 @@ TEST(SevenSegmentDisplay, StaleShowsDimmedDashesUntilFreshAgain)
     EXPECT_EQ(display.palette().color(QPalette::WindowText), live);
 }
 
-// The readout draws its one-pixel box itself; it must look exactly like the boxed
-// seven-segment number it stands for, live and dimmed.
-TEST(SevenSegmentDisplay, LooksLikeABoxedSevenSegmentNumber)
+// The stock boxed seven-segment number a readout stands for, showing `text` in the
+// readout's size and colours.
+QImage StockReadout(const SevenSegmentDisplay& display, const QString& text)
 {
-    SevenSegmentDisplay display;
-    display.resize(240, 60);
-    display.setValue(-12.3456);
     QLCDNumber reference(SevenSegmentDisplay::Digits);
     reference.setSmallDecimalPoint(true);
     reference.setSegmentStyle(QLCDNumber::Flat);
@@ -100,14 +100,65 @@ TEST(SevenSegmentDisplay, LooksLikeABoxedSevenSegmentNumber)
     reference.setLineWidth(1);
     reference.setAutoFillBackground(true);
     reference.resize(display.size());
-    for (bool stale : {false, true}) {
-        SCOPED_TRACE(stale ? "dimmed" : "live");
-        display.setStale(stale);
-        const QImage shown = display.grab().toImage();
-        reference.setPalette(display.palette());
-        reference.display(display.text());
-        EXPECT_EQ(shown, reference.grab().toImage());
+    reference.setPalette(display.palette());
+    reference.display(text);
+    return reference.grab().toImage();
+}
+
+// The readout draws its one-pixel box itself and its digits from pictures of each glyph;
+// it must look exactly like the boxed seven-segment number it stands for, live and
+// dimmed, at the sizes the window gives it and in other colours, the pictures following
+// every change of size and colour.
+TEST(SevenSegmentDisplay, LooksLikeABoxedSevenSegmentNumber)
+{
+    const QSize sizes[] = {{240, 60}, {152, 38}, {97, 31}, {331, 74}, {420, 46}, {181, 97}};
+    const double values[] = {-12.3456, 0.11, 123456789, 9876.54321, 0, -0.5, 20000, 1234567890123.0};
+    SevenSegmentDisplay display;
+    for (const QColor& colour : {QColor(255, 210, 0), QColor(0, 200, 255)}) {
+        display.setSegmentColor(colour);
+        for (const QSize& size : sizes) {
+            display.resize(size);
+            for (double value : values) {
+                display.setValue(value);
+                for (bool stale : {false, true}) {
+                    display.setStale(stale);
+                    const QImage shown = display.grab().toImage();
+                    SCOPED_TRACE(QStringLiteral("%1x%2 %3 %4 %5")
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(display.text(), stale ? QStringLiteral("dimmed") : QStringLiteral("live"),
+                                          colour.name())
+                                     .toStdString());
+                    EXPECT_EQ(shown, StockReadout(display, display.text()));
+                }
+                display.setStale(false);
+            }
+        }
     }
+}
+
+// The glyph pictures draw every text a readout shows at the sizes the window gives
+// readouts (the stock drawing is only the way out for what they cannot promise), and
+// decline texts they cannot draw exactly.
+TEST(SevenSegmentFace, DrawsReadoutTextsAndDeclinesTheRest)
+{
+    SevenSegmentFace face(SevenSegmentDisplay::Digits);
+    SevenSegmentDisplay display;
+    for (const QSize& size : {QSize(240, 60), QSize(152, 38), QSize(97, 31), QSize(331, 74)}) {
+        display.resize(size);
+        for (const QString& text : {QStringLiteral("-12.3456"), QStringLiteral("----.----"), QStringLiteral("123456789"),
+                                    QStringLiteral("0.0000")}) {
+            QPixmap drawn(size);
+            drawn.fill(display.palette().color(QPalette::Window));
+            QPainter painter(&drawn);
+            EXPECT_TRUE(face.paint(painter, text, size, 1, display.palette())) << text.toStdString();
+        }
+    }
+    QPixmap drawn(240, 60);
+    QPainter painter(&drawn);
+    for (const QString& text : {QStringLiteral("1234567890"), QStringLiteral("1e+10"), QStringLiteral(".5"),
+                                QStringLiteral("1..5")})
+        EXPECT_FALSE(face.paint(painter, text, drawn.size(), 1, display.palette())) << text.toStdString();
 }
 
 TEST(Lamp, StateIsVisibleToAssistiveTools)
