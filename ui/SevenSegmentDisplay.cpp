@@ -135,6 +135,16 @@ void SevenSegmentDisplay::showEvent(QShowEvent* event)
     draw();
 }
 
+void SevenSegmentDisplay::changeEvent(QEvent* event)
+{
+    QLCDNumber::changeEvent(event);
+    // A style sheet set on a window or panel above repolishes the readout, which gives it
+    // back the palette it had when first polished: the colour of another mode, or the live
+    // colour under the dimmed dashes of a silent load. Its own colours are set again.
+    if (event->type() == QEvent::StyleChange)
+        applySegmentColor();
+}
+
 void SevenSegmentDisplay::paintEvent(QPaintEvent* event)
 {
     // Drawn before its frame came (a picture taken of the window): the current value.

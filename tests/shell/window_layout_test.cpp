@@ -16,6 +16,7 @@
 #include "shell/MainForm_unit.h"
 #include "shell/MainWindowLayout.h"
 #include "LoadlessWindowTest.h"
+#include "ui/DisplayFrame.h"
 #include "ui/Lamp.h"
 #include "ui/MonitorPlot.h"
 
@@ -41,6 +42,17 @@
 #include <memory>
 
 namespace {
+
+// Saves the window as the operator sees it once its plots have drawn what they were last
+// told (they redraw on a timer of their own, so a language change reaches their titles a
+// moment after the rest of the window).
+bool SaveWindowPicture(QWidget* form, const QString& file)
+{
+    DisplayFrame::Flush();
+    for (MonitorPlot* plot : form->findChildren<MonitorPlot*>())
+        plot->redrawNow();
+    return form->grab().save(file);
+}
 
 TEST(FirstStartGeometry, FitsTheFreeScreenAreaAndNeverGoesBelowTheMinimum)
 {
@@ -151,7 +163,7 @@ TEST_F(WindowLayoutTest, PanelsKeepTheirShareAtTheMinimumAndAtFullHd)
             form->ChangeLanguage(language);
             QApplication::processEvents();
             const QString name = language == 0 ? QStringLiteral("main_zh.png") : QStringLiteral("main_en.png");
-            EXPECT_TRUE(form->grab().save(QDir(shots).filePath(name)));
+            EXPECT_TRUE(SaveWindowPicture(form.get(), QDir(shots).filePath(name)));
         }
     }
 }
@@ -320,7 +332,7 @@ TEST_F(WindowLayoutTest, PanelContentsAreReadableAtSmallSizes)
                     if (laptop)
                         stem.replace(QLatin1String("main_min"), QLatin1String("main_1366"));
                     const QString file = QStringLiteral("%1_%2.png").arg(stem, language == 0 ? QStringLiteral("zh") : QStringLiteral("en"));
-                    EXPECT_TRUE(form->grab().save(QDir(shots).filePath(file)));
+                    EXPECT_TRUE(SaveWindowPicture(form.get(), QDir(shots).filePath(file)));
                 }
             }
         }

@@ -88,6 +88,33 @@ TEST(SevenSegmentDisplay, StaleShowsDimmedDashesUntilFreshAgain)
     EXPECT_EQ(display.palette().color(QPalette::WindowText), live);
 }
 
+// Style sheets are set on the console above the readouts when its fonts are fitted to
+// the window; repolishing must not give a readout back the colours it had when first
+// polished: not those of another mode, nor live colours under the dashes of a silent load.
+TEST(SevenSegmentDisplay, ColoursSurviveAStyleSheetSetAbove)
+{
+    QWidget panel;
+    panel.setStyleSheet(QStringLiteral("QLabel{font-size:12px}"));
+    auto* display = new SevenSegmentDisplay(&panel);
+    display->setSegmentColor(QColor(0, 255, 0));
+    display->setValue(24);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    DisplayFrame::Flush();
+
+    display->setSegmentColor(QColor(255, 200, 0));   // another mode's colour
+    panel.setStyleSheet(QStringLiteral("QLabel{font-size:10px}"));
+    EXPECT_EQ(display->palette().color(QPalette::WindowText), QColor(255, 200, 0));
+
+    display->setStale(true);
+    DisplayFrame::Flush();
+    const QColor dimmed = display->palette().color(QPalette::WindowText);
+    EXPECT_NE(dimmed, QColor(255, 200, 0));
+    panel.setStyleSheet(QStringLiteral("QLabel{font-size:12px}"));
+    EXPECT_EQ(display->palette().color(QPalette::WindowText), dimmed);
+    EXPECT_EQ(display->text(), SevenSegmentDisplay::StaleText(display->decimals()));
+}
+
 // The stock boxed seven-segment number a readout stands for, showing `text` in the
 // readout's size and colours.
 QImage StockReadout(const SevenSegmentDisplay& display, const QString& text)
