@@ -13,8 +13,10 @@ const QString kGlyphChars = QStringLiteral("0123456789-");
 
 // Which columns of a stock drawing differ from its background (the colour of its top-left
 // pixel, which no glyph reaches: the digits are centred with room to spare).
-QVector<bool> LitColumns(const QImage& image)
+QVector<bool> LitColumns(const QImage& drawn)
 {
+    // Read as 32-bit pixels whatever depth the screen's pixmaps have.
+    const QImage image = drawn.convertToFormat(QImage::Format_ARGB32);
     QVector<bool> lit(image.width(), false);
     const QRgb background = image.pixel(0, 0);
     for (int y = 0; y < image.height(); ++y) {
