@@ -44,10 +44,10 @@
 
 namespace {
 
-// Counts the timer events the program's thread delivers, per timer: which timers wake
-// the program how often (--timers); with countOthers, every other event by type and
-// receiver class (--events).
-class TimerCounter : public QObject {
+// Counts the events the program's thread delivers: timer events per timer, which timers
+// wake the program how often (--timers), and every other event by type and receiver class
+// (--events).
+class EventCounter : public QObject {
 public:
     bool countTimers = false, countOthers = false;
     bool eventFilter(QObject* receiver, QEvent* event) override
@@ -72,11 +72,11 @@ public:
                 }
             if (auto* timer = qobject_cast<QTimer*>(receiver))
                 name += QStringLiteral(" (%1 ms)").arg(timer->interval());
-            ++counts[name];
+            ++timers[name];
         }
         return false;
     }
-    QHash<QString, int> counts, others;
+    QHash<QString, int> timers, others;
 };
 
 void PrintRates(const char* heading, const QHash<QString, int>& counts, int seconds)
@@ -104,9 +104,9 @@ int main(int argc, char** argv)
     BenchApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     const bool noisy = args.removeAll(QStringLiteral("--noisy")) > 0;
-    TimerCounter timers;
-    timers.countTimers = args.removeAll(QStringLiteral("--timers")) > 0;
-    timers.countOthers = args.removeAll(QStringLiteral("--events")) > 0;
+    EventCounter events;
+    events.countTimers = args.removeAll(QStringLiteral("--timers")) > 0;
+    events.countOthers = args.removeAll(QStringLiteral("--events")) > 0;
     const int seconds = !args.isEmpty() ? std::max(20, args.first().toInt()) : 60;
 
     BenchConnectedWindow connected;
@@ -146,8 +146,8 @@ int main(int argc, char** argv)
         statusBit.start(2000);
 
     // Counted from here: the start-up's events are not the program's steady work.
-    if (timers.countTimers || timers.countOthers)
-        app.installEventFilter(&timers);
+    if (events.countTimers || events.countOthers)
+        app.installEventFilter(&events);
     QElapsedTimer wall;
     wall.start();
     auto take = [&] {
@@ -187,10 +187,10 @@ int main(int argc, char** argv)
     // TAUREX_SCREENSHOT=<file.png>: the window as it looked at the end of the run.
     if (const QString shot = qEnvironmentVariable("TAUREX_SCREENSHOT"); !shot.isEmpty())
         form.grab().save(shot);
-    if (timers.countTimers)
-        PrintRates("timer events per second, by timer:", timers.counts, seconds);
-    if (timers.countOthers)
-        PrintRates("other events per second, by type and receiver:", timers.others, seconds);
+    if (events.countTimers)
+        PrintRates("timer events per second, by timer:", events.timers, seconds);
+    if (events.countOthers)
+        PrintRates("other events per second, by type and receiver:", events.others, seconds);
     form.close();
     stopNoise = true;
     if (noise.joinable())

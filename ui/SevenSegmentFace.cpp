@@ -86,7 +86,6 @@ SevenSegmentFace::Look& SevenSegmentFace::lookFor(const LookKey& key, const QPal
         looks_.removeFirst();
     looks_.append({key, Look{}});
     Look& look = looks_.last().second;
-    look.deviceSize = key.size * key.ratio;
 
     // Where the places are: each full eight is one run of lit columns, at one step apart.
     const QVector<bool> eights = LitColumns(drawStock(QString(digits_, QLatin1Char('8')), key, palette));
@@ -141,7 +140,7 @@ bool SevenSegmentFace::cutGlyphs(Look& look, const Place& wanted, const LookKey&
     // A short last page is right-aligned by the stock drawing like any text.
     const int offset = digits_ - int(page.size());
     const QImage drawn = drawStock(text, key, palette);
-    if (drawn.size() != look.deviceSize)
+    if (drawn.size() != key.size * key.ratio)
         return false;
     for (int i = 0; i < page.size(); ++i)
         look.glyphs.insert(GlyphKey(page[i]),

@@ -42,7 +42,6 @@ private:
         bool usable = false;
         int firstX = 0;      // left edge of the first place, in device pixels
         int advance = 0;     // from one place to the next
-        QSize deviceSize;
         QHash<int, QImage> glyphs;   // by GlyphKey
     };
     struct LookKey {

@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QLabel>
-#include <QSerialPort>
 #include <QTest>
 #include <QTimer>
 #include <functional>
