@@ -307,6 +307,8 @@ SaveResult AutoTestEngine::StoreRows(const QVector<AutoTestResultRow>& rows)
 
 void AutoTestEngine::ShowVerdict()
 {
+    if (!verdictBox_)
+        return;
     int failed = 0;
     for (int step = 1; step <= model_.StepCount(); ++step)
         if (model_.Cell(step, TestColPass) != PassText(true))

@@ -49,6 +49,9 @@ public:
     // Repeat the table endlessly and record nothing (read at every cycle end).
     void SetAutoTestRepeat(bool repeat) { AutoTestRepeat = repeat; }
     bool Repeat() const { return AutoTestRepeat; }
+    // Whether the verdict of a run that ends pops up in a box (not for a run a remote
+    // script started: the script reads the verdict, the window shows it on its status bar).
+    void SetVerdictBox(bool shown) { verdictBox_ = shown; }
 
     // The step selected in the grid: the operator's choice while idle, the engine's while
     // it runs.
@@ -119,4 +122,5 @@ private:
     int loadSections_ = 0;       // nesting depth of LoadSection
     bool stopPending_ = false;   // Stop came during a LoadSection
     bool closing_ = false;       // StopForClose ran
+    bool verdictBox_ = true;
 };

@@ -185,17 +185,19 @@ void AutoTestPage::ButtonTestSaveTestTableClick()
     SaveSchemeTo(file);
 }
 
-bool AutoTestPage::OpenSchemeFrom(const QString& path)
+bool AutoTestPage::OpenSchemeFrom(const QString& path, bool tellOperator)
 {
     // A scheme that cannot be read leaves the table on show (and so what shutdown
     // writes) as it is, and the operator learns why.
     const PickedFileProblem problem = CheckPickedFile(path, IniFile::MaxFileBytes);
     if (problem != PickedFileProblem::None) {
-        ShowMessage(MessageKind::Error, PickedFileProblemText(problem, path, UILanguage));
+        if (tellOperator)
+            ShowMessage(MessageKind::Error, PickedFileProblemText(problem, path, UILanguage));
         return false;
     }
     if (!ReadTestScheme(path, TestPara)) {
-        ShowMessage(MessageKind::Error, PickedFileProblemText(PickedFileProblem::Unreadable, path, UILanguage));
+        if (tellOperator)
+            ShowMessage(MessageKind::Error, PickedFileProblemText(PickedFileProblem::Unreadable, path, UILanguage));
         return false;
     }
     ShowTestPara();

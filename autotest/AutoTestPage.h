@@ -45,7 +45,9 @@ public:
     void ButtonTestOpenTestTableClick();
     void ButtonTestSaveTestTableClick();
     // The scheme routines without dialogs (the dialogs call these).
-    bool OpenSchemeFrom(const QString& path);
+    // A scheme that cannot be read changes nothing; the operator is told why unless
+    // `tellOperator` is false (a remote script's load: the script is told).
+    bool OpenSchemeFrom(const QString& path, bool tellOperator = true);
     bool SaveSchemeTo(const QString& path);
     void EditTestDBNameExit();
     void CheckRadioBoxAutoTestRepeatClick();

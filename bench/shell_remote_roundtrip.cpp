@@ -3,16 +3,21 @@
 // - MEAS:VOLT? answered from the latest reading: p50/p99 round trip (goal p99 < 2 ms),
 //   queries per second one client sustains (goal > 2000/s) and the program's CPU meanwhile;
 // - CURR x;*OPC?, answered once the write reached the load: p50/p99 against the goal
-//   1.5 x the frames' wire time + 5 ms.
-// The client runs in a thread of its own with blocking sockets, as a script would.
+//   1.5 x the frames' wire time + 5 ms;
+// - write/query pairs (CURR x, then CURR? at once, as PyVISA's write() and query() do) per
+//   second with one client and with four, and the time-outs among them (goal: none);
+// - a fuzz run: random and mutated lines over four connections, each followed by a marker
+//   query; it ends with *IDN? answered, and the resident memory before, at its peak and after.
+// Each client runs in a thread of its own with blocking sockets, as a script would.
 //
-//   bench_shell_remote_roundtrip [queries] [writes]
+//   bench_shell_remote_roundtrip [queries] [writes] [pairs] [fuzz lines]
 #include "bench/BenchApplication.h"
 #include "bench/BenchConnectedWindow.h"
 #include "bench/BenchMeasures.h"
 #include "bench/BenchPercentile.h"
 #include "control/LoadControl.h"
 #include "remote/RemoteServer.h"
+#include "tests/remote/ScpiFuzz.h"
 
 #include <QTcpSocket>
 #include <functional>
@@ -59,6 +64,71 @@ Figures RunClient(quint16 port, int count, const std::function<QByteArray(int)>&
     figures.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     figures.clientCpuSeconds = CpuSeconds(RUSAGE_THREAD) - cpuBefore;
     return figures;
+}
+
+// Write/query pairs without a pause between them; the figures hold the query's round trip.
+Figures RunPairs(quint16 port, int pairs, int client)
+{
+    Figures figures;
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000)) {
+        figures.ok = false;
+        return figures;
+    }
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < pairs; ++i) {
+        const QByteArray level = QByteArray::number(1.0 + 0.001 * ((i * 4 + client) % 500), 'f', 3);
+        socket.write("CURR " + level + "\n");
+        socket.waitForBytesWritten(1000);
+        const auto sent = std::chrono::steady_clock::now();
+        socket.write("CURR?\n");
+        while (!socket.canReadLine())
+            if (!socket.waitForReadyRead(2000)) {
+                figures.ok = false;
+                return figures;
+            }
+        socket.readLine();
+        figures.roundTripsMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count());
+    }
+    figures.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return figures;
+}
+
+// Runs `clients` clients, each in a thread, while this thread serves the window's events.
+template <typename Client>
+std::vector<Figures> RunThreads(int clients, Client client)
+{
+    std::vector<Figures> figures(clients);
+    std::atomic<int> done{0};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&, c] {
+            figures[c] = client(c);
+            ++done;
+        });
+    DelayMsUntil([&] { return done == clients; }, 1200000);
+    for (std::thread& thread : threads)
+        thread.join();
+    return figures;
+}
+
+void PrintPairs(quint16 port, int clients, int pairs)
+{
+    const std::vector<Figures> figures = RunThreads(clients, [&](int c) { return RunPairs(port, pairs, c); });
+    std::vector<double> all;
+    double wall = 0;
+    int failed = 0;
+    for (const Figures& f : figures) {
+        failed += f.ok ? 0 : 1;
+        all.insert(all.end(), f.roundTripsMs.begin(), f.roundTripsMs.end());
+        wall = std::max(wall, f.wallSeconds);
+    }
+    std::printf("write/query pairs (CURR x, then CURR? at once), %d client%s x %d\n", clients, clients > 1 ? "s" : "", pairs);
+    std::printf("  %.0f pairs/s in all, query round trip p50 %.3f ms, p99 %.3f ms, %d client%s timed out (goal: none)\n",
+                wall > 0 ? double(all.size()) / wall : 0.0, Percentile(all, 0.5), Percentile(all, 0.99), failed,
+                failed == 1 ? "" : "s");
 }
 
 // Runs the client in its thread while this thread serves the window's events.
@@ -131,5 +201,46 @@ int main(int argc, char** argv)
     }
     std::printf("the same CC write through the control layer alone: p50 %.3f ms, p99 %.3f ms\n", Percentile(direct, 0.5),
                 Percentile(direct, 0.99));
-    return 0;
+
+    const int pairs = argc > 3 ? std::max(10, atoi(argv[3])) : 500;
+    PrintPairs(port, 1, pairs);
+    PrintPairs(port, 4, pairs);
+
+    // The fuzz run, with the memory watched while it goes on.
+    const int fuzzLines = argc > 4 ? std::max(4, atoi(argv[4])) : 10000;
+    constexpr int FuzzClients = 4;
+    const double residentBefore = ResidentMiB();
+    double residentPeak = residentBefore;
+    std::vector<scpifuzz::Figures> fuzz(FuzzClients);
+    std::atomic<int> fuzzDone{0};
+    std::vector<std::thread> fuzzThreads;
+    const auto fuzzStart = std::chrono::steady_clock::now();
+    for (int c = 0; c < FuzzClients; ++c)
+        fuzzThreads.emplace_back([&, c] {
+            fuzz[c] = scpifuzz::RunClient(port, fuzzLines / FuzzClients, 9100 + c);
+            ++fuzzDone;
+        });
+    DelayMsUntil([&] {
+        residentPeak = std::max(residentPeak, ResidentMiB());
+        return fuzzDone == FuzzClients;
+    }, 3600000);
+    for (std::thread& thread : fuzzThreads)
+        thread.join();
+    const double fuzzSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - fuzzStart).count();
+    int lines = 0, reconnects = 0, timeouts = 0;
+    for (const scpifuzz::Figures& f : fuzz) {
+        lines += f.lines;
+        reconnects += f.reconnects;
+        timeouts += f.timeouts;
+        if (!f.problem.isEmpty())
+            std::printf("  fuzz client: %s\n", qPrintable(f.problem));
+    }
+    const std::vector<Figures> last = RunThreads(1, [&](int) {
+        return RunClient(port, 1, [](int) { return QByteArray("*IDN?\n"); });
+    });
+    std::printf("fuzz run: %d random and mutated lines over %d connections in %.1f s\n", lines, FuzzClients, fuzzSeconds);
+    std::printf("  %d clients ended for what they sent and connected again, %d time-outs (goal: none)\n", reconnects, timeouts);
+    std::printf("  resident memory %.1f MiB before, %.1f MiB at the peak, %.1f MiB after; *IDN? %s\n", residentBefore,
+                residentPeak, ResidentMiB(), last[0].ok ? "answered" : "NOT answered");
+    return timeouts == 0 && last[0].ok ? 0 : 1;
 }

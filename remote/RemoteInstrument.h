@@ -37,8 +37,12 @@ public:
     virtual QString Identity() = 0;
 
     // ---- Writes: each takes the load for the remote side first -------------------------
+    // A write is refused (-200) while the operator has taken the load back with the
+    // window's Local button, until the operator gives it back.
     virtual RemoteOutcome Reset() = 0;                  // input off, CC, 0 A
-    virtual RemoteOutcome TakeRemote() = 0;             // holds the load without a write
+    // Holds the load without a write; `lockLocal` also disables the window's Local
+    // button until the script gives the load back (SYST:RWLock).
+    virtual RemoteOutcome TakeRemote(bool lockLocal = false) = 0;
     virtual void GiveLocal() = 0;                       // gives the load back to the window
     virtual RemoteOutcome SetFunction(int mode) = 0;    // ModeCV … ModeCW
     virtual RemoteOutcome SetLevel(int mode, double value) = 0;   // value within 0 … LevelMaximum
@@ -49,11 +53,12 @@ public:
     enum class FileKind { List, Test };
     virtual RemoteOutcome LoadFile(FileKind kind, const QString& name) = 0;
     // The LIST program of the Program page, the Go/NoGo test of the AutoTest page: each
-    // holds the load itself while it runs.
-    virtual RemoteOutcome RunProgram() = 0;
-    virtual RemoteOutcome StopProgram() = 0;
-    virtual RemoteOutcome RunTest() = 0;
-    virtual RemoteOutcome StopTest() = 0;
+    // holds the load itself while it runs. `client` names the client that asks: only the
+    // one that started a run may stop it over the port.
+    virtual RemoteOutcome RunProgram(int client) = 0;
+    virtual RemoteOutcome StopProgram(int client) = 0;
+    virtual RemoteOutcome RunTest(int client) = 0;
+    virtual RemoteOutcome StopTest(int client) = 0;
 
     // ---- Queries ----------------------------------------------------------------------
     virtual int Function() = 0;

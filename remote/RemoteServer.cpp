@@ -4,15 +4,22 @@
 #include "remote/ScpiSession.h"
 
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
+#include <deque>
 
 Q_LOGGING_CATEGORY(remoteLog, "taurex.remote")
 
 namespace {
+
+// How long a connection turned away for the client limit stays to let its error line
+// reach the client, and how many may wait so at once.
+constexpr int TurnAwayMs = 1000;
+constexpr int MaxTurnedAway = 16;
 
 // Bytes no text message holds: control characters other than tab, CR and LF.
 bool IsBinaryByte(char byte)
@@ -21,11 +28,30 @@ bool IsBinaryByte(char byte)
     return (b < 0x20 && b != '\t' && b != '\r' && b != '\n') || b == 0x7F;
 }
 
+// A line of an HTTP request: the request line ("POST /path HTTP/1.1") or a header line
+// ("Host: 127.0.0.1:5025"). No SCPI command has either form: a header of the language
+// never has a blank right after a colon.
+bool LooksLikeHttp(const QByteArray& line)
+{
+    static const QRegularExpression requestLine(QStringLiteral("^[A-Za-z]+ \\S+ HTTP/\\d(\\.\\d)?\\s*$"));
+    static const QRegularExpression headerLine(QStringLiteral("^[A-Za-z][A-Za-z0-9-]*:[ \\t]"));
+    static const QRegularExpression knownHeader(
+        QStringLiteral("^(Host|Origin|Referer|User-Agent|Accept[A-Za-z-]*|Content-[A-Za-z-]+|Connection|Cookie|"
+                       "Upgrade|Cache-Control|Pragma|Authorization|Transfer-Encoding|Expect|Sec-[A-Za-z-]+|"
+                       "X-[A-Za-z-]+|DNT|Priority|Upgrade-Insecure-Requests|Keep-Alive|TE|Te)\\s*:"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString text = QString::fromLatin1(line);
+    return requestLine.match(text).hasMatch() || knownHeader.match(text).hasMatch()
+        || (headerLine.match(text).hasMatch() && text.section(QLatin1Char(':'), 0, 0).contains(QLatin1Char('-')));
+}
+
 } // namespace
 
 struct RemoteServer::Client {
     QTcpSocket* socket = nullptr;
-    QByteArray buffer;
+    QByteArray partial;             // the start of a message still arriving
+    std::deque<QString> queue;      // complete messages waiting to run
+    qsizetype queuedBytes = 0;
     std::unique_ptr<ScpiSession> session;
     QTimer idle;
     QString peer;
@@ -95,26 +121,47 @@ void RemoteServer::AcceptConnections()
 {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
         const QString peer = QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
-        if (ClientCount() >= limits_.maxClients) {
-            const QString reason = QStringLiteral("refused: %1 clients are connected already").arg(limits_.maxClients);
+        if (!access_.Allows(socket->peerAddress())) {
+            ++refusedAddresses_;
+            const QString reason = QStringLiteral("refused: the address may not connect (allowed: %1; %2 refused so far)")
+                                       .arg(access_.Describe())
+                                       .arg(refusedAddresses_);
             qCWarning(remoteLog).noquote() << "remote client" << peer << reason;
             emit clientEnded(peer, reason);
             socket->abort();
             socket->deleteLater();
             continue;
         }
+        if (ClientCount() >= limits_.maxClients) {
+            const QString reason = QStringLiteral("refused: %1 clients are connected already").arg(limits_.maxClients);
+            qCWarning(remoteLog).noquote() << "remote client" << peer << reason;
+            emit clientEnded(peer, reason);
+            TurnAway(socket, QStringLiteral("-200,\"Execution error;Too many clients: %1 are connected\"\n")
+                                 .arg(limits_.maxClients)
+                                 .toUtf8());
+            continue;
+        }
         auto client = std::make_unique<Client>();
         Client* c = client.get();
         c->socket = socket;
         c->peer = peer;
-        c->session = std::make_unique<ScpiSession>(instrument_);
+        c->session = std::make_unique<ScpiSession>(instrument_, nextClientId_++);
         socket->setParent(this);
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        // Qt takes no more from the system than the queue may hold: the rest waits in the
+        // system's buffers and the client is slowed down there.
+        socket->setReadBufferSize(limits_.maxQueuedBytes);
+        // The system's own buffers for the client stay small as well.
+        socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, int(limits_.maxQueuedBytes));
+        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, int(limits_.maxUnreadBytes));
         c->idle.setSingleShot(true);
-        connect(&c->idle, &QTimer::timeout, this, [this, c] {
-            End(c, QStringLiteral("silent for %1 s").arg(limits_.idleTimeoutMs / 1000.0));
-        });
+        connect(&c->idle, &QTimer::timeout, this, [this, c] { IdleExpired(c); });
         connect(socket, &QTcpSocket::readyRead, this, [this, c] { Receive(c); });
+        // Answers taken by the client make room for the next ones.
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, c] {
+            if (!c->gone && (c->session->Busy() || !c->queue.empty()))
+                ScheduleDrain();
+        });
         connect(socket, &QTcpSocket::disconnected, this, [this, c] {
             c->gone = true;
             RemoveGone();
@@ -129,42 +176,92 @@ void RemoteServer::AcceptConnections()
     }
 }
 
+void RemoteServer::TurnAway(QTcpSocket* socket, const QByteArray& line)
+{
+    // The error line goes out, what the client sends meanwhile is read and dropped (so
+    // that the close is an orderly one, not a reset that could lose the line), and the
+    // connection closes soon after.
+    if (turnedAway_ >= MaxTurnedAway) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    ++turnedAway_;
+    socket->setParent(this);
+    socket->write(line);
+    connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+    auto finish = [this, socket] {
+        if (socket->property("turnedAwayDone").toBool())
+            return;
+        socket->setProperty("turnedAwayDone", true);
+        --turnedAway_;
+        socket->readAll();
+        socket->disconnectFromHost();
+        socket->deleteLater();
+    };
+    connect(socket, &QTcpSocket::disconnected, this, finish);
+    QTimer::singleShot(TurnAwayMs, socket, finish);
+}
+
 void RemoteServer::ArmIdle(Client* client)
 {
     if (limits_.idleTimeoutMs > 0)
         client->idle.start(limits_.idleTimeoutMs);
 }
 
-void RemoteServer::Receive(Client* client)
+void RemoteServer::IdleExpired(Client* client)
 {
-    if (client->gone)
-        return;
-    const QByteArray bytes = client->socket->readAll();
-    if (bytes.isEmpty())
-        return;
-    ArmIdle(client);
-    if (std::any_of(bytes.begin(), bytes.end(), IsBinaryByte)) {
-        End(client, QStringLiteral("sent binary data"));
-        return;
+    const QString time = QString::number(limits_.idleTimeoutMs / 1000.0);
+    if (OutputFull(client)) {
+        End(client, QStringLiteral("did not read its answers for %1 s").arg(time));
+    } else if (client->session->Busy() || !client->queue.empty()) {
+        // Its messages wait for the others': the client is not the one that is slow.
+        ArmIdle(client);
+    } else if (!client->partial.isEmpty()) {
+        End(client, QStringLiteral("left a message unfinished for %1 s").arg(time));
+    } else {
+        End(client, QStringLiteral("silent for %1 s").arg(time));
     }
-    client->buffer += bytes;
-    // The part after the last line end is a message still arriving: it must stay within
-    // the limit too, or a client could fill the memory with one endless line.
-    const qsizetype lastEnd = client->buffer.lastIndexOf('\n');
-    if (client->buffer.size() - (lastEnd + 1) > limits_.maxMessageBytes) {
-        End(client, QStringLiteral("sent a message longer than %1 bytes").arg(limits_.maxMessageBytes));
-        return;
-    }
-    ProcessMessages();
 }
 
-bool RemoteServer::TakeMessage(Client* client, QString* message)
+void RemoteServer::Receive(Client* client)
 {
-    const qsizetype end = client->buffer.indexOf('\n');
-    if (end < 0)
-        return false;
-    QByteArray line = client->buffer.left(end);
-    client->buffer.remove(0, end + 1);
+    bool queued = false;
+    while (!client->gone && client->queuedBytes < limits_.maxQueuedBytes && client->socket->bytesAvailable() > 0) {
+        const QByteArray bytes = client->socket->read(limits_.maxQueuedBytes);
+        if (bytes.isEmpty())
+            break;
+        if (std::any_of(bytes.begin(), bytes.end(), IsBinaryByte)) {
+            End(client, QStringLiteral("sent binary data"));
+            return;
+        }
+        // The idle time of an unfinished message counts from its first byte: a client
+        // that sends a byte now and then does not keep its place for ever.
+        const bool continuesMessage = !client->partial.isEmpty();
+        client->partial += bytes;
+        qsizetype start = 0;
+        for (qsizetype end = client->partial.indexOf('\n'); end >= 0; end = client->partial.indexOf('\n', start)) {
+            if (!QueueLine(client, client->partial.mid(start, end - start)))
+                return;
+            start = end + 1;
+            queued = true;
+        }
+        client->partial.remove(0, start);
+        // The part after the last line end is a message still arriving: it must stay within
+        // the limit too, or a client could fill the memory with one endless line.
+        if (client->partial.size() > limits_.maxMessageBytes) {
+            End(client, QStringLiteral("sent a message longer than %1 bytes").arg(limits_.maxMessageBytes));
+            return;
+        }
+        if (start > 0 || !continuesMessage)
+            ArmIdle(client);
+    }
+    if (queued)
+        ScheduleDrain();
+}
+
+bool RemoteServer::QueueLine(Client* client, QByteArray line)
+{
     if (line.size() > limits_.maxMessageBytes) {
         End(client, QStringLiteral("sent a message longer than %1 bytes").arg(limits_.maxMessageBytes));
         return false;
@@ -172,36 +269,80 @@ bool RemoteServer::TakeMessage(Client* client, QString* message)
     if (line.endsWith('\r'))
         line.chop(1);
     QStringDecoder decoder(QStringDecoder::Utf8);
-    *message = decoder(line);
+    const QString message = decoder(line);
     if (decoder.hasError()) {
         End(client, QStringLiteral("sent bytes that are not UTF-8 text"));
         return false;
     }
+    // A web page can make a browser send a request here; nothing of it may run.
+    if (LooksLikeHttp(line)) {
+        ++refusedHttp_;
+        End(client, QStringLiteral("sent an HTTP request (%1 refused so far)").arg(refusedHttp_));
+        return false;
+    }
+    client->queuedBytes += line.size();
+    client->queue.push_back(message);
     return true;
 }
 
-void RemoteServer::ProcessMessages()
+bool RemoteServer::OutputFull(const Client* client) const
 {
-    // A command that waits for the load runs events, and with them this routine again:
-    // the messages arriving meanwhile wait in their buffers for the loop below.
-    if (processing_)
+    return client->socket->bytesToWrite() > limits_.maxUnreadBytes;
+}
+
+void RemoteServer::ScheduleDrain()
+{
+    if (drainPosted_)
         return;
+    drainPosted_ = true;
+    QMetaObject::invokeMethod(this, &RemoteServer::Drain, Qt::QueuedConnection);
+}
+
+void RemoteServer::Drain()
+{
+    drainPosted_ = false;
+    // A command that waits for the load runs events, and a drain step posted meanwhile
+    // comes here: the step that runs goes on once the command is done.
+    if (processing_) {
+        drainAgain_ = true;
+        return;
+    }
     processing_ = true;
-    for (bool progress = true; progress;) {
-        progress = false;
-        for (size_t i = 0; i < clients_.size(); ++i) {
-            Client* client = clients_[i].get();
-            QString message;
-            if (client->gone || !TakeMessage(client, &message))
+    drainAgain_ = false;
+    bool more = false;
+    // One command of each client in turn; the next round is a new event, so that the
+    // window (its Local button) and the sockets are served between two commands.
+    for (size_t i = 0; i < clients_.size(); ++i) {
+        Client* client = clients_[i].get();
+        if (client->gone || OutputFull(client))
+            continue;
+        ScpiSession& session = *client->session;
+        if (!session.Busy()) {
+            if (client->queue.empty())
                 continue;
-            progress = true;
-            const QByteArray reply = client->session->Execute(message);
-            if (!client->gone && !reply.isEmpty())
+            const QString message = std::move(client->queue.front());
+            client->queue.pop_front();
+            client->queuedBytes -= message.size();
+            session.Begin(message);
+        }
+        session.Step();
+        if (client->gone)
+            continue;
+        if (!session.Busy()) {
+            const QByteArray reply = session.TakeReply();
+            if (!reply.isEmpty())
                 client->socket->write(reply);
         }
+        // Room in the queue again: the bytes Qt holds for it are read now, as no
+        // readyRead comes for them.
+        Receive(client);
+        if (!client->gone && (session.Busy() || !client->queue.empty()))
+            more = true;
     }
     processing_ = false;
     RemoveGone();
+    if (more || drainAgain_)
+        ScheduleDrain();
 }
 
 void RemoteServer::End(Client* client, const QString& reason)
@@ -211,6 +352,8 @@ void RemoteServer::End(Client* client, const QString& reason)
     qCWarning(remoteLog).noquote() << "remote client" << client->peer << "ended:" << reason;
     client->gone = true;
     client->idle.stop();
+    client->queue.clear();
+    client->queuedBytes = 0;
     emit clientEnded(client->peer, reason);
     QTcpSocket* socket = client->socket;
     RemoveGone();

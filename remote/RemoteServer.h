@@ -1,14 +1,25 @@
 #pragma once
 // The SCPI server: newline-ended messages on a TCP socket (the raw-socket convention of
 // networked instruments, port 5025 on the loopback address by default). Each client has
-// its own session and error queue; messages are executed one at a time, in the order
-// they arrived, one message per client in turn, so a write that waits for the load is
-// never overtaken by another client's command.
+// its own session and error queue.
+//
+// Reading and running are apart: whatever a client sends is split into messages and
+// queued the moment it arrives, and the queued commands run from a drain step of the
+// event loop, one command of each client in turn. So a message is never left waiting for
+// further bytes while a write waits for the load, no client holds the others up with a
+// long message, and the window's Local acts before the next command. Commands of all
+// clients run one at a time: a write that waits for the load is never overtaken.
 //
 // A client is ended (the others and the program go on, the reason goes to the log and
 // to clientEnded) when it sends a message longer than the limit, control characters or
-// bytes that are not UTF-8 text, or nothing for the idle time-out. Clients beyond the
-// limit are refused as they connect.
+// bytes that are not UTF-8 text, an HTTP request (a web page's cross-site request), or
+// nothing for the idle time-out; a message that stays unfinished for the idle time-out
+// ends it too, as does not reading its answers for that long. While its queued messages
+// or its unread answers pass their bounds nothing more is read from it, so no client can
+// grow the program's memory. Connections beyond the client limit get one error line and
+// are closed; connections from addresses the access list does not allow are refused.
+
+#include "remote/RemoteAccess.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -23,7 +34,9 @@ class RemoteInstrument;
 struct RemoteServerLimits {
     int maxClients = 4;
     qsizetype maxMessageBytes = 64 * 1024;
-    int idleTimeoutMs = 300 * 1000;   // 0: no time-out
+    int idleTimeoutMs = 300 * 1000;           // 0: no time-out
+    qsizetype maxQueuedBytes = 64 * 1024;     // complete messages waiting to run
+    qsizetype maxUnreadBytes = 64 * 1024;     // answers the client has not taken yet
 };
 
 class RemoteServer : public QObject {
@@ -44,6 +57,14 @@ public:
 
     void SetLimits(const RemoteServerLimits& limits) { limits_ = limits; }
     const RemoteServerLimits& Limits() const { return limits_; }
+    // Who may connect; loopback addresses only until set.
+    void SetAccess(const RemoteAccess& access) { access_ = access; }
+    const RemoteAccess& Access() const { return access_; }
+
+    // Connections refused since the server was made: from an address the access list
+    // does not allow, and that sent an HTTP request.
+    int RefusedAddresses() const { return refusedAddresses_; }
+    int RefusedHttp() const { return refusedHttp_; }
 
 signals:
     void clientCountChanged(int count);
@@ -54,9 +75,13 @@ private:
     struct Client;
 
     void AcceptConnections();
+    void TurnAway(QTcpSocket* socket, const QByteArray& line);
     void Receive(Client* client);
-    void ProcessMessages();
-    bool TakeMessage(Client* client, QString* message);
+    bool QueueLine(Client* client, QByteArray line);
+    void ScheduleDrain();
+    void Drain();
+    bool OutputFull(const Client* client) const;
+    void IdleExpired(Client* client);
     void End(Client* client, const QString& reason);
     void RemoveGone();
     void ArmIdle(Client* client);
@@ -64,8 +89,15 @@ private:
     RemoteInstrument& instrument_;
     QTcpServer* server_;
     RemoteServerLimits limits_;
+    RemoteAccess access_;
     std::vector<std::unique_ptr<Client>> clients_;
     std::vector<std::unique_ptr<Client>> ended_;
-    bool processing_ = false;
+    int nextClientId_ = 1;
+    int refusedAddresses_ = 0;
+    int refusedHttp_ = 0;
+    int turnedAway_ = 0;        // sockets still saying "too many clients"
+    bool processing_ = false;   // a drain step runs (maybe further up the stack)
+    bool drainPosted_ = false;
+    bool drainAgain_ = false;   // work arrived while a drain step ran
     bool destroying_ = false;
 };

@@ -1,6 +1,7 @@
 #include "remote/RemoteSettings.h"
 
 #include "app/IniFile.h"
+#include "remote/RemoteAccess.h"
 
 #include <QHostAddress>
 
@@ -39,6 +40,9 @@ RemoteSettings ReadRemoteSettings(const IniFile& file)
         settings.Address = address.trimmed();
     if (const auto port = PortOf(file.ReadWholeString(Section, QStringLiteral("Port"), QString())))
         settings.Port = *port;
+    const QString allow = file.ReadWholeString(Section, QStringLiteral("Allow"), QString()).trimmed();
+    if (RemoteAccess::Parse(allow))
+        settings.Allow = allow;
     const int timeout = file.ReadInteger(Section, QStringLiteral("IdleTimeout"), settings.IdleTimeoutS);
     if (timeout >= RemoteSettings::MinIdleTimeoutS && timeout <= RemoteSettings::MaxIdleTimeoutS)
         settings.IdleTimeoutS = timeout;
@@ -51,6 +55,7 @@ bool WriteRemoteSettings(IniFile& file, const RemoteSettings& settings)
     ok = file.WriteString(Section, QStringLiteral("Address"), settings.Address.trimmed()) && ok;
     ok = file.WriteInteger(Section, QStringLiteral("Port"), settings.Port) && ok;
     ok = file.WriteInteger(Section, QStringLiteral("IdleTimeout"), settings.IdleTimeoutS) && ok;
+    ok = file.WriteString(Section, QStringLiteral("Allow"), settings.Allow.trimmed()) && ok;
     return ok;
 }
 
@@ -60,6 +65,9 @@ QString RemoteSettingsProblem(const RemoteSettings& settings, quint8 language)
     if (!NormalizedListenAddress(settings.Address))
         return english ? QStringLiteral("The remote address \"%1\" is not an IP address.").arg(settings.Address)
                        : QStringLiteral("远程地址“%1”不是有效的 IP 地址。").arg(settings.Address);
+    if (QString bad; !RemoteAccess::Parse(settings.Allow, &bad))
+        return english ? QStringLiteral("\"%1\" in the allowed clients is neither an address nor a subnet.").arg(bad)
+                       : QStringLiteral("允许的客户端中的“%1”既不是地址也不是子网。").arg(bad);
     if (settings.Port < 1 || settings.Port > 65535)
         return english ? QStringLiteral("The remote port must be between 1 and 65535.")
                        : QStringLiteral("远程端口必须在 1 到 65535 之间。");

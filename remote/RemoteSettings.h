@@ -1,7 +1,7 @@
 #pragma once
 // The remote server's settings, stored in the [Remote] section of syscfg.ini: whether it
-// runs (off until the operator turns it on), the address and port it listens on and the
-// idle time-out after which a silent client is ended. The command line can start the
+// runs (off until the operator turns it on), the address and port it listens on, who may
+// connect (Allow) and the idle time-out after which a silent client is ended. The command line can start the
 // server for one run without storing anything (`--remote [HOST:]PORT`).
 
 #include <QString>
@@ -19,6 +19,8 @@ struct RemoteSettings {
     QString Address = QStringLiteral("127.0.0.1");
     int Port = DefaultPort;
     int IdleTimeoutS = DefaultIdleTimeoutS;
+    // Who may connect: addresses and subnets; empty for this machine only (RemoteAccess).
+    QString Allow;
 
     bool operator==(const RemoteSettings&) const = default;
 };

@@ -86,6 +86,7 @@ const QList<ScpiCommandEntry>& ScpiCommands()
         {Id::SystemErrorCount, QStringLiteral("SYSTem:ERRor:COUNt"), false, true},
         {Id::SystemRemote, QStringLiteral("SYSTem:REMote"), true, false},
         {Id::SystemLocal, QStringLiteral("SYSTem:LOCal"), true, false},
+        {Id::SystemRemoteLock, QStringLiteral("SYSTem:RWLock"), true, false},
         {Id::SystemVersion, QStringLiteral("SYSTem:VERSion"), false, true},
         {Id::SystemCommStatistics, QStringLiteral("SYSTem:COMMunicate:STATistics"), false, true},
         {Id::SystemCommStatisticsReset, QStringLiteral("SYSTem:COMMunicate:STATistics:RESet"), true, false},

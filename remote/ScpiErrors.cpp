@@ -14,6 +14,9 @@ QString ScpiError::Text(int code)
     case Execution: return QStringLiteral("Execution error");
     case DataOutOfRange: return QStringLiteral("Data out of range");
     case IllegalParameterValue: return QStringLiteral("Illegal parameter value");
+    case MassStorage: return QStringLiteral("Mass storage error");
+    case FileNameNotFound: return QStringLiteral("File name not found");
+    case FileNameError: return QStringLiteral("File name error");
     case QueueOverflow: return QStringLiteral("Queue overflow");
     case QueryInterrupted: return QStringLiteral("Query INTERRUPTED");
     default: return QStringLiteral("Error");

@@ -18,6 +18,9 @@ constexpr int InvalidSuffix = -131;      // a unit that does not fit the value
 constexpr int Execution = -200;          // the link is down, or another run holds the load
 constexpr int DataOutOfRange = -222;
 constexpr int IllegalParameterValue = -224;
+constexpr int MassStorage = -250;        // a stored file that cannot be read or is too large
+constexpr int FileNameNotFound = -256;
+constexpr int FileNameError = -257;      // a name that is no plain file name of the folder
 constexpr int QueueOverflow = -350;
 constexpr int QueryInterrupted = -410;   // a query's answer was dropped by a new message
 

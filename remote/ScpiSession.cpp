@@ -94,7 +94,7 @@ bool ParseByte(const QString& text, int* value, int* error)
 
 } // namespace
 
-ScpiSession::ScpiSession(RemoteInstrument& instrument) : instrument_(instrument)
+ScpiSession::ScpiSession(RemoteInstrument& instrument, int client) : instrument_(instrument), client_(client)
 {
 }
 
@@ -119,60 +119,91 @@ int ScpiSession::StatusByte() const
 
 QByteArray ScpiSession::Execute(const QString& message)
 {
-    QStringList answers;
+    Begin(message);
+    while (Busy())
+        Step();
+    return TakeReply();
+}
+
+void ScpiSession::Begin(const QString& message)
+{
+    commands_ = SplitScpiMessage(message);
+    next_ = 0;
+    answers_.clear();
+    failed_ = false;
     // Every message starts at the root.
     path_.clear();
-    for (const ScpiCommand& command : SplitScpiMessage(message)) {
-        const quint64 errorsBefore = errorsPushed_;
-        if (command.error) {
-            PushError(command.error);
-            break;
-        }
-        const ScpiCommandEntry* entry = nullptr;
-        QStringList used = command.nodes;
-        if (command.common) {
-            entry = FindScpiCommand(command.nodes);
-        } else {
-            // A relative header continues from the previous command's path; when it
-            // names no command there that takes this form, it is tried from the root.
-            if (!command.absolute && !path_.isEmpty()) {
-                used = path_ + command.nodes;
-                entry = FindScpiCommand(used);
-                const bool formFits = entry && (command.query ? entry->queryable : entry->settable);
-                if (!formFits) {
-                    if (const ScpiCommandEntry* fromRoot = FindScpiCommand(command.nodes)) {
-                        entry = fromRoot;
-                        used = command.nodes;
-                    }
-                }
-            } else {
-                entry = FindScpiCommand(used);
-            }
-        }
-        if (!entry) {
-            PushError(ScpiError::UndefinedHeader, command.nodes.join(QLatin1Char(':')));
-            break;
-        }
-        if (!command.common)
-            path_ = used.mid(0, used.size() - 1);
-        if (command.query && !entry->queryable) {
-            PushError(ScpiError::UndefinedHeader, QStringLiteral("no query form"));
-            break;
-        }
-        if (!command.query && !entry->settable) {
-            PushError(ScpiError::UndefinedHeader, QStringLiteral("query only"));
-            break;
-        }
-        Run(command, *entry, &answers);
-        // The rest of a message is not executed after an error: a command that follows
-        // a refused one (an input switched on after a rejected level) is not what the
-        // script meant.
-        if (errorsPushed_ != errorsBefore)
-            break;
-    }
-    if (answers.isEmpty())
+}
+
+QByteArray ScpiSession::TakeReply()
+{
+    commands_.clear();
+    next_ = 0;
+    if (answers_.isEmpty())
         return {};
-    return answers.join(QLatin1Char(';')).toUtf8() + '\n';
+    const QByteArray reply = answers_.join(QLatin1Char(';')).toUtf8() + '\n';
+    answers_.clear();
+    return reply;
+}
+
+void ScpiSession::Step()
+{
+    // After a failed command the settings of the message are passed over up to its next
+    // query: a step always ends after one command that ran.
+    while (next_ < commands_.size()) {
+        const ScpiCommand& command = commands_[next_++];
+        if (failed_ && (!command.query || command.error))
+            continue;
+        const quint64 errorsBefore = errorsPushed_;
+        RunCommand(command);
+        if (errorsPushed_ != errorsBefore)
+            failed_ = true;
+        return;
+    }
+}
+
+void ScpiSession::RunCommand(const ScpiCommand& command)
+{
+    if (command.error) {
+        PushError(command.error);
+        return;
+    }
+    const ScpiCommandEntry* entry = nullptr;
+    QStringList used = command.nodes;
+    if (command.common) {
+        entry = FindScpiCommand(command.nodes);
+    } else {
+        // A relative header continues from the previous command's path; when it names
+        // no command there that takes this form, it is tried from the root.
+        if (!command.absolute && !path_.isEmpty()) {
+            used = path_ + command.nodes;
+            entry = FindScpiCommand(used);
+            const bool formFits = entry && (command.query ? entry->queryable : entry->settable);
+            if (!formFits) {
+                if (const ScpiCommandEntry* fromRoot = FindScpiCommand(command.nodes)) {
+                    entry = fromRoot;
+                    used = command.nodes;
+                }
+            }
+        } else {
+            entry = FindScpiCommand(used);
+        }
+    }
+    if (!entry) {
+        PushError(ScpiError::UndefinedHeader, command.nodes.join(QLatin1Char(':')));
+        return;
+    }
+    if (!command.common)
+        path_ = used.mid(0, used.size() - 1);
+    if (command.query && !entry->queryable) {
+        PushError(ScpiError::UndefinedHeader, QStringLiteral("no query form"));
+        return;
+    }
+    if (!command.query && !entry->settable) {
+        PushError(ScpiError::UndefinedHeader, QStringLiteral("query only"));
+        return;
+    }
+    Run(command, *entry, &answers_);
 }
 
 bool ScpiSession::ExpectParameters(const ScpiCommand& command, int count)
@@ -294,6 +325,10 @@ void ScpiSession::Run(const ScpiCommand& command, const ScpiCommandEntry& entry,
         if (ExpectParameters(command, 0))
             done(instrument_.TakeRemote());
         return;
+    case Id::SystemRemoteLock:
+        if (ExpectParameters(command, 0))
+            done(instrument_.TakeRemote(true));
+        return;
     case Id::SystemLocal:
         if (ExpectParameters(command, 0))
             instrument_.GiveLocal();
@@ -406,11 +441,11 @@ void ScpiSession::Run(const ScpiCommand& command, const ScpiCommandEntry& entry,
     }
     case Id::TestRun:
         if (ExpectParameters(command, 0))
-            done(instrument_.RunTest());
+            done(instrument_.RunTest(client_));
         return;
     case Id::TestStop:
         if (ExpectParameters(command, 0))
-            done(instrument_.StopTest());
+            done(instrument_.StopTest(client_));
         return;
     case Id::TestResult:
         if (ExpectParameters(command, 0))
@@ -418,11 +453,11 @@ void ScpiSession::Run(const ScpiCommand& command, const ScpiCommandEntry& entry,
         return;
     case Id::ProgramRun:
         if (ExpectParameters(command, 0))
-            done(instrument_.RunProgram());
+            done(instrument_.RunProgram(client_));
         return;
     case Id::ProgramStop:
         if (ExpectParameters(command, 0))
-            done(instrument_.StopProgram());
+            done(instrument_.StopProgram(client_));
         return;
     case Id::ProgramState:
         if (ExpectParameters(command, 0))

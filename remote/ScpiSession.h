@@ -3,15 +3,23 @@
 // instrument and collects the answers of its queries into one reply line. Holds the
 // client's own error queue and status bytes (*ESR, *ESE, *SRE), so two clients never see
 // each other's errors.
+//
+// A command that fails queues its error, and the settings after it in the same message
+// are not carried out (an input switched on after a rejected level is not what the
+// script meant); the queries after it still answer, so `CURR 99;*OPC?` answers "1" and
+// leaves -222 in the queue, and a client never waits for a reply that will not come. A
+// query that is itself in error gives no answer, as on any instrument.
 
 #include "remote/ScpiErrors.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QList>
 #include <QStringList>
 
+#include "remote/ScpiMessage.h"
+
 class RemoteInstrument;
-struct ScpiCommand;
 struct ScpiCommandEntry;
 
 class ScpiSession {
@@ -23,11 +31,19 @@ public:
     static constexpr int ExecutionError = 1 << 4;
     static constexpr int CommandError = 1 << 5;
 
-    explicit ScpiSession(RemoteInstrument& instrument);
+    // `client` tells the instrument which client a run belongs to.
+    explicit ScpiSession(RemoteInstrument& instrument, int client = 0);
 
     // Executes one message (a line without its end). Returns the answers of its queries
     // joined by ';' and ended by '\n', or nothing when it held no query.
     QByteArray Execute(const QString& message);
+
+    // The same a command at a time, so that the server can serve other clients between
+    // two commands: Begin a message, Step while Busy, then TakeReply.
+    void Begin(const QString& message);
+    bool Busy() const { return next_ < commands_.size(); }
+    void Step();
+    QByteArray TakeReply();
 
     // Queues an error and sets its event status bit.
     void PushError(int code, const QString& detail = QString());
@@ -36,6 +52,8 @@ public:
     int StatusByte() const;
 
 private:
+    // Looks one command up and executes it.
+    void RunCommand(const ScpiCommand& command);
     // Executes one command; an answer (if any) goes to `answers`.
     void Run(const ScpiCommand& command, const ScpiCommandEntry& entry, QStringList* answers);
     // A numeric level parameter for `mode` resolved and checked against its range.
@@ -43,6 +61,11 @@ private:
     bool ExpectParameters(const ScpiCommand& command, int count);
 
     RemoteInstrument& instrument_;
+    int client_;
+    QList<ScpiCommand> commands_;   // the message being executed
+    qsizetype next_ = 0;
+    QStringList answers_;
+    bool failed_ = false;           // a command of the message failed
     ErrorQueue errors_;
     QStringList path_;   // the node path a relative header continues from
     int esr_ = 0;

@@ -477,17 +477,20 @@ bool TMainForm::SaveConfigurationTo(const QString& fileName)
     return false;
 }
 
-bool TMainForm::OpenConfigurationFrom(const QString& fileName)
+bool TMainForm::OpenConfigurationFrom(const QString& fileName, bool tellOperator)
 {
-    // A file that cannot be read changes nothing, and the operator learns why.
+    // A file that cannot be read changes nothing, and the operator learns why (a remote
+    // script's load tells the script instead).
     const PickedFileProblem problem = CheckPickedFile(fileName, IniFile::MaxFileBytes);
     if (problem != PickedFileProblem::None) {
-        ShowMessage(MessageKind::Error, PickedFileProblemText(problem, fileName, UILanguage));
+        if (tellOperator)
+            ShowMessage(MessageKind::Error, PickedFileProblemText(problem, fileName, UILanguage));
         return false;
     }
     // The port is not reopened: the settings read are used by the next connection attempt.
     if (!OpenConfiguration(fileName)) {
-        ShowMessage(MessageKind::Error, UILanguage == 0 ? QStringLiteral("无法打开配置文件：%1").arg(fileName)
+        if (tellOperator)
+            ShowMessage(MessageKind::Error, UILanguage == 0 ? QStringLiteral("无法打开配置文件：%1").arg(fileName)
                                                         : QStringLiteral("The configuration could not be opened from %1").arg(fileName));
         return false;
     }

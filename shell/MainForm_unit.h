@@ -97,7 +97,7 @@ public:
     void ResendConsoleSetValue() override;
     // Saves and opens a whole configuration without dialogs (the dialogs call these).
     bool SaveConfigurationTo(const QString& fileName);
-    bool OpenConfigurationFrom(const QString& fileName);
+    bool OpenConfigurationFrom(const QString& fileName, bool tellOperator = true);
     // The first page of the user manual in the current language, in the program folder.
     QString HelpFilePath() const;
 
@@ -159,6 +159,7 @@ private:
     void ApplyRemoteSettings(const RemoteSettings& settings);
     bool ListenRemote(const QString& address, quint16 port);
     void RefreshRemoteIndicators();
+    void RefreshRemotePortLabel();
 
     QString programFolder_;
     LoadLink link_;
@@ -208,4 +209,5 @@ private:
     bool remoteFromCommandLine_ = false;
     QLabel* LabelStatusBarRemote = nullptr;
     QPushButton* ButtonRemoteLocal = nullptr;
+    QLabel* LabelStatusBarRemotePort = nullptr;
 };

@@ -12,6 +12,8 @@
 #include "program/ProgramRunEngine.h"
 #include "remote/RemoteFileNames.h"
 #include "remote/ScpiErrors.h"
+#include "app/IniFile.h"
+#include "app/PickedFile.h"
 
 #include <QCoreApplication>
 
@@ -32,6 +34,11 @@ RemoteOutcome FromRequest(const RequestOutcome& outcome)
     case RequestResult::Dropped: break;
     }
     return {ScpiError::Execution, QStringLiteral("the request was not sent")};
+}
+
+QString OperatorHoldsText()
+{
+    return QStringLiteral("the operator holds the load (Local); writes are refused until the operator gives it back");
 }
 
 int ValidMode(int mode)
@@ -55,6 +62,8 @@ RemoteOutcome RemoteLoadAdapter::Take()
 {
     if (AppClosing)
         return {ScpiError::Execution, QStringLiteral("the program is closing")};
+    if (operatorHolds_)
+        return {ScpiError::Execution, OperatorHoldsText()};
     if (!CommOK)
         return {ScpiError::Execution, QStringLiteral("the load is not connected")};
     if (lease_)
@@ -64,7 +73,10 @@ RemoteOutcome RemoteLoadAdapter::Take()
     if (!lease)
         return {ScpiError::Execution, LoadBusyText(control_.Holder(), 1)};
     lease_ = std::move(lease);
-    lease_.OnRelease([this] { emit holdingChanged(false); });
+    lease_.OnRelease([this] {
+        localLocked_ = false;
+        emit holdingChanged(false);
+    });
     if (onTake_)
         onTake_(lease_);
     emit holdingChanged(true);
@@ -78,12 +90,45 @@ void RemoteLoadAdapter::GiveLocal()
 
 void RemoteLoadAdapter::ClientsGone()
 {
+    // The operator's hold stays: a script that comes back finds the load still refused.
     GiveLocal();
 }
 
-RemoteOutcome RemoteLoadAdapter::TakeRemote()
+RemoteOutcome RemoteLoadAdapter::TakeRemote(bool lockLocal)
 {
-    return Take();
+    RemoteOutcome taken = Take();
+    if (taken.Ok() && lockLocal && !localLocked_) {
+        localLocked_ = true;
+        emit holdingChanged(true);
+    }
+    return taken;
+}
+
+RemoteLoadAdapter::Hold RemoteLoadAdapter::CurrentHold() const
+{
+    if (operatorHolds_)
+        return Hold::Operator;
+    if (!lease_)
+        return Hold::Window;
+    return localLocked_ ? Hold::RemoteLocked : Hold::Remote;
+}
+
+void RemoteLoadAdapter::PressLocal()
+{
+    switch (CurrentHold()) {
+    case Hold::RemoteLocked:
+        return;
+    case Hold::Operator:
+        operatorHolds_ = false;
+        emit holdingChanged(false);
+        return;
+    case Hold::Remote:
+    case Hold::Window:
+        operatorHolds_ = true;
+        lease_.Release();
+        emit holdingChanged(false);
+        return;
+    }
 }
 
 RemoteOutcome RemoteLoadAdapter::Apply(double value)
@@ -167,23 +212,48 @@ RemoteOutcome RemoteLoadAdapter::StepBackForRun()
     return {};
 }
 
-RemoteOutcome RemoteLoadAdapter::RunProgram()
+RemoteOutcome RemoteLoadAdapter::MayStop(int starter, int client, const QString& run) const
+{
+    if (starter == client)
+        return {};
+    return {ScpiError::Execution, starter == 0 ? QStringLiteral("the %1 was started from the window").arg(run)
+                                               : QStringLiteral("the %1 was started by another client").arg(run)};
+}
+
+RemoteOutcome RemoteLoadAdapter::RunProgram(int client)
 {
     if (!program_)
         return {ScpiError::Execution, QStringLiteral("no LIST program")};
+    if (operatorHolds_)
+        return {ScpiError::Execution, OperatorHoldsText()};
     if (RemoteOutcome free = StepBackForRun(); !free.Ok())
         return free;
     program_->ButtonProgramRunClick();
     if (!program_->IsRunning())
         return {ScpiError::Execution, QStringLiteral("the LIST program did not start")};
+    programStarter_ = client;
     return {};
 }
 
-RemoteOutcome RemoteLoadAdapter::StopProgram()
+RemoteOutcome RemoteLoadAdapter::StopProgram(int client)
 {
-    if (program_ && program_->IsRunning())
-        program_->ButtonProgramStopClick();
+    if (!program_ || !program_->IsRunning())
+        return {};
+    if (RemoteOutcome may = MayStop(programStarter_, client, QStringLiteral("LIST program")); !may.Ok())
+        return may;
+    program_->ButtonProgramStopClick();
     return {};
+}
+
+void RemoteLoadAdapter::SetProgramEngine(ProgramRunEngine* engine)
+{
+    program_ = engine;
+    // A run that ends forgets who started it: the next one may be the window's.
+    if (program_)
+        connect(program_, &ProgramRunEngine::runningChanged, this, [this](bool running) {
+            if (!running)
+                programStarter_ = 0;
+        });
 }
 
 void RemoteLoadAdapter::SetTestEngine(AutoTestEngine* engine, TestTableModel* model)
@@ -199,6 +269,11 @@ void RemoteLoadAdapter::SetTestEngine(AutoTestEngine* engine, TestTableModel* mo
         } else if (activity == AutoTestEngine::Activity::Idle && testRunSeen_) {
             testRunSeen_ = false;
             NoteTestEnded();
+            const bool remote = testStarter_ != 0;
+            testStarter_ = 0;
+            test_->SetVerdictBox(true);
+            if (remote)
+                emit remoteTestEnded(testVerdict_);
         }
     });
 }
@@ -221,25 +296,36 @@ void RemoteLoadAdapter::NoteTestEnded()
     testVerdict_ = failed.isEmpty() ? QStringLiteral("PASS") : QStringLiteral("FAIL,") + failed.join(QLatin1Char(','));
 }
 
-RemoteOutcome RemoteLoadAdapter::RunTest()
+RemoteOutcome RemoteLoadAdapter::RunTest(int client)
 {
     if (!test_)
         return {ScpiError::Execution, QStringLiteral("no Go/NoGo test")};
     if (test_->CurrentActivity() != AutoTestEngine::Activity::Idle)
         return {ScpiError::Execution, LoadBusyText(LoadOwner::AutoTest, 1)};
+    if (operatorHolds_)
+        return {ScpiError::Execution, OperatorHoldsText()};
     if (RemoteOutcome free = StepBackForRun(); !free.Ok())
         return free;
+    // The verdict goes to the client and the status bar: no box waits in the window.
+    test_->SetVerdictBox(false);
+    testStarter_ = client;
     test_->ButtonTestRunClick();
     // The run goes on with the step timer; right after the start it is running.
-    if (test_->CurrentActivity() == AutoTestEngine::Activity::Idle)
+    if (test_->CurrentActivity() == AutoTestEngine::Activity::Idle) {
+        test_->SetVerdictBox(true);
+        testStarter_ = 0;
         return {ScpiError::Execution, QStringLiteral("the Go/NoGo test did not start")};
+    }
     return {};
 }
 
-RemoteOutcome RemoteLoadAdapter::StopTest()
+RemoteOutcome RemoteLoadAdapter::StopTest(int client)
 {
-    if (test_ && test_->CurrentActivity() != AutoTestEngine::Activity::Idle)
-        test_->ButtonTestStopClick();
+    if (!test_ || test_->CurrentActivity() == AutoTestEngine::Activity::Idle)
+        return {};
+    if (RemoteOutcome may = MayStop(testStarter_, client, QStringLiteral("Go/NoGo test")); !may.Ok())
+        return may;
+    test_->ButtonTestStopClick();
     return {};
 }
 
@@ -248,8 +334,7 @@ QString RemoteLoadAdapter::TestResult()
     return testVerdict_;
 }
 
-void RemoteLoadAdapter::SetFileOpeners(const QString& folder, std::function<bool(const QString&)> openConfiguration,
-                                       std::function<void(const QString&)> openScheme)
+void RemoteLoadAdapter::SetFileOpeners(const QString& folder, FileOpener openConfiguration, FileOpener openScheme)
 {
     folder_ = folder;
     openConfiguration_ = std::move(openConfiguration);
@@ -262,19 +347,28 @@ RemoteOutcome RemoteLoadAdapter::LoadFile(FileKind kind, const QString& name)
     if (control_.IsHeld() && control_.Holder() != LoadOwner::Remote)
         return {ScpiError::Execution, LoadBusyText(control_.Holder(), 1)};
     const bool list = kind == FileKind::List;
+    const QString what = list ? QStringLiteral("configuration") : QStringLiteral("scheme");
+    StoredFileProblem problem = StoredFileProblem::None;
     const std::optional<QString> path =
-        StoredFileInFolder(folder_, name, list ? QStringLiteral("Par") : QStringLiteral("Gng"));
+        StoredFileInFolder(folder_, name, list ? QStringLiteral("Par") : QStringLiteral("Gng"), &problem);
+    if (problem == StoredFileProblem::Missing)
+        return {ScpiError::FileNameNotFound, QStringLiteral("no stored %1 file \"%2\" in the program folder").arg(what, name)};
     if (!path)
-        return {ScpiError::IllegalParameterValue,
-                QStringLiteral("no stored %1 file \"%2\" in the program folder").arg(list ? "configuration" : "scheme", name)};
-    if (list) {
-        if (!openConfiguration_ || !openConfiguration_(*path))
-            return {ScpiError::Execution, QStringLiteral("the configuration could not be read")};
-    } else {
-        if (!openScheme_)
-            return {ScpiError::Execution, QStringLiteral("no Go/NoGo test")};
-        openScheme_(*path);
+        return {ScpiError::FileNameError, QStringLiteral("\"%1\" is not the name of a %2 file in the program folder")
+                                              .arg(name, what)};
+    switch (CheckPickedFile(*path, IniFile::MaxFileBytes)) {
+    case PickedFileProblem::None: break;
+    case PickedFileProblem::TooLarge:
+        return {ScpiError::MassStorage, QStringLiteral("the %1 file is larger than %2 bytes").arg(what).arg(IniFile::MaxFileBytes)};
+    case PickedFileProblem::Missing: return {ScpiError::FileNameNotFound, QStringLiteral("the %1 file is gone").arg(what)};
+    case PickedFileProblem::NotRegularFile:
+    case PickedFileProblem::Unreadable: return {ScpiError::MassStorage, QStringLiteral("the %1 file cannot be read").arg(what)};
     }
+    const FileOpener& open = list ? openConfiguration_ : openScheme_;
+    if (!open)
+        return {ScpiError::Execution, QStringLiteral("no %1 can be loaded").arg(what)};
+    if (!open(*path))
+        return {ScpiError::MassStorage, QStringLiteral("the %1 file cannot be read; what was loaded stays").arg(what)};
     return {};
 }
 

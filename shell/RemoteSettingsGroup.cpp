@@ -2,6 +2,7 @@
 
 #include "app/DataStru.h"
 #include "app/IniFile.h"
+#include "remote/RemoteAccess.h"
 #include "ui/Language.h"
 
 #include <QCheckBox>
@@ -17,6 +18,9 @@ const char* const CaptionEnabled = QT_TRANSLATE_NOOP("RemoteControl", "Remote co
 const char* const CaptionAddress = QT_TRANSLATE_NOOP("RemoteControl", "Address");
 const char* const CaptionPort = QT_TRANSLATE_NOOP("RemoteControl", "Port");
 const char* const CaptionIdleTimeout = QT_TRANSLATE_NOOP("RemoteControl", "Idle time-out");
+const char* const CaptionAllow = QT_TRANSLATE_NOOP("RemoteControl", "Allowed clients");
+const char* const AllowHint = QT_TRANSLATE_NOOP(
+    "RemoteControl", "Addresses or subnets that may connect, e.g. 192.168.10.0/24, 10.1.2.3; empty: this computer only.");
 const char* const AddressHint =
     QT_TRANSLATE_NOOP("RemoteControl", "127.0.0.1 accepts scripts on this computer only; another address lets the network in.");
 
@@ -48,6 +52,11 @@ RemoteSettingsGroup::RemoteSettingsGroup(std::function<void(const RemoteSettings
     EditRemoteAddress = new QLineEdit(this);
     EditRemoteAddress->setObjectName(QStringLiteral("EditRemoteAddress"));
     EditRemoteAddress->setMaxLength(64);
+    LabelRemoteAllow = NamedLabel("LabelRemoteAllow", this);
+    EditRemoteAllow = new QLineEdit(this);
+    EditRemoteAllow->setObjectName(QStringLiteral("EditRemoteAllow"));
+    EditRemoteAllow->setMaxLength(512);
+    LabelRemoteAllow->setBuddy(EditRemoteAllow);
     LabelRemotePort = NamedLabel("LabelRemotePort", this);
     SpinEditRemotePort = new QSpinBox(this);
     SpinEditRemotePort->setObjectName(QStringLiteral("SpinEditRemotePort"));
@@ -70,11 +79,13 @@ RemoteSettingsGroup::RemoteSettingsGroup(std::function<void(const RemoteSettings
     grid->addWidget(CheckBoxRemoteEnabled, 1, 0, 1, 3);
     grid->addWidget(LabelRemoteAddress, 2, 0);
     grid->addWidget(EditRemoteAddress, 2, 1, 1, 2);
-    grid->addWidget(LabelRemotePort, 3, 0);
-    grid->addWidget(SpinEditRemotePort, 3, 1);
-    grid->addWidget(LabelRemoteIdleTimeout, 4, 0);
-    grid->addWidget(SpinEditRemoteIdleTimeout, 4, 1);
-    grid->addWidget(LabelRemoteIdleUnit, 4, 2);
+    grid->addWidget(LabelRemoteAllow, 3, 0);
+    grid->addWidget(EditRemoteAllow, 3, 1, 1, 3);
+    grid->addWidget(LabelRemotePort, 4, 0);
+    grid->addWidget(SpinEditRemotePort, 4, 1);
+    grid->addWidget(LabelRemoteIdleTimeout, 5, 0);
+    grid->addWidget(SpinEditRemoteIdleTimeout, 5, 1);
+    grid->addWidget(LabelRemoteIdleUnit, 5, 2);
     grid->setColumnStretch(3, 1);
     Show(RemoteSettings{});
 }
@@ -88,6 +99,7 @@ void RemoteSettingsGroup::Show(const RemoteSettings& settings)
 {
     CheckBoxRemoteEnabled->setChecked(settings.Enabled);
     EditRemoteAddress->setText(settings.Address);
+    EditRemoteAllow->setText(settings.Allow);
     SpinEditRemotePort->setValue(settings.Port);
     SpinEditRemoteIdleTimeout->setValue(settings.IdleTimeoutS);
     ApplyEnabling();
@@ -98,6 +110,7 @@ RemoteSettings RemoteSettingsGroup::FieldValues() const
     RemoteSettings settings;
     settings.Enabled = CheckBoxRemoteEnabled->isChecked();
     settings.Address = EditRemoteAddress->text().trimmed();
+    settings.Allow = EditRemoteAllow->text().trimmed();
     settings.Port = SpinEditRemotePort->value();
     settings.IdleTimeoutS = SpinEditRemoteIdleTimeout->value();
     return settings;
@@ -110,6 +123,8 @@ QString RemoteSettingsGroup::Validate()
 
 QWidget* RemoteSettingsGroup::FirstInvalidField()
 {
+    if (NormalizedListenAddress(EditRemoteAddress->text()) && !RemoteAccess::Parse(EditRemoteAllow->text()))
+        return EditRemoteAllow;
     return EditRemoteAddress;
 }
 
@@ -125,7 +140,8 @@ bool RemoteSettingsGroup::Store(IniFile& file)
 void RemoteSettingsGroup::ApplyEnabling()
 {
     const bool on = CheckBoxRemoteEnabled->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{LabelRemoteAddress, EditRemoteAddress, LabelRemotePort,
+    for (QWidget* w : std::initializer_list<QWidget*>{LabelRemoteAddress, EditRemoteAddress, LabelRemoteAllow,
+                                                      EditRemoteAllow, LabelRemotePort,
                                                       SpinEditRemotePort, LabelRemoteIdleTimeout,
                                                       SpinEditRemoteIdleTimeout, LabelRemoteIdleUnit})
         w->setEnabled(on);
@@ -139,6 +155,10 @@ void RemoteSettingsGroup::ChangeLanguage(quint8 language)
     LabelRemoteAddress->setText(text(CaptionAddress));
     LabelRemotePort->setText(text(CaptionPort));
     LabelRemoteIdleTimeout->setText(text(CaptionIdleTimeout));
+    LabelRemoteAllow->setText(text(CaptionAllow));
+    EditRemoteAllow->setToolTip(text(AllowHint));
+    EditRemoteAllow->setPlaceholderText(text(AllowHint));
+    EditRemoteAllow->setAccessibleName(LabelRemoteAllow->text());
     EditRemoteAddress->setToolTip(text(AddressHint));
     EditRemoteAddress->setAccessibleName(LabelRemoteAddress->text());
     SpinEditRemotePort->setAccessibleName(LabelRemotePort->text());

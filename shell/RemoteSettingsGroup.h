@@ -1,6 +1,6 @@
 #pragma once
 // The "Remote" group of the settings dialog: whether the remote-control server runs, the
-// address and port it listens on and the idle time-out for silent clients. Stored in the
+// address and port it listens on, who may connect and the idle time-out for silent clients. Stored in the
 // [Remote] section of syscfg.ini; after storing, `apply` gets the new values.
 
 #include "console/settings/SysConfigGroup.h"
@@ -36,6 +36,8 @@ private:
     QCheckBox* CheckBoxRemoteEnabled;
     QLabel* LabelRemoteAddress;
     QLineEdit* EditRemoteAddress;
+    QLabel* LabelRemoteAllow;
+    QLineEdit* EditRemoteAllow;
     QLabel* LabelRemotePort;
     QSpinBox* SpinEditRemotePort;
     QLabel* LabelRemoteIdleTimeout;

@@ -36,7 +36,10 @@ public:
 
     QString Identity() override { return QStringLiteral("Taurex,T-150,,0.1.0"); }
     RemoteOutcome Reset() override { return Write(QStringLiteral("Reset")); }
-    RemoteOutcome TakeRemote() override { return Write(QStringLiteral("TakeRemote")); }
+    RemoteOutcome TakeRemote(bool lockLocal) override
+    {
+        return Write(lockLocal ? QStringLiteral("TakeRemote locked") : QStringLiteral("TakeRemote"));
+    }
     void GiveLocal() override { Writes << QStringLiteral("GiveLocal"); }
     RemoteOutcome SetFunction(int mode) override
     {
@@ -64,11 +67,11 @@ public:
     {
         return Write(QStringLiteral("LoadFile %1 %2").arg(kind == FileKind::List ? "List" : "Test", name));
     }
-    RemoteOutcome RunTest() override { return Write(QStringLiteral("RunTest")); }
-    RemoteOutcome StopTest() override { return Write(QStringLiteral("StopTest")); }
+    RemoteOutcome RunTest(int client) override { return Write(QStringLiteral("RunTest %1").arg(client)); }
+    RemoteOutcome StopTest(int client) override { return Write(QStringLiteral("StopTest %1").arg(client)); }
     QString TestResult() override { return QStringLiteral("FAIL,2,3"); }
-    RemoteOutcome RunProgram() override { return Write(QStringLiteral("RunProgram")); }
-    RemoteOutcome StopProgram() override { return Write(QStringLiteral("StopProgram")); }
+    RemoteOutcome RunProgram(int client) override { return Write(QStringLiteral("RunProgram %1").arg(client)); }
+    RemoteOutcome StopProgram(int client) override { return Write(QStringLiteral("StopProgram %1").arg(client)); }
     int Function() override { return Mode; }
     double Level(int mode) override { return Levels[mode]; }
     double LevelMaximum(int mode) override { return Maximum[mode]; }

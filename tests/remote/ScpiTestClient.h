@@ -6,8 +6,10 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTimer>
+#include <QFile>
 #include <QTcpSocket>
 #include <ostream>
+#include <unistd.h>
 
 #include "app/Waits.h"
 
@@ -31,8 +33,11 @@ bool RunEventsUntil(Condition done, int timeoutMs)
 class ScpiTestClient {
 public:
     ScpiTestClient() { socket.setSocketOption(QAbstractSocket::LowDelayOption, 1); }
-    bool Connect(quint16 port)
+    // From `source` (another loopback address) when given.
+    bool Connect(quint16 port, const QHostAddress& source = QHostAddress())
     {
+        if (!source.isNull())
+            socket.bind(source);
         socket.connectToHost(QHostAddress::LocalHost, port);
         const bool connected = RunEventsUntil([this] { return socket.state() == QAbstractSocket::ConnectedState; }, 3000);
         socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -64,6 +69,15 @@ public:
 
     QTcpSocket socket;
 };
+
+// The resident size of this process in bytes.
+inline qint64 ResidentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
 
 // Texts in test messages as text, not as lists of bytes.
 inline void PrintTo(const QString& text, std::ostream* os)

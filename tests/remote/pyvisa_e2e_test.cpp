@@ -108,13 +108,21 @@ TEST(PyVisaSession, ScriptDrivesTheLoadThroughTheProgram)
     EXPECT_FALSE(seen["other_meas"].toString().isEmpty());
     // The raw client's unfinished message never ran.
     EXPECT_EQ(seen["after_raw"].toString(), "1;0.25");
+    EXPECT_EQ(seen["refused_opc"].toString(), "1");
+    EXPECT_TRUE(seen["refused_error"].toString().startsWith("-222,")) << seen["refused_error"].toString().toStdString();
+    EXPECT_EQ(seen["pairs"].toObject()["timeouts"].toInt(), 0);
+    EXPECT_EQ(seen["pairs"].toObject()["wrong"].toInt(), 0);
+    EXPECT_EQ(seen["fifth"].toString(), "-200,\"Execution error;Too many clients: 4 are connected\"");
 
     // The bytes at the load, in order: *RST (input off, CC 0 A), CC 1.5 A, input on with
-    // the set value again, 0.25 A, input off. Nothing from the bad inputs or the raw client.
+    // the set value again, 0.25 A, the write/query pairs' levels and 0.25 A again, input
+    // off. Nothing from the bad inputs or the raw client.
+    QStringList expected{"CMD 43", "CCBLOCK 0", "CCBLOCK 1.5", "CMD 42", "CCBLOCK 1.5", "CCBLOCK 0.25"};
+    for (int i = 0; i < 200; ++i)
+        expected << QStringLiteral("CCBLOCK %1").arg(0.3 + 0.001 * (i % 50));
+    expected << "CCBLOCK 0.25" << "CMD 43";
     const QStringList writes = simwire::Writes(sim.requests());
-    EXPECT_EQ(writes, (QStringList{"CMD 43", "CCBLOCK 0", "CCBLOCK 1.5", "CMD 42", "CCBLOCK 1.5", "CCBLOCK 0.25",
-                                   "CMD 43"}))
-        << writes.join(" | ").toStdString();
+    EXPECT_EQ(writes, expected) << writes.join(" | ").toStdString();
 
     taurex.terminate();
     EXPECT_TRUE(RunToEnd(taurex, 15000));

@@ -47,6 +47,10 @@ def main():
     seen["errors"] = errors
     seen["after_errors"] = load.query("SYST:ERR?")
 
+    # The query(cmd + ";*OPC?") idiom answers even when the command is refused.
+    seen["refused_opc"] = load.query("CURR 99;*OPC?")
+    seen["refused_error"] = load.query("SYST:ERR?")
+
     # A second client at the same time keeps its own queue.
     other = open_instrument()
     other.write("NOPE")
@@ -60,6 +64,32 @@ def main():
     raw.sendall(b"INP OFF;CURR 0.9")
     raw.close()
     seen["after_raw"] = load.query("INP?;CURR?")
+
+    # write() then query() at once, as scripts do: every query gets its own answer,
+    # none comes late or not at all.
+    timeouts, wrong = 0, 0
+    for i in range(200):
+        level = f"{0.3 + 0.001 * (i % 50):.3f}"
+        load.write(f"CURR {level}")
+        try:
+            if abs(float(load.query("CURR?")) - float(level)) > 1e-9:
+                wrong += 1
+        except pyvisa.errors.VisaIOError:
+            timeouts += 1
+    seen["pairs"] = {"timeouts": timeouts, "wrong": wrong}
+    load.write("CURR 0.25")
+
+    # A fifth client is told why it is turned away.
+    others = [socket.create_connection(("127.0.0.1", port)) for _ in range(3)]
+    load.query("*OPC?")
+    fifth = open_instrument()
+    try:
+        seen["fifth"] = fifth.query("*IDN?")
+    except pyvisa.errors.VisaIOError as error:
+        seen["fifth"] = str(error)
+    fifth.close()
+    for other_socket in others:
+        other_socket.close()
 
     load.write("INP OFF")
     seen["end_opc"] = load.query("*OPC?")

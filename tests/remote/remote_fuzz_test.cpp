@@ -1,6 +1,8 @@
 // Random and mutated command lines against the main window on the simulated load: every
-// line that is not a valid command queues exactly one error, nothing of it reaches the
-// load, and a 1 MB line ends only the client that sent it.
+// line whose one command is not valid queues exactly one error and nothing of it reaches
+// the load; a 1 MB line ends only the client that sent it; four clients sending random
+// and mutated lines never leave the server stuck or its memory growing.
+#include "ScpiFuzz.h"
 #include "ScpiTestClient.h"
 #include "remote/RemoteServer.h"
 #include "shell/RemoteLoadAdapter.h"
@@ -8,6 +10,8 @@
 #include "tests/support/SimWire.h"
 
 #include <QRandomGenerator>
+#include <atomic>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -53,11 +57,13 @@ QString InvalidLine(QRandomGenerator& random)
     case 0:   // a character of the header replaced by a symbol
         line[random.bounded(int(headerEnd))] = RandomSymbol(random);
         return line;
-    case 1: {   // random printable text that starts with a symbol
+    case 1: {   // random printable text that starts with a symbol, one command (no ';')
         QString text(1, RandomSymbol(random));
         const int length = random.bounded(1, 80);
-        for (int i = 0; i < length; ++i)
-            text += QChar(random.bounded(0x20, 0x7F));
+        for (int i = 0; i < length; ++i) {
+            const QChar c(random.bounded(0x20, 0x7F));
+            text += c == QLatin1Char(';') ? QLatin1Char(',') : c;
+        }
         return text;
     }
     case 2: {   // a value out of range, with a bad unit, or not a number
@@ -129,6 +135,44 @@ TEST_F(RemoteFuzzTest, OneMegabyteLineEndsOnlyItsClient)
     EXPECT_EQ(bystander.Query(QStringLiteral("SYST:ERR?")), "0,\"No error\"");
     EXPECT_TRUE(simwire::Writes(sim->requests()).isEmpty());
     EXPECT_EQ(form->Remote().ClientCount(), 1);
+}
+
+// The short form of the fuzz run (bench_shell_remote_roundtrip has the long one): four
+// clients, each line followed by a marker query that must be answered, clients ended for
+// what they sent connect again; the server still answers and its memory stayed bounded.
+TEST_F(RemoteFuzzTest, FourClientsOfRandomAndMutatedLines)
+{
+    constexpr int Clients = 4, Lines = 600;
+    const quint16 port = form->Remote().Port();
+    client.socket.abort();
+    ASSERT_TRUE(DelayMsUntil([&] { return form->Remote().ClientCount() == 0; }, 3000));
+    const qint64 before = ResidentBytes();
+    qint64 peak = before;
+    std::vector<scpifuzz::Figures> figures(Clients);
+    std::atomic<int> finished{0};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < Clients; ++c)
+        threads.emplace_back([&, c] {
+            figures[c] = scpifuzz::RunClient(port, Lines, 7000 + c);
+            ++finished;
+        });
+    EXPECT_TRUE(RunEventsUntil([&] {
+        peak = std::max(peak, ResidentBytes());
+        return finished == Clients;
+    }, 300000));
+    for (std::thread& thread : threads)
+        thread.join();
+    int reconnects = 0;
+    for (int c = 0; c < Clients; ++c) {
+        EXPECT_EQ(figures[c].lines, Lines) << "client " << c << ": " << figures[c].problem.toStdString();
+        EXPECT_EQ(figures[c].timeouts, 0) << "client " << c << ": " << figures[c].problem.toStdString();
+        reconnects += figures[c].reconnects;
+    }
+    EXPECT_GT(reconnects, 0) << "no line ended its client: the run did not reach those paths";
+    ScpiTestClient last;
+    ASSERT_TRUE(last.Connect(port));
+    EXPECT_EQ(last.Query(QStringLiteral("*IDN?")).section(QLatin1Char(','), 0, 0), "Taurex");
+    EXPECT_LT(peak - before, 32 * 1024 * 1024) << "grew from " << before << " to " << peak;
 }
 
 } // namespace

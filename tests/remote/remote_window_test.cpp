@@ -1,7 +1,8 @@
 // The remote server in the main window against the simulated load: the bytes each
 // command puts on the wire, *OPC? answered only after the writes before it reached the
 // load, the window locked with "Remote" shown while a script holds the load and the
-// Local button taking it back, and the owner rules against a LIST program.
+// Local button taking it back for as long as the operator wants, the owner rules against
+// a LIST program and between clients, and stored files loaded without any box.
 #include "ScpiTestClient.h"
 #include "app/SystemParaFile.h"
 #include "autotest/AutoTestEngine.h"
@@ -15,6 +16,7 @@
 #include "program/ProgramRunEngine.h"
 #include "program/ProgramTableModel.h"
 #include "remote/RemoteServer.h"
+#include "remote/ScpiSession.h"
 #include "shell/RemoteLoadAdapter.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/support/SimWire.h"
@@ -25,6 +27,8 @@
 #include <QFile>
 #include <QMap>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -146,6 +150,11 @@ TEST_F(RemoteWindowTest, ScriptHoldsTheLoadUntilLocal)
 
         if (QByteArray(giveBack) == "button") {
             QTest::mouseClick(local, Qt::LeftButton);
+            // The operator holds the load now, and says so, until giving it back.
+            EXPECT_EQ(label("LabelStatusBarRemote"), "Local");
+            EXPECT_EQ(local->text(), "Allow remote");
+            EXPECT_FALSE(Locked());
+            QTest::mouseClick(local, Qt::LeftButton);
         } else if (QByteArray(giveBack) == "SYST:LOC") {
             EXPECT_EQ(client.Query(QStringLiteral("SYST:LOC;*OPC?")), "1");
         } else {
@@ -159,6 +168,80 @@ TEST_F(RemoteWindowTest, ScriptHoldsTheLoadUntilLocal)
         EXPECT_FALSE(Locked()) << giveBack;
         EXPECT_TRUE(Named("ImageButtonSystemConfig")->isEnabled()) << giveBack;
     }
+}
+
+// After the operator's Local the script's writes are refused with a reason and the
+// window stays the operator's; queries still answer. The same button gives the load back.
+TEST_F(RemoteWindowTest, OperatorsLocalSticksUntilGivenBack)
+{
+    auto* local = qobject_cast<QPushButton*>(Named("ButtonRemoteLocal"));
+    ASSERT_TRUE(local);
+    EXPECT_EQ(client.Query(QStringLiteral("CURR 0.5;*OPC?")), "1");
+    QTest::mouseClick(local, Qt::LeftButton);
+    EXPECT_EQ(form->RemoteLoad().CurrentHold(), RemoteLoadAdapter::Hold::Operator);
+
+    sim->clearLog();
+    for (const char* write : {"CURR 0.8", "INP ON", "SYST:REM", "*RST", "PROG:RUN", "TEST:RUN"}) {
+        EXPECT_EQ(client.Query(QString::fromLatin1(write) + QStringLiteral(";*OPC?")), "1") << write;
+        const QString error = NextError();
+        EXPECT_TRUE(error.startsWith("-200,") && error.contains("operator holds the load")) << write << " " << error.toStdString();
+    }
+    EXPECT_EQ(client.Query(QStringLiteral("*ESR?")), QString::number(ScpiSession::ExecutionError));
+    EXPECT_FALSE(client.Query(QStringLiteral("MEAS:VOLT?")).isEmpty());
+    EXPECT_TRUE(simwire::Writes(sim->requests()).isEmpty()) << simwire::Writes(sim->requests()).join(" | ").toStdString();
+    EXPECT_FALSE(Locked());
+    EXPECT_EQ(label("LabelStatusBarRemote"), "Local");
+    // A script that comes back finds the load still the operator's.
+    client.socket.disconnectFromHost();
+    ASSERT_TRUE(DelayMsUntil([this] { return form->Remote().ClientCount() == 0; }, 3000));
+    ASSERT_TRUE(client.Connect(form->Remote().Port()));
+    client.SendLine(QStringLiteral("CURR 0.8"));
+    EXPECT_TRUE(NextError().startsWith("-200,"));
+
+    QTest::mouseClick(local, Qt::LeftButton);
+    EXPECT_EQ(WritesOf(QStringLiteral("CURR 0.8")), QStringList{"CCBLOCK 0.8"});
+    EXPECT_EQ(NextError(), "0,\"No error\"");
+    EXPECT_TRUE(Locked());
+}
+
+// SYST:RWLock holds the load with the Local button disabled until SYST:LOC.
+TEST_F(RemoteWindowTest, RemoteWithLocalLocked)
+{
+    auto* local = qobject_cast<QPushButton*>(Named("ButtonRemoteLocal"));
+    ASSERT_TRUE(local);
+    EXPECT_EQ(client.Query(QStringLiteral("SYST:RWL;*OPC?")), "1");
+    EXPECT_EQ(form->RemoteLoad().CurrentHold(), RemoteLoadAdapter::Hold::RemoteLocked);
+    EXPECT_EQ(label("LabelStatusBarRemote"), "Remote, Local locked");
+    EXPECT_TRUE(local->isVisible());
+    EXPECT_FALSE(local->isEnabled());
+    form->RemoteLoad().PressLocal();   // as a click that reached it anyway
+    EXPECT_EQ(form->RemoteLoad().CurrentHold(), RemoteLoadAdapter::Hold::RemoteLocked);
+    EXPECT_TRUE(Locked());
+    EXPECT_EQ(client.Query(QStringLiteral("SYST:LOC;*OPC?")), "1");
+    EXPECT_EQ(form->RemoteLoad().CurrentHold(), RemoteLoadAdapter::Hold::Window);
+    EXPECT_FALSE(Locked());
+    // SYST:REM takes the load with the Local button free.
+    EXPECT_EQ(client.Query(QStringLiteral("SYST:REM;*OPC?")), "1");
+    EXPECT_EQ(form->RemoteLoad().CurrentHold(), RemoteLoadAdapter::Hold::Remote);
+    EXPECT_TRUE(local->isEnabled());
+}
+
+// Local acts before the next command, even in the middle of a long message.
+TEST_F(RemoteWindowTest, LocalStopsALongMessageBeforeItsNextCommand)
+{
+    QStringList commands;
+    for (int i = 0; i < 200; ++i)
+        commands << QStringLiteral("CURR %1").arg(0.1 + 0.001 * i, 0, 'f', 3);
+    sim->clearLog();
+    client.SendLine(commands.join(QLatin1Char(';')));
+    const auto written = [this] { return simwire::Writes(sim->requests()).size(); };
+    ASSERT_TRUE(RunEventsUntil([&] { return written() >= 3; }, 10000));
+    const qsizetype atLocal = written();
+    QTest::mouseClick(qobject_cast<QPushButton*>(Named("ButtonRemoteLocal")), Qt::LeftButton);
+    const QString error = NextError();
+    EXPECT_TRUE(error.contains("operator holds the load")) << error.toStdString();
+    EXPECT_LE(written(), atLocal + 1);
+    EXPECT_FALSE(Locked());
 }
 
 TEST_F(RemoteWindowTest, ALISTProgramAndAScriptExcludeEachOther)
@@ -185,6 +268,11 @@ TEST_F(RemoteWindowTest, ALISTProgramAndAScriptExcludeEachOther)
     EXPECT_FALSE(simwire::SetValues(sim->requests()).contains(0.777));
     EXPECT_FALSE(simwire::Writes(sim->requests()).contains("CMD 43"));
     EXPECT_FALSE(form->RemoteLoad().HoldsLoad());
+
+    // The operator's run is stopped from the window only.
+    client.SendLine(QStringLiteral("PROG:STOP"));
+    EXPECT_EQ(NextError(), "-200,\"Execution error;the LIST program was started from the window\"");
+    EXPECT_TRUE(program.IsRunning());
 
     program.ButtonProgramStopClick();
     ASSERT_TRUE(DelayMsUntil([&] { return !LoadControl::Of(form->Link()).IsHeld(); }, 3000));
@@ -224,8 +312,17 @@ TEST_F(RemoteWindowTest, GoNoGoTestRunFromTheScriptWithItsVerdict)
     EXPECT_EQ(client.Query(QStringLiteral("TEST:RES?;PROG:STAT?")), "RUN;RUN");
     client.SendLine(QStringLiteral("INP ON"));
     EXPECT_EQ(NextError().toStdString(), "-200,\"Execution error;" + LoadBusyText(LoadOwner::AutoTest, 1).toStdString() + "\"");
+    // Another client may not stop the run, and hears so at once.
+    ScpiTestClient other;
+    ASSERT_TRUE(other.Connect(form->Remote().Port()));
+    other.SendLine(QStringLiteral("TEST:STOP"));
+    EXPECT_EQ(other.Query(QStringLiteral("SYST:ERR?")), "-200,\"Execution error;the Go/NoGo test was started by another client\"");
+    EXPECT_NE(test.CurrentActivity(), AutoTestEngine::Activity::Idle);
     ASSERT_TRUE(RunEventsUntil([&] { return test.CurrentActivity() == AutoTestEngine::Activity::Idle; }, 10000));
     EXPECT_EQ(client.Query(QStringLiteral("TEST:RES?;PROG:STAT?")), "FAIL,2;IDLE");
+    // The verdict went to the script and the status bar, not into a box.
+    EXPECT_TRUE(shown.empty()) << shown.front().text.toStdString();
+    EXPECT_EQ(form->statusBar()->currentMessage(), "Go/NoGo test of the remote script: FAIL,2");
 
     // Stopped halfway, a run has no verdict.
     EXPECT_EQ(client.Query(QStringLiteral("TEST:RUN;TEST:STOP;*OPC?")), "1");
@@ -252,15 +349,35 @@ TEST_F(RemoteWindowTest, StoredFilesLoadByNameFromTheProgramFolderOnly)
     EXPECT_EQ(NextError(), "0,\"No error\"");
     EXPECT_DOUBLE_EQ(SystemPara.CC.MAX, 25);
 
-    // Paths, other types and missing files are refused, and nothing is read.
-    QFile outside(QDir(folder.path()).filePath(QStringLiteral("../outside.Gng")));
-    for (const char* name : {"../outside.Gng", "/etc/passwd", "sub/x.Gng", ".hidden.Gng", "missing.Gng", "bench.Par",
-                             "syscfg.ini"}) {
+    // Paths, other types, links out of the folder, missing, too large and unreadable
+    // files are refused with their reason; nothing changes and no box opens.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(form->AutoTest().SaveSchemeTo(elsewhere.filePath(QStringLiteral("outside.Gng"))));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("outside.Gng")), folder.filePath(QStringLiteral("linked.Gng"))));
+    QFile huge(folder.filePath(QStringLiteral("huge.Gng")));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write(QByteArray(9 * 1024 * 1024, '\n'));
+    huge.close();
+    QFile locked(folder.filePath(QStringLiteral("locked.Gng")));
+    ASSERT_TRUE(locked.open(QIODevice::WriteOnly));
+    locked.close();
+    locked.setPermissions(QFileDevice::Permissions());
+    const bool canReadLocked = locked.open(QIODevice::ReadOnly);   // root reads it anyway
+    const std::vector<std::pair<const char*, const char*>> refused{
+        {"../outside.Gng", "-257,"}, {"/etc/passwd", "-257,"}, {"sub/x.Gng", "-257,"}, {".hidden.Gng", "-257,"},
+        {"bench.Par", "-257,"},      {"syscfg.ini", "-257,"},  {"linked.Gng", "-257,"}, {"missing.Gng", "-256,"},
+        {"huge", "-250,"},           {"locked", canReadLocked ? "0," : "-250,"},
+    };
+    shown.clear();
+    for (const auto& [name, code] : refused) {
         form->AutoTest().Model().SetStepCount(1);
-        client.SendLine(QStringLiteral("TEST:LOAD \"%1\"").arg(QString::fromLatin1(name)));
-        EXPECT_TRUE(NextError().startsWith("-224,")) << name;
-        EXPECT_EQ(form->AutoTest().Model().StepCount(), 1) << name;
+        EXPECT_EQ(client.Query(QStringLiteral("TEST:LOAD \"%1\";*OPC?").arg(QString::fromLatin1(name))), "1") << name;
+        EXPECT_TRUE(NextError().startsWith(QLatin1String(code))) << name;
+        if (QByteArray(code) != "0,") {
+            EXPECT_EQ(form->AutoTest().Model().StepCount(), 1) << name;
+        }
     }
+    EXPECT_TRUE(shown.empty()) << shown.front().text.toStdString();
 }
 
 TEST_F(RemoteWindowTest, LineStatisticsCountWhatTheLineDidAndReset)

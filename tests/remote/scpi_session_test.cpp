@@ -1,6 +1,7 @@
 // One client's conversation with a recording instrument: which writes each message asks
 // for, the answers of its queries, the error queue and event status for each kind of bad
-// input, and that nothing after an error in a message is executed.
+// input, and that after an error in a message its settings are passed over while its
+// queries still answer.
 #include "FakeInstrument.h"
 #include "remote/ScpiSession.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 struct Conversation {
     FakeInstrument instrument;
-    ScpiSession session{instrument};
+    ScpiSession session{instrument, 7};
     QString Send(const char* message) { return QString::fromUtf8(session.Execute(QString::fromUtf8(message))); }
 };
 
@@ -37,11 +38,12 @@ TEST(ScpiSession, WritesAndAnswersPerMessage)
         {"INP:SHOR ON", {"SetShort 1"}, ""},
         {"*RST", {"Reset"}, ""},
         {"SYST:REM", {"TakeRemote"}, ""},
+        {"SYST:RWL", {"TakeRemote locked"}, ""},
         {"SYST:LOC", {"GiveLocal"}, ""},
-        {"PROG:RUN", {"RunProgram"}, ""},
+        {"PROG:RUN", {"RunProgram 7"}, ""},
         {"PROGram:LOAD \"burn in.Par\"", {"LoadFile List burn in.Par"}, ""},
         {"TEST:LOAD 'it''s.Gng'", {"LoadFile Test it's.Gng"}, ""},
-        {"TEST:RUN;TEST:STOP", {"RunTest", "StopTest"}, ""},
+        {"TEST:RUN;TEST:STOP", {"RunTest 7", "StopTest 7"}, ""},
         {"TEST:RES?", {}, "FAIL,2,3\n"},
         {"CURR 1;*OPC?", {"SetLevel 2 1", "WaitWritesDone"}, "1\n"},
         {"*WAI", {"WaitWritesDone"}, ""},
@@ -123,15 +125,39 @@ TEST(ScpiSession, EachKindOfBadInputQueuesItsErrorAndWritesNothing)
     }
 }
 
-TEST(ScpiSession, NothingAfterAnErrorInAMessageIsExecuted)
+// A setting after a failed one is not carried out (the input stays off after a refused
+// level); every well-formed query of the message still answers, so `cmd;*OPC?` never
+// leaves the client waiting.
+TEST(ScpiSession, AfterAnErrorSettingsArePassedOverAndQueriesAnswer)
 {
-    Conversation talk;
-    talk.Send("INP ON;CURR 99;INP OFF");
-    EXPECT_EQ(talk.instrument.Writes, QStringList{"SetInput 1"});
-    EXPECT_TRUE(talk.session.Errors().Next().startsWith("-222,"));
-    // The next message starts afresh.
-    talk.Send("INP OFF");
-    EXPECT_EQ(talk.instrument.Writes, (QStringList{"SetInput 1", "SetInput 0"}));
+    struct Case {
+        const char* message;
+        QStringList writes;
+        const char* answer;
+        int code;
+    };
+    const std::vector<Case> cases{
+        {"INP ON;CURR 99;INP OFF", {"SetInput 1"}, "", -222},
+        {"CURR 99;*OPC?", {"WaitWritesDone"}, "1\n", -222},
+        {"CURR 1V;*OPC?", {"WaitWritesDone"}, "1\n", -131},
+        {"FOO;*IDN?", {}, "Taurex,T-150,,0.1.0\n", -113},
+        {"CURR 99;INP ON;CURR?;MEAS:VOLT?", {}, "0;12.5\n", -222},
+        {"FOO;CURR 1;*OPC", {}, "", -113},
+        // A query in error after the first one neither answers nor adds an error.
+        {"FOO;*IDN? 1;*OPC?", {"WaitWritesDone"}, "1\n", -113},
+    };
+    for (const Case& c : cases) {
+        Conversation talk;
+        EXPECT_EQ(talk.Send(c.message), QString::fromUtf8(c.answer)) << c.message;
+        EXPECT_EQ(talk.instrument.Writes, c.writes) << c.message;
+        ASSERT_EQ(talk.session.Errors().Count(), 1) << c.message;
+        EXPECT_TRUE(talk.session.Errors().Next().startsWith(QString::number(c.code) + ',')) << c.message;
+        EXPECT_EQ(talk.session.EventStatus() & ScpiSession::OperationComplete, 0) << c.message;
+        // The next message starts afresh.
+        talk.instrument.Writes.clear();
+        talk.Send("INP OFF");
+        EXPECT_EQ(talk.instrument.Writes, QStringList{"SetInput 0"}) << c.message;
+    }
 }
 
 // The path a message leaves behind does not reach into the next message.
@@ -150,7 +176,7 @@ TEST(ScpiSession, RefusedWriteIsAnExecutionErrorWithItsReason)
 {
     Conversation talk;
     talk.instrument.RefuseWith = -200;
-    EXPECT_EQ(talk.Send("INP ON;*OPC?"), "");
+    EXPECT_EQ(talk.Send("INP ON;*OPC?"), "1\n");
     EXPECT_EQ(talk.session.Errors().Next(), "-200,\"Execution error;refused\"");
     EXPECT_EQ(talk.session.EventStatus(), ScpiSession::ExecutionError);
 }
