@@ -228,7 +228,9 @@ void RemoteServer::Receive(Client* client)
 {
     bool queued = false;
     while (!client->gone && client->queuedBytes < limits_.maxQueuedBytes && client->socket->bytesAvailable() > 0) {
-        const QByteArray bytes = client->socket->read(limits_.maxQueuedBytes);
+        // Asking for more than Qt's buffer holds makes Qt look at the socket again: with a
+        // full buffer it has stopped listening to it.
+        const QByteArray bytes = client->socket->read(2 * limits_.maxQueuedBytes);
         if (bytes.isEmpty())
             break;
         if (std::any_of(bytes.begin(), bytes.end(), IsBinaryByte)) {

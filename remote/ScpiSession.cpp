@@ -152,7 +152,7 @@ void ScpiSession::Step()
     // query: a step always ends after one command that ran.
     while (next_ < commands_.size()) {
         const ScpiCommand& command = commands_[next_++];
-        if (failed_ && (!command.query || command.error))
+        if (failed_ && !command.query)
             continue;
         const quint64 errorsBefore = errorsPushed_;
         RunCommand(command);

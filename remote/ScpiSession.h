@@ -8,7 +8,7 @@
 // are not carried out (an input switched on after a rejected level is not what the
 // script meant); the queries after it still answer, so `CURR 99;*OPC?` answers "1" and
 // leaves -222 in the queue, and a client never waits for a reply that will not come. A
-// query that is itself in error gives no answer, as on any instrument.
+// query that is itself in error queues its error and gives no answer, as on any instrument.
 
 #include "remote/ScpiErrors.h"
 

@@ -343,7 +343,10 @@ void RemoteLoadAdapter::SetFileOpeners(const QString& folder, FileOpener openCon
 
 RemoteOutcome RemoteLoadAdapter::LoadFile(FileKind kind, const QString& name)
 {
-    // Loading changes what a run would do: not while one runs.
+    // Loading changes what a run would do: not while one runs, nor while the operator
+    // holds the load.
+    if (operatorHolds_)
+        return {ScpiError::Execution, OperatorHoldsText()};
     if (control_.IsHeld() && control_.Holder() != LoadOwner::Remote)
         return {ScpiError::Execution, LoadBusyText(control_.Holder(), 1)};
     const bool list = kind == FileKind::List;

@@ -30,6 +30,13 @@ bool RunEventsUntil(Condition done, int timeoutMs)
     return true;
 }
 
+// Wakes RunEventsUntil from another thread, whose change of the condition is no event of
+// this one.
+inline void WakeEventLoop()
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+}
+
 class ScpiTestClient {
 public:
     ScpiTestClient() { socket.setSocketOption(QAbstractSocket::LowDelayOption, 1); }

@@ -155,6 +155,7 @@ TEST_F(RemoteFuzzTest, FourClientsOfRandomAndMutatedLines)
         threads.emplace_back([&, c] {
             figures[c] = scpifuzz::RunClient(port, Lines, 7000 + c);
             ++finished;
+            WakeEventLoop();
         });
     EXPECT_TRUE(RunEventsUntil([&] {
         peak = std::max(peak, ResidentBytes());

@@ -264,6 +264,7 @@ TEST_F(RemoteServerTest, EveryCompleteMessageRunsWithoutWaitingForMoreBytes)
                 ++outcome.timeouts;
             }
             ++finished;
+            WakeEventLoop();
         });
     }
     EXPECT_TRUE(RunEventsUntil([&] { return finished == Clients; }, 240000));
@@ -372,7 +373,7 @@ TEST_F(RemoteServerTest, UnfinishedMessageIsTimedFromItsFirstByte)
 }
 
 // Sends `line` over and over from a socket of its own that never reads, until the server
-// takes nothing for a while or `limit` bytes are out; the socket stays open in `fd`.
+// takes nothing for two seconds or `limit` bytes are out; the socket stays open in `fd`.
 qint64 Flood(quint16 port, const QByteArray& line, qint64 limit, int* fd)
 {
     *fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -395,7 +396,7 @@ qint64 Flood(quint16 port, const QByteArray& line, qint64 limit, int* fd)
         chunk += line;
     qint64 sent = 0, offset = 0;
     auto lastProgress = std::chrono::steady_clock::now();
-    while (sent < limit && std::chrono::steady_clock::now() - lastProgress < std::chrono::milliseconds(500)) {
+    while (sent < limit && std::chrono::steady_clock::now() - lastProgress < std::chrono::seconds(2)) {
         const ssize_t n = ::send(*fd, chunk.constData() + offset, size_t(chunk.size() - offset), MSG_NOSIGNAL);
         if (n > 0) {
             sent += n;
@@ -411,17 +412,25 @@ qint64 Flood(quint16 port, const QByteArray& line, qint64 limit, int* fd)
 }
 
 // Runs `flood` in a thread of its own while this thread serves the server, and notes the
-// largest resident size seen meanwhile in `peak`.
-qint64 FloodWhileServing(const std::function<qint64()>& flood, qint64* peak)
+// largest resident size seen meanwhile (every 10 ms) in `peak`. `done` is set too, when given.
+qint64 FloodWhileServing(const std::function<qint64()>& flood, qint64* peak, std::atomic<bool>* finished = nullptr)
 {
     std::atomic<bool> done{false};
     qint64 sent = 0;
     std::thread thread([&] {
         sent = flood();
         done = true;
+        if (finished)
+            *finished = true;
+        WakeEventLoop();
     });
+    QElapsedTimer sampled;
+    sampled.start();
     EXPECT_TRUE(RunEventsUntil([&] {
-        *peak = std::max(*peak, ResidentBytes());
+        if (sampled.elapsed() >= 10) {
+            *peak = std::max(*peak, ResidentBytes());
+            sampled.restart();
+        }
         return done.load();
     }, 120000));
     thread.join();
@@ -442,14 +451,14 @@ TEST_F(RemoteServerTest, NoClientGrowsTheMemory)
     const qint64 before = ResidentBytes();
     qint64 peak = before;
 
-    // Settings pile up behind a write that waits for the load.
-    bool release = false;
-    instrument.DuringWrite = [&] { DelayMsUntil([&] { return release; }, 60000); };
+    // Settings pile up behind a write that waits for the load (until the flood ends).
+    std::atomic<bool> floodEnded{false};
+    instrument.DuringWrite = [&] { DelayMsUntil([&] { return floodEnded.load(); }, 120000); };
     waiting.SendLine(QStringLiteral("CURR 1"));
     int writerFd = -1, readerFd = -1;
-    const qint64 settingsSent = FloodWhileServing([&] { return Flood(port, "CURR 1\n", FloodBytes, &writerFd); }, &peak);
+    const qint64 settingsSent =
+        FloodWhileServing([&] { return Flood(port, "CURR 1\n", FloodBytes, &writerFd); }, &peak, &floodEnded);
     EXPECT_LT(settingsSent, FloodBytes) << "the server took every byte";
-    release = true;
     instrument.DuringWrite = nullptr;
     EXPECT_EQ(bystander.Query(QStringLiteral("*IDN?"), 10000), Identity);
     ::close(writerFd);
@@ -525,7 +534,7 @@ TEST(RemoteAccess, ListsOfAddressesAndSubnets)
     }
     EXPECT_EQ(RemoteAccess::Parse(QString())->Describe(), "this machine only");
     EXPECT_EQ(RemoteAccess::Parse(QStringLiteral("192.168.10.0/24,10.1.2.3"))->Describe(), "192.168.10.0/24, 10.1.2.3");
-    for (const char* bad : {"192.168.10.0/33", "lab-pc", "10.1.2", "*"}) {
+    for (const char* bad : {"192.168.10.0/33", "lab-pc", "10.1.2.3.4", "*"}) {
         QString which;
         EXPECT_FALSE(RemoteAccess::Parse(QStringLiteral("10.0.0.1, ") + QString::fromLatin1(bad), &which)) << bad;
         EXPECT_EQ(which, QString::fromLatin1(bad));

@@ -1,6 +1,8 @@
 // The "Remote" group of the settings dialog in the main window: off by default, stored in
 // [Remote] of syscfg.ini, starting and stopping the server on OK and at the next start,
-// refusing an address that is none; and the window's remote indicators in both languages.
+// refusing an address or an allowed client that is none; and the window's remote
+// indicators (where the port listens and who may connect, who holds the load) in both
+// languages.
 // With TAUREX_SCREENSHOT_DIR set, the dialog and the window are saved there.
 #include "ScpiTestClient.h"
 #include "app/IniFile.h"
@@ -79,13 +81,17 @@ TEST_F(RemoteSettingsTest, GroupStartsAndStopsTheServerAndIsStored)
     Field<QCheckBox>("CheckBoxRemoteEnabled")->setChecked(true);
     Field<QSpinBox>("SpinEditRemotePort")->setValue(port);
     Field<QSpinBox>("SpinEditRemoteIdleTimeout")->setValue(60);
+    Field<QLineEdit>("EditRemoteAllow")->setText(QStringLiteral(" 127.0.0.1, 192.168.10.0/24 "));
     ClickOk();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(Stored("Enabled"), "1");
     EXPECT_EQ(Stored("Address"), "127.0.0.1");
     EXPECT_EQ(Stored("Port"), QString::number(port));
     EXPECT_EQ(Stored("IdleTimeout"), "60");
+    EXPECT_EQ(Stored("Allow"), "127.0.0.1, 192.168.10.0/24");
     ASSERT_TRUE(form->Remote().IsListening());
+    EXPECT_EQ(form->Remote().Access().Describe(), "127.0.0.1, 192.168.10.0/24");
+    EXPECT_EQ(label("LabelStatusBarRemotePort"), QStringLiteral("SCPI 127.0.0.1 port %1: 127.0.0.1, 192.168.10.0/24").arg(port));
     EXPECT_EQ(form->Remote().Port(), port);
     EXPECT_EQ(form->Remote().Address(), QHostAddress(QHostAddress::LocalHost));
     EXPECT_EQ(form->Remote().Limits().idleTimeoutMs, 60000);
@@ -115,15 +121,29 @@ TEST_F(RemoteSettingsTest, AnAddressThatIsNoneKeepsTheDialogOpenAndStoresNothing
 {
     writeIni(QStringLiteral("[SystemPara]\r\nAutoDetectLanguage=0\r\nManualLanguage=1\r\n"));
     createForm();
-    OpenDialog();
-    Field<QCheckBox>("CheckBoxRemoteEnabled")->setChecked(true);
-    Field<QLineEdit>("EditRemoteAddress")->setText(QStringLiteral("lab-pc.example"));
-    ClickOk();
-    EXPECT_TRUE(dialog->isVisible());
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "The remote address \"lab-pc.example\" is not an IP address.");
-    EXPECT_EQ(Stored("Enabled"), "<missing>");
-    EXPECT_FALSE(form->Remote().IsListening());
+    struct Case {
+        const char* address;
+        const char* allow;
+        const char* message;
+    };
+    const std::vector<Case> cases{
+        {"lab-pc.example", "", "The remote address \"lab-pc.example\" is not an IP address."},
+        {"0.0.0.0", "192.168.10.0/24, lab-pc", "\"lab-pc\" in the allowed clients is neither an address nor a subnet."},
+    };
+    for (const Case& c : cases) {
+        OpenDialog();
+        shown.clear();
+        Field<QCheckBox>("CheckBoxRemoteEnabled")->setChecked(true);
+        Field<QLineEdit>("EditRemoteAddress")->setText(QString::fromLatin1(c.address));
+        Field<QLineEdit>("EditRemoteAllow")->setText(QString::fromLatin1(c.allow));
+        ClickOk();
+        EXPECT_TRUE(dialog->isVisible()) << c.address;
+        ASSERT_EQ(shown.size(), 1u) << c.address;
+        EXPECT_EQ(shown[0].text, c.message);
+        EXPECT_EQ(Stored("Enabled"), "<missing>");
+        EXPECT_FALSE(form->Remote().IsListening());
+        dialog.reset();
+    }
 }
 
 TEST_F(RemoteSettingsTest, DialogWithTheRemoteGroupInBothLanguages)
@@ -168,7 +188,20 @@ TEST_F(RemoteSettingsTest, RemoteIndicatorsInBothLanguages)
                   language == 0 ? "本地" : "Local");
         // A language switch must not give the PC-control switch its usual caption back.
         EXPECT_EQ(form->Console().View().ImageRemoteState->onLabel()->text(), language == 0 ? "远程" : "Remote");
+        EXPECT_EQ(label("LabelStatusBarRemotePort"),
+                  QString::fromUtf8(language == 0 ? "SCPI 127.0.0.1 端口 %1：仅本机" : "SCPI 127.0.0.1 port %1: this machine only")
+                      .arg(form->Remote().Port()));
         SaveShot(*form, language == 0 ? QStringLiteral("main_remote_zh.png") : QStringLiteral("main_remote_en.png"));
+    }
+    // The operator took the load back: the status bar says so and offers to give it back.
+    auto* local = form->findChild<QPushButton*>(QStringLiteral("ButtonRemoteLocal"));
+    QTest::mouseClick(local, Qt::LeftButton);
+    for (quint8 language : {quint8(0), quint8(1)}) {
+        UILanguage = language;
+        form->ChangeLanguage(language);
+        EXPECT_EQ(label("LabelStatusBarRemote"), language == 0 ? "本地" : "Local");
+        EXPECT_EQ(local->text(), language == 0 ? "允许远程" : "Allow remote");
+        SaveShot(*form, language == 0 ? QStringLiteral("main_remote_local_zh.png") : QStringLiteral("main_remote_local_en.png"));
     }
     client.socket.abort();
 }

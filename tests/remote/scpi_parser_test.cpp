@@ -241,7 +241,7 @@ TEST(RemoteSettingsFile, OffByDefaultStoredAndReadBackUnusableValuesFallBack)
     EXPECT_EQ(RemoteSettings{}.Address, "127.0.0.1");
     EXPECT_EQ(RemoteSettings{}.Port, 5025);
 
-    RemoteSettings stored{true, QStringLiteral("0.0.0.0"), 6100, 60};
+    RemoteSettings stored{true, QStringLiteral("0.0.0.0"), 6100, 60, QStringLiteral("192.168.10.0/24, 10.1.2.3")};
     {
         IniFile file(path);
         ASSERT_TRUE(WriteRemoteSettings(file, stored));
@@ -253,12 +253,14 @@ TEST(RemoteSettingsFile, OffByDefaultStoredAndReadBackUnusableValuesFallBack)
         file.WriteString(QStringLiteral("Remote"), QStringLiteral("Address"), QStringLiteral("not an address"));
         file.WriteString(QStringLiteral("Remote"), QStringLiteral("Port"), QStringLiteral("70000"));
         file.WriteString(QStringLiteral("Remote"), QStringLiteral("IdleTimeout"), QStringLiteral("1"));
+        file.WriteString(QStringLiteral("Remote"), QStringLiteral("Allow"), QStringLiteral("192.168.10.0/24, lab-pc"));
     }
     const RemoteSettings fallback = ReadRemoteSettings(IniFile(path));
     EXPECT_TRUE(fallback.Enabled);
     EXPECT_EQ(fallback.Address, "127.0.0.1");
     EXPECT_EQ(fallback.Port, 5025);
     EXPECT_EQ(fallback.IdleTimeoutS, RemoteSettings::DefaultIdleTimeoutS);
+    EXPECT_EQ(fallback.Allow, "");   // this machine only
 }
 
 TEST(RemoteSettingsFile, ProblemsInBothLanguages)
@@ -268,13 +270,15 @@ TEST(RemoteSettingsFile, ProblemsInBothLanguages)
         const char* english;   // empty: no problem
     };
     const std::vector<Case> cases{
-        {{true, QStringLiteral("127.0.0.1"), 5025, 300}, ""},
-        {{false, QStringLiteral("localhost"), 1, 5}, ""},
-        {{true, QStringLiteral("::1"), 65535, 86400}, ""},
-        {{true, QStringLiteral("example.com"), 5025, 300}, "The remote address \"example.com\" is not an IP address."},
-        {{true, QStringLiteral(""), 5025, 300}, "The remote address \"\" is not an IP address."},
-        {{true, QStringLiteral("127.0.0.1"), 0, 300}, "The remote port must be between 1 and 65535."},
-        {{true, QStringLiteral("127.0.0.1"), 5025, 4}, "The idle time-out must be between 5 and 86400 seconds."},
+        {{true, QStringLiteral("127.0.0.1"), 5025, 300, {}}, ""},
+        {{false, QStringLiteral("localhost"), 1, 5, {}}, ""},
+        {{true, QStringLiteral("::1"), 65535, 86400, QStringLiteral("fd00::/8")}, ""},
+        {{true, QStringLiteral("example.com"), 5025, 300, {}}, "The remote address \"example.com\" is not an IP address."},
+        {{true, QStringLiteral(""), 5025, 300, {}}, "The remote address \"\" is not an IP address."},
+        {{true, QStringLiteral("127.0.0.1"), 0, 300, {}}, "The remote port must be between 1 and 65535."},
+        {{true, QStringLiteral("127.0.0.1"), 5025, 4, {}}, "The idle time-out must be between 5 and 86400 seconds."},
+        {{true, QStringLiteral("0.0.0.0"), 5025, 300, QStringLiteral("10.0.0.0/8 lab")},
+         "\"lab\" in the allowed clients is neither an address nor a subnet."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RemoteSettingsProblem(c.settings, 1), QString::fromUtf8(c.english)) << c.english;

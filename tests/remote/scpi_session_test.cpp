@@ -135,6 +135,7 @@ TEST(ScpiSession, AfterAnErrorSettingsArePassedOverAndQueriesAnswer)
         QStringList writes;
         const char* answer;
         int code;
+        int errors = 1;
     };
     const std::vector<Case> cases{
         {"INP ON;CURR 99;INP OFF", {"SetInput 1"}, "", -222},
@@ -143,14 +144,14 @@ TEST(ScpiSession, AfterAnErrorSettingsArePassedOverAndQueriesAnswer)
         {"FOO;*IDN?", {}, "Taurex,T-150,,0.1.0\n", -113},
         {"CURR 99;INP ON;CURR?;MEAS:VOLT?", {}, "0;12.5\n", -222},
         {"FOO;CURR 1;*OPC", {}, "", -113},
-        // A query in error after the first one neither answers nor adds an error.
-        {"FOO;*IDN? 1;*OPC?", {"WaitWritesDone"}, "1\n", -113},
+        // A query in error after it gives no answer and queues its own error.
+        {"FOO;*IDN? 1;*OPC?", {"WaitWritesDone"}, "1\n", -113, 2},
     };
     for (const Case& c : cases) {
         Conversation talk;
         EXPECT_EQ(talk.Send(c.message), QString::fromUtf8(c.answer)) << c.message;
         EXPECT_EQ(talk.instrument.Writes, c.writes) << c.message;
-        ASSERT_EQ(talk.session.Errors().Count(), 1) << c.message;
+        ASSERT_EQ(talk.session.Errors().Count(), c.errors) << c.message;
         EXPECT_TRUE(talk.session.Errors().Next().startsWith(QString::number(c.code) + ',')) << c.message;
         EXPECT_EQ(talk.session.EventStatus() & ScpiSession::OperationComplete, 0) << c.message;
         // The next message starts afresh.
