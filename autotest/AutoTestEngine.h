@@ -49,8 +49,9 @@ public:
     // Repeat the table endlessly and record nothing (read at every cycle end).
     void SetAutoTestRepeat(bool repeat) { AutoTestRepeat = repeat; }
     bool Repeat() const { return AutoTestRepeat; }
-    // Whether the verdict of a run that ends pops up in a box (not for a run a remote
-    // script started: the script reads the verdict, the window shows it on its status bar).
+    // Whether the verdict of the run that goes on pops up in a box when it ends (not for a
+    // run a remote script started: the script reads the verdict, the window shows it on
+    // its status bar). Set when the run starts.
     void SetVerdictBox(bool shown) { verdictBox_ = shown; }
 
     // The step selected in the grid: the operator's choice while idle, the engine's while

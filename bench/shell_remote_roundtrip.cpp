@@ -207,7 +207,7 @@ int main(int argc, char** argv)
     PrintPairs(port, 4, pairs);
 
     // The fuzz run, with the memory watched while it goes on.
-    const int fuzzLines = argc > 4 ? std::max(4, atoi(argv[4])) : 10000;
+    const int fuzzLines = argc > 4 ? std::max(4, atoi(argv[4])) : 100000;
     constexpr int FuzzClients = 4;
     const double residentBefore = ResidentMiB();
     double residentPeak = residentBefore;

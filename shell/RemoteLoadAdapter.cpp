@@ -266,12 +266,14 @@ void RemoteLoadAdapter::SetTestEngine(AutoTestEngine* engine, TestTableModel* mo
         if (activity == AutoTestEngine::Activity::Running) {
             testRunSeen_ = true;
             testVerdict_ = QStringLiteral("RUN");
+            // The verdict of a run a client started goes to the client and the status
+            // bar: no box waits in the window (the engine shows it after going idle).
+            test_->SetVerdictBox(testStarter_ == 0);
         } else if (activity == AutoTestEngine::Activity::Idle && testRunSeen_) {
             testRunSeen_ = false;
             NoteTestEnded();
             const bool remote = testStarter_ != 0;
             testStarter_ = 0;
-            test_->SetVerdictBox(true);
             if (remote)
                 emit remoteTestEnded(testVerdict_);
         }
@@ -306,13 +308,10 @@ RemoteOutcome RemoteLoadAdapter::RunTest(int client)
         return {ScpiError::Execution, OperatorHoldsText()};
     if (RemoteOutcome free = StepBackForRun(); !free.Ok())
         return free;
-    // The verdict goes to the client and the status bar: no box waits in the window.
-    test_->SetVerdictBox(false);
     testStarter_ = client;
     test_->ButtonTestRunClick();
     // The run goes on with the step timer; right after the start it is running.
     if (test_->CurrentActivity() == AutoTestEngine::Activity::Idle) {
-        test_->SetVerdictBox(true);
         testStarter_ = 0;
         return {ScpiError::Execution, QStringLiteral("the Go/NoGo test did not start")};
     }

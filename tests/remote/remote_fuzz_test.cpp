@@ -137,12 +137,12 @@ TEST_F(RemoteFuzzTest, OneMegabyteLineEndsOnlyItsClient)
     EXPECT_EQ(form->Remote().ClientCount(), 1);
 }
 
-// The short form of the fuzz run (bench_shell_remote_roundtrip has the long one): four
+// The fuzz run of 10 000 lines (bench_shell_remote_roundtrip has a longer one): four
 // clients, each line followed by a marker query that must be answered, clients ended for
 // what they sent connect again; the server still answers and its memory stayed bounded.
 TEST_F(RemoteFuzzTest, FourClientsOfRandomAndMutatedLines)
 {
-    constexpr int Clients = 4, Lines = 600;
+    constexpr int Clients = 4, Lines = 2500;
     const quint16 port = form->Remote().Port();
     client.socket.abort();
     ASSERT_TRUE(DelayMsUntil([&] { return form->Remote().ClientCount() == 0; }, 3000));
