@@ -21,6 +21,7 @@ const char* const CaptionIdleTimeout = QT_TRANSLATE_NOOP("RemoteControl", "Idle 
 const char* const CaptionAllow = QT_TRANSLATE_NOOP("RemoteControl", "Allowed clients");
 const char* const AllowHint = QT_TRANSLATE_NOOP(
     "RemoteControl", "Addresses or subnets that may connect, e.g. 192.168.10.0/24, 10.1.2.3; empty: this computer only.");
+const char* const AllowEmpty = QT_TRANSLATE_NOOP("RemoteControl", "this machine only");
 const char* const AddressHint =
     QT_TRANSLATE_NOOP("RemoteControl", "127.0.0.1 accepts scripts on this computer only; another address lets the network in.");
 
@@ -157,7 +158,7 @@ void RemoteSettingsGroup::ChangeLanguage(quint8 language)
     LabelRemoteIdleTimeout->setText(text(CaptionIdleTimeout));
     LabelRemoteAllow->setText(text(CaptionAllow));
     EditRemoteAllow->setToolTip(text(AllowHint));
-    EditRemoteAllow->setPlaceholderText(text(AllowHint));
+    EditRemoteAllow->setPlaceholderText(text(AllowEmpty));
     EditRemoteAllow->setAccessibleName(LabelRemoteAllow->text());
     EditRemoteAddress->setToolTip(text(AddressHint));
     EditRemoteAddress->setAccessibleName(LabelRemoteAddress->text());

@@ -35,7 +35,7 @@ const char* const TextOperatorHoldsTip =
 const char* const TextGiveBack = QT_TRANSLATE_NOOP("RemoteControl", "Allow remote");
 const char* const TextGiveBackTip =
     QT_TRANSLATE_NOOP("RemoteControl", "Let remote scripts control the load again");
-const char* const TextListening = QT_TRANSLATE_NOOP("RemoteControl", "SCPI %1 port %2: %3");
+const char* const TextListening = QT_TRANSLATE_NOOP("RemoteControl", "SCPI %1 port %2 (allowed: %3)");
 const char* const TextThisMachine = QT_TRANSLATE_NOOP("RemoteControl", "this machine only");
 const char* const TextListeningTip =
     QT_TRANSLATE_NOOP("RemoteControl", "The remote-control port listens on %1 port %2; connections are allowed from %3");
@@ -56,7 +56,6 @@ void TMainForm::BuildRemoteControl()
 
     LabelStatusBarRemote = new QLabel(this);
     LabelStatusBarRemote->setObjectName(QStringLiteral("LabelStatusBarRemote"));
-    LabelStatusBarRemote->setStyleSheet(QStringLiteral("QLabel{color:white;background:#b35c00;font-weight:bold;padding:1px 6px;}"));
     ButtonRemoteLocal = new QPushButton(this);
     ButtonRemoteLocal->setObjectName(QStringLiteral("ButtonRemoteLocal"));
     LabelStatusBarRemotePort = new QLabel(this);
@@ -88,6 +87,9 @@ void TMainForm::RefreshRemoteIndicators()
     const bool operatorHolds = hold == Hold::Operator;
     LabelStatusBarRemote->setText(text(operatorHolds ? TextLocal : hold == Hold::RemoteLocked ? TextRemoteLocked : TextRemote));
     LabelStatusBarRemote->setToolTip(text(operatorHolds ? TextOperatorHoldsTip : TextRemoteTip));
+    // Orange while a script has the say, green while the operator keeps it.
+    LabelStatusBarRemote->setStyleSheet(QStringLiteral("QLabel{color:white;background:%1;font-weight:bold;padding:1px 6px;}")
+                                            .arg(operatorHolds ? QStringLiteral("#2e7d32") : QStringLiteral("#b35c00")));
     ButtonRemoteLocal->setText(text(operatorHolds ? TextGiveBack : TextLocal));
     ButtonRemoteLocal->setToolTip(text(operatorHolds ? TextGiveBackTip : hold == Hold::RemoteLocked ? TextLocalLockedTip : TextLocalTip));
     ButtonRemoteLocal->setAccessibleName(ButtonRemoteLocal->text());

@@ -91,7 +91,7 @@ TEST_F(RemoteSettingsTest, GroupStartsAndStopsTheServerAndIsStored)
     EXPECT_EQ(Stored("Allow"), "127.0.0.1, 192.168.10.0/24");
     ASSERT_TRUE(form->Remote().IsListening());
     EXPECT_EQ(form->Remote().Access().Describe(), "127.0.0.1, 192.168.10.0/24");
-    EXPECT_EQ(label("LabelStatusBarRemotePort"), QStringLiteral("SCPI 127.0.0.1 port %1: 127.0.0.1, 192.168.10.0/24").arg(port));
+    EXPECT_EQ(label("LabelStatusBarRemotePort"), QStringLiteral("SCPI 127.0.0.1 port %1 (allowed: 127.0.0.1, 192.168.10.0/24)").arg(port));
     EXPECT_EQ(form->Remote().Port(), port);
     EXPECT_EQ(form->Remote().Address(), QHostAddress(QHostAddress::LocalHost));
     EXPECT_EQ(form->Remote().Limits().idleTimeoutMs, 60000);
@@ -189,7 +189,7 @@ TEST_F(RemoteSettingsTest, RemoteIndicatorsInBothLanguages)
         // A language switch must not give the PC-control switch its usual caption back.
         EXPECT_EQ(form->Console().View().ImageRemoteState->onLabel()->text(), language == 0 ? "远程" : "Remote");
         EXPECT_EQ(label("LabelStatusBarRemotePort"),
-                  QString::fromUtf8(language == 0 ? "SCPI 127.0.0.1 端口 %1：仅本机" : "SCPI 127.0.0.1 port %1: this machine only")
+                  QString::fromUtf8(language == 0 ? "SCPI 127.0.0.1 端口 %1（允许：仅本机）" : "SCPI 127.0.0.1 port %1 (allowed: this machine only)")
                       .arg(form->Remote().Port()));
         SaveShot(*form, language == 0 ? QStringLiteral("main_remote_zh.png") : QStringLiteral("main_remote_en.png"));
     }

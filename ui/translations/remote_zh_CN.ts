@@ -64,8 +64,8 @@
         <translation>让远程脚本重新控制负载</translation>
     </message>
     <message>
-        <source>SCPI %1 port %2: %3</source>
-        <translation>SCPI %1 端口 %2：%3</translation>
+        <source>SCPI %1 port %2 (allowed: %3)</source>
+        <translation>SCPI %1 端口 %2（允许：%3）</translation>
     </message>
     <message>
         <source>this machine only</source>
