@@ -126,6 +126,9 @@ TEST(PyVisaSession, ScriptDrivesTheLoadThroughTheProgram)
 
     taurex.terminate();
     EXPECT_TRUE(RunToEnd(taurex, 15000));
+    // Whoever started the program reads where the port is open, and to whom.
+    EXPECT_TRUE(taurex.readAllStandardError().contains(
+        QStringLiteral("remote control listens on 127.0.0.1 port %1; connections allowed from this machine only").arg(port).toUtf8()));
     if (taurex.state() != QProcess::NotRunning)
         taurex.kill();
 }
