@@ -37,8 +37,11 @@ struct Figures {
     bool ok = true;
 };
 
-// Sends `count` lines made by `line(i)` one after the other, each waiting for its answer.
-Figures RunClient(quint16 port, int count, const std::function<QByteArray(int)>& line)
+// Sends `count` lines made by `line(i)` one after the other, each waiting for its answer
+// (at most `timeoutMs`). `before(i)`, when given, is sent just ahead of each line, without
+// waiting for anything, and is not part of the round trip.
+Figures RunClient(quint16 port, int count, const std::function<QByteArray(int)>& line,
+                  const std::function<QByteArray(int)>& before = nullptr, int timeoutMs = 5000)
 {
     Figures figures;
     QTcpSocket socket;
@@ -51,10 +54,14 @@ Figures RunClient(quint16 port, int count, const std::function<QByteArray(int)>&
     const double cpuBefore = CpuSeconds(RUSAGE_THREAD);
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < count; ++i) {
+        if (before) {
+            socket.write(before(i));
+            socket.waitForBytesWritten(1000);
+        }
         const auto sent = std::chrono::steady_clock::now();
         socket.write(line(i));
         while (!socket.canReadLine())
-            if (!socket.waitForReadyRead(5000)) {
+            if (!socket.waitForReadyRead(timeoutMs)) {
                 figures.ok = false;
                 return figures;
             }
@@ -66,34 +73,14 @@ Figures RunClient(quint16 port, int count, const std::function<QByteArray(int)>&
     return figures;
 }
 
-// Write/query pairs without a pause between them; the figures hold the query's round trip.
+// Write/query pairs without a pause between them, as PyVISA's write() and query() send
+// them; the figures hold the query's round trip, and a query unanswered for 2 s fails.
 Figures RunPairs(quint16 port, int pairs, int client)
 {
-    Figures figures;
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(5000)) {
-        figures.ok = false;
-        return figures;
-    }
-    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < pairs; ++i) {
-        const QByteArray level = QByteArray::number(1.0 + 0.001 * ((i * 4 + client) % 500), 'f', 3);
-        socket.write("CURR " + level + "\n");
-        socket.waitForBytesWritten(1000);
-        const auto sent = std::chrono::steady_clock::now();
-        socket.write("CURR?\n");
-        while (!socket.canReadLine())
-            if (!socket.waitForReadyRead(2000)) {
-                figures.ok = false;
-                return figures;
-            }
-        socket.readLine();
-        figures.roundTripsMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count());
-    }
-    figures.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return figures;
+    return RunClient(
+        port, pairs, [](int) { return QByteArray("CURR?\n"); },
+        [client](int i) { return "CURR " + QByteArray::number(1.0 + 0.001 * ((i * 4 + client) % 500), 'f', 3) + '\n'; },
+        2000);
 }
 
 // Runs `clients` clients, each in a thread, while this thread serves the window's events.
