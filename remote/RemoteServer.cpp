@@ -50,7 +50,11 @@ bool LooksLikeHttp(const QByteArray& line)
 struct RemoteServer::Client {
     QTcpSocket* socket = nullptr;
     QByteArray partial;             // the start of a message still arriving
-    std::deque<QString> queue;      // complete messages waiting to run
+    struct Message {
+        QString text;
+        qsizetype bytes;            // as it came, for the bound on what waits
+    };
+    std::deque<Message> queue;      // complete messages waiting to run
     qsizetype queuedBytes = 0;
     std::unique_ptr<ScpiSession> session;
     QTimer idle;
@@ -283,7 +287,7 @@ bool RemoteServer::QueueLine(Client* client, QByteArray line)
         return false;
     }
     client->queuedBytes += line.size();
-    client->queue.push_back(message);
+    client->queue.push_back({message, line.size()});
     return true;
 }
 
@@ -322,10 +326,9 @@ void RemoteServer::Drain()
         if (!session.Busy()) {
             if (client->queue.empty())
                 continue;
-            const QString message = std::move(client->queue.front());
+            client->queuedBytes -= client->queue.front().bytes;
+            session.Begin(client->queue.front().text);
             client->queue.pop_front();
-            client->queuedBytes -= message.size();
-            session.Begin(message);
         }
         session.Step();
         if (client->gone)
