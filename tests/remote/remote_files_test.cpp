@@ -18,6 +18,9 @@ TEST(RemoteFileNames, OnlyPlainNamesOfStoredFilesOfTheType)
     }
     QFile outside(root.filePath(QStringLiteral("outside.Gng")));
     ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    // Links: one to a file beside it, one leading out of the folder.
+    ASSERT_TRUE(QFile::link(QDir(folder).filePath(QStringLiteral("ramp.Gng")), QDir(folder).filePath(QStringLiteral("again.Gng"))));
+    ASSERT_TRUE(QFile::link(outside.fileName(), QDir(folder).filePath(QStringLiteral("out.Gng"))));
 
     const std::vector<std::tuple<const char*, const char*, const char*>> cases{
         {"ramp", "Gng", "ramp.Gng"},
@@ -33,6 +36,8 @@ TEST(RemoteFileNames, OnlyPlainNamesOfStoredFilesOfTheType)
         {".hidden.Gng", "Gng", nullptr},
         {"", "Gng", nullptr},
         {"missing", "Gng", nullptr},
+        {"again", "Gng", "again.Gng"},
+        {"out", "Gng", nullptr},
     };
     for (const auto& [name, suffix, expected] : cases) {
         const auto path = StoredFileInFolder(folder, QString::fromLatin1(name), QString::fromLatin1(suffix));

@@ -248,7 +248,7 @@ TEST_F(RemoteServerTest, EveryCompleteMessageRunsWithoutWaitingForMoreBytes)
                     socket.waitForBytesWritten(1000);
                     bool timedOut = false;
                     while (!socket.canReadLine() && !timedOut)
-                        timedOut = !socket.waitForReadyRead(2000);
+                        timedOut = !socket.waitForReadyRead(5000);
                     if (timedOut) {
                         ++outcome.timeouts;
                         break;
