@@ -21,6 +21,14 @@ QString NextConnectionName()
     return QStringLiteral("taurex_server_%1").arg(++counter);
 }
 
+// A value of libpq's connection string in quotes (a path may hold blanks or quotes).
+QString ConnectionValue(const QString& value)
+{
+    QString quoted = value;
+    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
 // Serialises schema changes of every program that uses the same database.
 constexpr qint64 kSchemaLockKey = 0x7461757265780001LL;
 
@@ -225,10 +233,14 @@ bool ResultServer::Open(bool ensureSchema)
         // vanished server must not hold the uploader for long: the connection attempt is
         // bounded, the server ends a statement after 20 s, and the socket gives up when
         // the other end stops acknowledging (user time-out) or answering keepalives.
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=taurex;"
-                                            "keepalives=1;keepalives_idle=10;keepalives_interval=3;keepalives_count=3;"
-                                            "tcp_user_timeout=15000;options='-c statement_timeout=20000'")
-                                 .arg(connectTimeout_));
+        QString options = QStringLiteral("connect_timeout=%1;application_name=taurex;"
+                                         "keepalives=1;keepalives_idle=10;keepalives_interval=3;keepalives_count=3;"
+                                         "tcp_user_timeout=15000;options='-c statement_timeout=20000';sslmode=%2")
+                              .arg(connectTimeout_)
+                              .arg(settings_.SslMode);
+        if (!settings_.SslRootCert.isEmpty())
+            options += QStringLiteral(";sslrootcert=") + ConnectionValue(settings_.SslRootCert);
+        db.setConnectOptions(options);
         ok = db.open();
         if (!ok) {
             FailFromError(db.lastError());

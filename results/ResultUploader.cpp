@@ -116,6 +116,7 @@ private:
         figures.Refusal = engine_.LastRefusal();
         figures.Checked = engine_.Attempted();
         figures.Reachable = engine_.Reachable();
+        figures.Unencrypted = engine_.Unencrypted();
         figures.Problem[0] = engine_.Problem(0);
         figures.Problem[1] = engine_.Problem(1);
         figures.CpuUs = qint64(cpu.tv_sec) * 1000000 + cpu.tv_nsec / 1000;
@@ -214,6 +215,7 @@ void ResultUploader::Report(const Figures& figures)
     bool problemChangedNow = refused_.exchange(figures.Refused) != figures.Refused;
     problemChangedNow = checked_.exchange(figures.Checked) != figures.Checked || problemChangedNow;
     problemChangedNow = reachable_.exchange(figures.Reachable) != figures.Reachable || problemChangedNow;
+    problemChangedNow = unencrypted_.exchange(figures.Unencrypted) != figures.Unencrypted || problemChangedNow;
     {
         QMutexLocker lock(&problemMutex_);
         if (problem_[1] != figures.Problem[1] || refusal_ != figures.Refusal) {

@@ -71,6 +71,8 @@ public:
     bool Reachable() const { return reachable_; }
     // Whether a contact was tried at all yet.
     bool Checked() const { return checked_; }
+    // Whether the connection crosses the network unencrypted (UnencryptedText).
+    bool Unencrypted() const { return unencrypted_; }
     // Rows set aside because the server refused them, and the words of the latest refusal.
     int RefusedRows() const { return refused_; }
     QString LastRefusal() const;
@@ -89,6 +91,7 @@ private:
         QString Refusal;
         bool Checked = false;
         bool Reachable = false;
+        bool Unencrypted = false;
         QString Problem[2];   // Chinese, English
         qint64 CpuUs = 0;
     };
@@ -112,6 +115,7 @@ private:
     std::atomic<int> refused_{0};
     std::atomic<bool> checked_{false};
     std::atomic<bool> reachable_{false};
+    std::atomic<bool> unencrypted_{false};
     mutable QMutex problemMutex_;
     QString problem_[2];
     QString refusal_;

@@ -29,6 +29,13 @@ QString RefusedRowsText(int rows, const QString& reason, quint8 language)
     return text;
 }
 
+QString UnencryptedText(const ResultStoreSettings& settings, quint8 language)
+{
+    return Pick(language, "到结果服务器 %1 的连接未加密（SslMode=%2）；结果以明文在网络上传输。",
+                "The connection to the result server %1 is not encrypted (SslMode=%2): results cross the network in clear text.")
+        .arg(settings.Host, settings.SslMode);
+}
+
 UploadEngine::UploadEngine(QString programFolder, ResultStoreSettings settings, std::shared_ptr<ServerCallWatch> watch)
     : programFolder_(std::move(programFolder))
     , settings_(std::move(settings))
@@ -132,6 +139,7 @@ bool UploadEngine::EnsureServer()
     server_ = std::make_unique<ResultServer>(settings_, connectTimeout_, watch_);
     if (server_->Open(true)) {
         SetFailure(ServerFailure::None, QString());
+        unencrypted_ = !IsLoopbackHost(settings_.Host) && !server_->Encrypted();
         return true;
     }
     SetFailure(server_->Failure(), server_->LastError());

@@ -46,6 +46,9 @@ public:
     // Connects when not connected (and checks the tables); the answer to "is the server
     // reachable now", with the failure in Problem() when not.
     bool CheckServer();
+    // Whether the connection in use crosses the network unencrypted (a host that is not
+    // this machine, and no TLS).
+    bool Unencrypted() const { return unencrypted_; }
     // Whether the server was tried at all, and whether the last contact went through.
     bool Attempted() const { return attempted_; }
     bool Reachable() const { return reachable_; }
@@ -88,10 +91,14 @@ private:
     qint64 uploaded_ = 0;
     int connectTimeout_ = 5;
     bool attempted_ = false;
+    bool unencrypted_ = false;
     bool reachable_ = false;
     ServerFailure failure_ = ServerFailure::None;
     QString detail_;
 };
+
+// The words for a connection to a server elsewhere that is not encrypted.
+QString UnencryptedText(const ResultStoreSettings& settings, quint8 language);
 
 // The status words for rows set aside: "1 row refused by the result server: <words>".
 QString RefusedRowsText(int rows, const QString& reason, quint8 language);

@@ -256,6 +256,8 @@ void RunnerSession::UploadBeforeExit()
         uploader_->Finish(int(options_.uploadWaitS * 1000));
         upload.Sent = uploader_->UploadedRows();
         upload.Problem = uploader_->Problem(UILanguage);
+        if (uploader_->Unencrypted())
+            progress_.Message(UnencryptedText(resultStore_, UILanguage));
         uploader_.reset();
     }
     // Counted in the files, after the last pass: rows committed meanwhile count too.

@@ -77,6 +77,9 @@ void TMainForm::RefreshResultStoreStatus()
     const QString refused = RefusedRowsText(resultUploader_->RefusedRows(), resultUploader_->LastRefusal(), language);
     if (!refused.isEmpty())
         text += QStringLiteral(" · ") + refused;
+    const QString clear = resultUploader_->Unencrypted() ? UnencryptedText(resultUploader_->Settings(), language) : QString();
+    if (!clear.isEmpty())
+        text += QStringLiteral(" · ") + tr("not encrypted");
     LabelStatusBarResults->setText(text);
     LabelStatusBarResults->setAccessibleName(text);
     QStringList tip;
@@ -84,5 +87,7 @@ void TMainForm::RefreshResultStoreStatus()
         tip << problem;
     if (!refused.isEmpty())
         tip << refused;
+    if (!clear.isEmpty())
+        tip << clear;
     LabelStatusBarResults->setToolTip(tip.join(QLatin1Char('\n')));
 }

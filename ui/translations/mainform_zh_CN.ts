@@ -12,6 +12,7 @@
     <message><source>Result server: all rows uploaded</source><translation>结果服务器：已全部上传</translation></message>
     <message><source>Result server: 1 row waiting</source><translation>结果服务器：1 行待上传</translation></message>
     <message><source>Result server: %1 rows waiting</source><translation>结果服务器：%1 行待上传</translation></message>
+    <message><source>not encrypted</source><translation>未加密</translation></message>
     <message><source>Save Config</source><translation>保存配置</translation></message>
     <message><source>Open Config</source><translation>打开配置</translation></message>
     <message><source>Help</source><translation>帮助</translation></message>
