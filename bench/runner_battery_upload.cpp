@@ -1,0 +1,148 @@
+// How long a row of a battery job waits before it is on the result server: taurex-run
+// runs a battery job logging a row every second against the simulated load, with a
+// private PostgreSQL server as its result server; this program watches the job's local
+// file (every 20 ms) for each new row and afterwards compares the moment it saw the row
+// with the server's UploadedAt of it. Prints p50, p99 and the worst of that delay
+// (the watching adds up to 20 ms to the moment of the commit, so the delays are short by
+// as much at most).
+//   bench_runner_battery_upload [seconds of the battery job, default 120]
+#include "app/DataStru.h"
+#include "app/FeatureParaFiles.h"
+#include "app/FeatureParaStru.h"
+#include "app/IniFile.h"
+#include "app/Waits.h"
+#include "bench/BenchPercentile.h"
+#include "results/ResultStoreSettings.h"
+#include "sim/LoadSimulator.h"
+#include "tests/support/PrivatePgCluster.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+QString Runner()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("taurex-run"));
+}
+
+// The highest row number in the local file (0 while there is none).
+qint64 LastLocalRow(const QString& path)
+{
+    qint64 last = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("watch"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=50"));
+        if (QFile::exists(path) && db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(QStringLiteral("SELECT MAX(AUTOINC) FROM TestBattery")) && query.next())
+                last = query.value(0).toLongLong();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("watch"));
+    return last;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    const int seconds = argc > 1 ? std::max(10, QString::fromLatin1(argv[1]).toInt()) : 120;
+    if (!QFile::exists(Runner())) {
+        std::fprintf(stderr, "taurex-run not found beside this program\n");
+        return 1;
+    }
+    PrivatePgCluster cluster;
+    QString error;
+    if (!cluster.Create(&error)) {
+        std::fprintf(stderr, "private PostgreSQL cluster: %s\n", qPrintable(error));
+        return 1;
+    }
+    PrivatePgCluster::UsePassword();
+    cluster.CreateDatabase(QStringLiteral("bench"));
+
+    QTemporaryDir dir;
+    IniPath = dir.filePath(QStringLiteral("unused.ini"));
+    LoadSimulator sim;
+    if (!sim.start()) {
+        std::fprintf(stderr, "the simulated load did not start\n");
+        return 1;
+    }
+    SimDeviceConfig battery = SimDefaultDevice(SimDeviceKind::Battery);
+    battery.capacityAh = 1000;
+    sim.setDevice(battery);
+    const QString settings = dir.filePath(QStringLiteral("syscfg.ini"));
+    IniFile(settings).WriteString(QStringLiteral("SystemPara"), QStringLiteral("CommPort"), sim.portPath());
+    ResultStoreSettings store;
+    store.Backend = ResultBackend::PostgreSql;
+    store.Host = QStringLiteral("127.0.0.1");
+    store.Port = cluster.Port();
+    store.Database = QStringLiteral("bench");
+    store.User = QString::fromLatin1(PrivatePgCluster::User);
+    store.Station = QStringLiteral("Bench");
+    WriteResultStoreSettings(settings, store);
+
+    ResetFeatureParaState();
+    BatteryTestParaStru para;
+    para.TestStepTotal = 1;
+    para.Rows[0] = {QStringLiteral("1"), QStringLiteral("86400")};
+    para.CheckSafeVoltage = false;
+    para.CheckSaveTime = true;
+    para.SaveTimeRate = 1;
+    const QString job = dir.filePath(QStringLiteral("battery.Par"));
+    WriteBatteryTestPara(job, para);
+    const QString maxTime = QStringLiteral("%1:%2:%3")
+                                .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                                .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                                .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    // A copy of the runner in the temporary folder: its Battery/ folder is made beside it.
+    const QString runnerCopy = dir.filePath(QStringLiteral("taurex-run"));
+    QFile::copy(Runner(), runnerCopy);
+    const QString local = dir.filePath(QStringLiteral("Battery/Cell.db"));
+
+    std::printf("battery job of %d s, a row each second, result server on this machine\n", seconds);
+    std::fflush(stdout);
+    QProcess runner;
+    runner.start(runnerCopy, {QStringLiteral("battery"), job, QStringLiteral("--config"), settings, QStringLiteral("--quiet"),
+                              QStringLiteral("--max-time"), maxTime, QStringLiteral("--db"), QStringLiteral("Cell")});
+    if (!runner.waitForStarted(5000))
+        return 1;
+    QHash<qint64, qint64> seen;   // row number -> ms since the epoch when first seen
+    qint64 last = 0;
+    while (runner.state() == QProcess::Running) {
+        runner.waitForFinished(20);
+        const qint64 now = LastLocalRow(local);
+        const qint64 at = QDateTime::currentMSecsSinceEpoch();
+        for (qint64 row = last + 1; row <= now; ++row)
+            seen.insert(row, at);
+        last = std::max(last, now);
+    }
+    const QVector<QStringList> rows = cluster.Rows(
+        QStringLiteral("bench"), QStringLiteral("SELECT LocalId, (extract(epoch FROM UploadedAt) * 1000)::bigint FROM TestBattery"));
+    std::vector<double> delays;
+    for (const QStringList& r : rows) {
+        const auto found = seen.constFind(r.value(0).toLongLong());
+        if (found != seen.constEnd())
+            delays.push_back(double(r.value(1).toLongLong() - *found));
+    }
+    std::printf("rows logged %lld, on the server %lld, exit code %d\n", (long long)last, (long long)rows.size(), runner.exitCode());
+    std::printf("commit -> server while the job runs: p50 %.0f ms  p99 %.0f ms  max %.0f ms  (%zu rows)\n",
+                Percentile(delays, 0.5), Percentile(delays, 0.99), Percentile(delays, 1.0), delays.size());
+    return 0;
+}
