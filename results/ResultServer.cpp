@@ -198,8 +198,9 @@ bool ResultServer::Bounded(Call call)
         return Fail(ServerFailure::TimedOut, QStringLiteral("the upload was stopped"));
     const bool ok = call();
     if (watch_->Disarm()) {
-        // The socket is shut: this connection is done for.
-        Close();
+        // The socket is shut: this connection is done for (closed when the server object
+        // goes, after the queries that still refer to it).
+        open_ = false;
         return Fail(ServerFailure::TimedOut, watch_->Aborted() ? QStringLiteral("no answer before the upload had to stop")
                                                                : QStringLiteral("no answer within %1 s").arg(StatementBoundMs / 1000));
     }
@@ -256,6 +257,7 @@ bool ResultServer::Open(bool ensureSchema)
     }
     watch_->Attach(connection_ ? PQsocket(static_cast<PGconn*>(connection_)) : -1);
     open_ = true;
+    registered_ = true;
     if (ensureSchema && !UpgradeSchema()) {
         const ServerFailure failure = failure_;
         const QString error = lastError_;
@@ -267,7 +269,7 @@ bool ResultServer::Open(bool ensureSchema)
 
 void ResultServer::Close()
 {
-    if (!open_)
+    if (!registered_)
         return;
     {
         QSqlDatabase db = Database();
@@ -275,6 +277,7 @@ void ResultServer::Close()
     }
     QSqlDatabase::removeDatabase(connectionName_);
     open_ = false;
+    registered_ = false;
     connection_ = nullptr;
     watch_->Attach(-1);
 }

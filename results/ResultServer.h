@@ -136,7 +136,8 @@ private:
     std::shared_ptr<ServerCallWatch> watch_;
     void* connection_ = nullptr;   // libpq's connection of the open database
     QString connectionName_;
-    bool open_ = false;
+    bool open_ = false;         // connected and usable
+    bool registered_ = false;   // the Qt SQL connection exists (closed by Close())
     ServerFailure failure_ = ServerFailure::None;
     QString lastError_;
     QString lastState_;   // SQL state of the last failure, when the server gave one

@@ -5,6 +5,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QThread>
 #include <chrono>
 #include <cmath>
@@ -163,6 +164,10 @@ UploadEngine::FileOutcome UploadEngine::UploadFile(const QString& path, FileStat
     state.Clashing = 0;
     UploadQueueFile file(state.Kind, path);
     if (!file.Open()) {
+        if (QFileInfo::exists(path)) {
+            state.LocalError = file.LastError();
+            return FileOutcome::FileProblem;
+        }
         // Deleted in the query window meanwhile: nothing of it waits any more.
         state.Waiting = state.Refused = 0;
         return FileOutcome::Done;

@@ -67,11 +67,10 @@ bool AddStampColumns(QSqlQuery& query, QString* error)
         || (Run(query, QStringLiteral("ALTER TABLE UploadWaiting ADD COLUMN Station TEXT"), error)
             && Run(query, QStringLiteral("ALTER TABLE UploadWaiting ADD COLUMN SetUid TEXT"), error));
 }
-} // namespace
 
-bool PrepareUploadTables(QSqlDatabase& db, const QString& path, QString* setUid, QString* error)
+// The waiting and refused tables as this version keeps them, made or completed in place.
+bool CompleteUploadTables(QSqlQuery& query, QString* error)
 {
-    QSqlQuery query(db);
     const QString statements[] = {
         QStringLiteral("CREATE TABLE IF NOT EXISTS UploadWaiting (AUTOINC INTEGER PRIMARY KEY, Station TEXT, SetUid TEXT)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS UploadRefused (AUTOINC INTEGER PRIMARY KEY, Station TEXT, SetUid TEXT, "
@@ -81,7 +80,14 @@ bool PrepareUploadTables(QSqlDatabase& db, const QString& path, QString* setUid,
     for (const QString& statement : statements)
         if (!Run(query, statement, error))
             return false;
-    if (!AddStampColumns(query, error))
+    return AddStampColumns(query, error);
+}
+} // namespace
+
+bool PrepareUploadTables(QSqlDatabase& db, const QString& path, QString* setUid, QString* error)
+{
+    QSqlQuery query(db);
+    if (!CompleteUploadTables(query, error))
         return false;
     QString uid;
     QString place;
@@ -191,6 +197,10 @@ bool UploadQueueFile::Open()
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
     hasQueue_ = query.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='UploadWaiting'"))
                 && query.next();
+    query.finish();
+    // Marks of an older program: the stamp columns and the refused table are added.
+    if (hasQueue_ && !CompleteUploadTables(query, &lastError_))
+        return false;
     return true;
 }
 

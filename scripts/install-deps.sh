@@ -9,6 +9,8 @@ PACKAGES=(
   # The shared result server: Qt SQL's PostgreSQL driver; the server programs for the
   # tests' private clusters (initdb, pg_ctl); libpq's headers for the uploader's bounds.
   libqt6sql6-psql postgresql libpq-dev
+  # The encrypted-connection test makes its certificates with openssl.
+  openssl
   qt6-l10n-tools qt6-tools-dev qt6-tools-dev-tools libgl-dev
   libqcustomplot-dev libxlsxwriter-dev libzip-dev
   libgtest-dev

@@ -102,9 +102,20 @@ TEST_F(FailSafeUploadTest, RowsKeepTheStationTheyWereWrittenUnder)
     ASSERT_TRUE(resulttest::ExecOn(GoNG(), QStringLiteral("INSERT INTO UploadWaiting (AUTOINC, Station, SetUid) "
                                                           "SELECT AUTOINC, 'Bench 1', (SELECT Value FROM ResultSetInfo WHERE Key='SetUid') "
                                                           "FROM TestGoNG WHERE TestMode='CC'")));
+    // A file whose marks an older program made carries no stamp: its rows go under the
+    // uploader's station.
+    ASSERT_EQ(SaveAutoTestRun(folder_.Path(), QStringLiteral("Old"), {Step("CR", 3, 3)}, kStart), SaveResult::Saved);
+    const QString old = folder_.TestFile(QStringLiteral("Old.db"));
+    ASSERT_TRUE(resulttest::ExecOn(old, QStringLiteral("DROP TABLE UploadWaiting")));
+    ASSERT_TRUE(resulttest::ExecOn(old, QStringLiteral("DROP TABLE UploadRefused")));
+    ASSERT_TRUE(resulttest::ExecOn(old, QStringLiteral("DELETE FROM ResultSetInfo WHERE Key='SetPlace'")));
+    ASSERT_TRUE(resulttest::ExecOn(old, QStringLiteral("CREATE TABLE UploadWaiting (AUTOINC INTEGER PRIMARY KEY)")));
+    ASSERT_TRUE(resulttest::ExecOn(old, QStringLiteral("INSERT INTO UploadWaiting (AUTOINC) SELECT AUTOINC FROM TestGoNG")));
     ASSERT_EQ(UploadWaitingRows(folder_.Path(), Settings(QStringLiteral("Bench 3")), 10), 0);
-    EXPECT_EQ(ServerRows(QStringLiteral("SELECT TestMode, Station FROM TestGoNG ORDER BY LocalId")),
+    EXPECT_EQ(ServerRows(QStringLiteral("SELECT TestMode, Station FROM TestGoNG WHERE ResultSet='GoNG' ORDER BY LocalId")),
               QVector<QStringList>({{"CC", "Bench 1"}, {"CV", "Bench 2"}}));
+    EXPECT_EQ(ServerRows(QStringLiteral("SELECT TestMode, Station FROM TestGoNG WHERE ResultSet='Old'")),
+              QVector<QStringList>({{"CR", "Bench 3"}}));
     EXPECT_EQ(ServerRows(QStringLiteral("SELECT Station FROM TestBattery")), QVector<QStringList>({{"Bench 1"}}));
 }
 
