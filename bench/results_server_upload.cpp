@@ -133,6 +133,11 @@ int main(int argc, char** argv)
                 continue;
             const qint64 second = t / 10;
             const QDateTime stamp = start.addSecs(second);
+            // Each station's rows carry its own name, stamped when written (one process
+            // here, so the active choice is switched to the station writing).
+            ResultStoreSettings own = settings;
+            own.Station = s.name;
+            SetActiveResultStoreSettings(own);
             if (s.log.Append({stamp, 12.6 - second * 1e-4, 2.0, second / 1800.0})) {
                 commits.insert(Key(s.name, "b", ++s.batteryRows), QDateTime::currentMSecsSinceEpoch());
             } else {

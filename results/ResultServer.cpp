@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <algorithm>
 #include <atomic>
 #include <libpq-fe.h>
 
@@ -247,7 +248,8 @@ bool ResultServer::Open(bool ensureSchema)
             FailFromError(db.lastError());
         } else {
             const QVariant handle = db.driver()->handle();
-            if (handle.isValid() && qstrcmp(handle.typeName(), "PGconn*") == 0)
+            // Qt names the type after libpq's struct ("pg_conn*") or its typedef.
+            if (handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0))
                 connection_ = *static_cast<PGconn* const*>(handle.data());
         }
     }
@@ -454,46 +456,37 @@ bool ResultServer::FindClashes(ResultKind kind, const QVector<UploadRow>& rows, 
     return true;
 }
 
-bool ResultServer::StoreRowsOneByOne(ResultKind kind, const QString& setName, const QVector<UploadRow>& rows,
-                                     StoredRows* outcome)
+bool ResultServer::FindRefusals(ResultKind kind, const QString& setName, const QVector<UploadRow>& rows,
+                                QVector<QPair<qint64, QString>>* refused)
 {
-    // One transaction, a savepoint per row: the refused rows are rolled back alone and
-    // the others committed together (a Go/NoGo run stays in one transaction).
+    // Each row tried alone under a savepoint of a transaction that is rolled back at the
+    // end: only the server's answers are kept.
     QSqlDatabase db = Database();
     if (!Bounded([&] { return db.transaction() || FailFromError(db.lastError()); }))
         return false;
     QSqlQuery savepoint(db);
-    QVector<qint64> inserted;
-    QVector<UploadRow> kept;
-    StoredRows found;
+    bool ok = true;
     for (const UploadRow& row : rows) {
-        if (!Exec(savepoint, QStringLiteral("SAVEPOINT taurex_row")))
+        QVector<qint64> ignored;
+        ok = Exec(savepoint, QStringLiteral("SAVEPOINT taurex_row"));
+        if (!ok)
             break;
-        if (InsertRows(kind, setName, {row}, &inserted)) {
-            kept << row;
-            if (!Exec(savepoint, QStringLiteral("RELEASE SAVEPOINT taurex_row")))
+        if (!InsertRows(kind, setName, {row}, &ignored)) {
+            if (!open_ || !IsRowRefusal(lastState_)) {
+                ok = false;
                 break;
-            continue;
+            }
+            refused->append({row.LocalId, lastError_});
         }
-        if (!open_ || !IsRowRefusal(lastState_))
-            break;
-        found.Refused.append({row.LocalId, lastError_});
-        if (!Exec(savepoint, QStringLiteral("ROLLBACK TO SAVEPOINT taurex_row")))
+        ok = Exec(savepoint, QStringLiteral("ROLLBACK TO SAVEPOINT taurex_row"));
+        if (!ok)
             break;
     }
-    const bool allTried = found.Refused.size() + kept.size() == rows.size();
-    bool ok = allTried && FindClashes(kind, kept, inserted, &found);
-    if (ok)
-        ok = Bounded([&] { return db.commit() || FailFromError(db.lastError()); });
-    if (!ok) {
-        const ServerFailure failure = failure_;
-        const QString error = lastError_;
-        if (open_)
-            Bounded([&] { return db.rollback(); });
-        return Fail(failure, error);
-    }
-    *outcome = found;
-    return true;
+    const ServerFailure failure = failure_;
+    const QString error = lastError_;
+    if (open_)
+        Bounded([&] { return db.rollback(); });
+    return ok || Fail(failure, error);
 }
 
 bool ResultServer::StoreRows(ResultKind kind, const QString& setName, const QVector<UploadRow>& rows, StoredRows* outcome)
@@ -508,9 +501,19 @@ bool ResultServer::StoreRows(ResultKind kind, const QString& setName, const QVec
     QVector<qint64> inserted;
     if (InsertRows(kind, setName, rows, &inserted))
         return FindClashes(kind, rows, inserted, &result);
-    if (open_ && IsRowRefusal(lastState_))
-        return StoreRowsOneByOne(kind, setName, rows, &result);
-    return false;
+    if (!open_ || !IsRowRefusal(lastState_))
+        return false;
+    // The server refused the batch for the data of some row: those rows are found one by
+    // one and set aside, and the others go in one statement as before.
+    if (!FindRefusals(kind, setName, rows, &result.Refused))
+        return false;
+    QVector<UploadRow> kept;
+    for (const UploadRow& row : rows)
+        if (std::none_of(result.Refused.cbegin(), result.Refused.cend(), [&row](const auto& r) { return r.first == row.LocalId; }))
+            kept << row;
+    if (kept.isEmpty())
+        return true;
+    return InsertRows(kind, setName, kept, &inserted) && FindClashes(kind, kept, inserted, &result);
 }
 
 QStringList ResultServer::ResultSetNames(ResultKind kind, const QString& station)

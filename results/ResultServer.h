@@ -103,9 +103,9 @@ public:
     // Stores rows of one local result file in one statement (one transaction). A row
     // whose key the server already holds with the same content counts as done; with other
     // content it is left out and named in Clashing. When the server refuses a row for its
-    // data (IsRowRefusal), the rows are stored one by one in one transaction and the
-    // refused ones named with the server's words. False (nothing stored) on any other
-    // failure.
+    // data (IsRowRefusal), each row is tried alone to find the refused ones (named in
+    // Refused with the server's words) and the others are stored in one statement. False
+    // (nothing stored) on any other failure.
     bool StoreRows(ResultKind kind, const QString& setName, const QVector<UploadRow>& rows, StoredRows* outcome = nullptr);
 
     // A trivial statement: whether the open connection still answers.
@@ -129,7 +129,9 @@ private:
     bool Exec(class QSqlQuery& query, const QString& statement);
     bool InsertRows(ResultKind kind, const QString& setName, const QVector<UploadRow>& rows, QVector<qint64>* inserted);
     bool FindClashes(ResultKind kind, const QVector<UploadRow>& rows, const QVector<qint64>& inserted, StoredRows* outcome);
-    bool StoreRowsOneByOne(ResultKind kind, const QString& setName, const QVector<UploadRow>& rows, StoredRows* outcome);
+    // The rows the server refuses for their data, each with its words; nothing is stored.
+    bool FindRefusals(ResultKind kind, const QString& setName, const QVector<UploadRow>& rows,
+                      QVector<QPair<qint64, QString>>* refused);
 
     ResultStoreSettings settings_;
     int connectTimeout_;

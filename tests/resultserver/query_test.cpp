@@ -145,7 +145,7 @@ TEST_F(ServerQueryTest, DeletingOnTheServerTakesThisStationsRowsOnlyAndSaysWhatG
     EXPECT_EQ(window_.messages.value(0),
               "All 2 rows of result set \"GoNG\" of this station (Bench A) will be deleted from the result server. Rows of other "
               "stations and the local files stay.\nThis cannot be undone. Do you want to continue?");
-    EXPECT_EQ(ServerRows(QStringLiteral("SELECT Station, ResultSet FROM TestGoNG ORDER BY AUTOINC")),
+    EXPECT_EQ(ServerRows(QStringLiteral("SELECT Station, ResultSet FROM TestGoNG ORDER BY Station, ResultSet")),
               QVector<QStringList>({{"Bench B", "GoNG"}, {"Bench B", "Line 2"}}));
     // Another station's set: nothing of it goes, and the window says why.
     window_.messages.clear();
