@@ -141,12 +141,19 @@ ResultUploader::ResultUploader(const QString& programFolder, const ResultStoreSe
 
 ResultUploader::~ResultUploader()
 {
-    if (listener_)
+    Stop();
+}
+
+void ResultUploader::Stop()
+{
+    if (listener_) {
         RemoveResultCommitListener(listener_);
+        listener_ = 0;
+    }
     // A server call in progress ends now, whatever the server does.
     watch_->Abort();
     if (worker_ && thread_.isRunning()) {
-        // The worker and its timers end on their own thread.
+        // The worker and its timers end on their own thread, after its last report.
         UploadWorker* worker = worker_;
         QMetaObject::invokeMethod(worker, [worker] { delete worker; }, Qt::BlockingQueuedConnection);
         worker_ = nullptr;
@@ -154,6 +161,7 @@ ResultUploader::~ResultUploader()
     thread_.quit();
     thread_.wait();
     delete worker_;
+    worker_ = nullptr;
 }
 
 void ResultUploader::Start()

@@ -47,6 +47,8 @@ public:
     void SetConnectTimeout(int seconds) { connectTimeout_ = seconds; }
     // Starts the worker and becomes the commit listener.
     void Start();
+    // Stops the worker as the destructor does; the last figures stay readable.
+    void Stop();
     bool IsRunning() const { return thread_.isRunning(); }
     const ResultStoreSettings& Settings() const { return settings_; }
 

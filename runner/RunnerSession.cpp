@@ -254,6 +254,8 @@ void RunnerSession::UploadBeforeExit()
     if (uploader_) {
         // A hard bound: a server call still running then is cut.
         uploader_->Finish(int(options_.uploadWaitS * 1000));
+        // Its last report (why a call was cut) is in once it has stopped.
+        uploader_->Stop();
         upload.Sent = uploader_->UploadedRows();
         upload.Problem = uploader_->Problem(UILanguage);
         if (uploader_->Unencrypted())

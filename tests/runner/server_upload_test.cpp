@@ -265,7 +265,7 @@ TEST_F(RunnerServerTest, ASilentOrLockedServerNeverHoldsTheExit)
         ASSERT_TRUE(holder.open());
         QSqlQuery lock(holder);
         const int before = ServerCount(QStringLiteral("SELECT COUNT(*) FROM TestBattery"));
-        Start({QStringLiteral("battery"), BatteryJobFile(), QStringLiteral("--db"), QStringLiteral(locked ? "Locked" : "Silent"),
+        Start({QStringLiteral("battery"), BatteryJobFile(), QStringLiteral("--db"), (locked ? QStringLiteral("Locked") : QStringLiteral("Silent")),
                QStringLiteral("--max-time"), QStringLiteral("00:00:04"), QStringLiteral("--upload-wait"), QStringLiteral("1"),
                QStringLiteral("--json")});
         // The first row arrives; then the server goes away in the middle of the job.
@@ -313,7 +313,7 @@ TEST_F(RunnerServerTest, ARowTheServerRefusesIsNamedInTheSummaryAndTheOthersArri
 {
     PrepareTables();
     QString error;
-    ASSERT_TRUE(cluster_->Exec(database_, {QStringLiteral("ALTER TABLE TestGoNG ADD CONSTRAINT no_two CHECK (SetValue <> '2.000')")}, &error))
+    ASSERT_TRUE(cluster_->Exec(database_, {QStringLiteral("ALTER TABLE TestGoNG ADD CONSTRAINT no_two CHECK (SetValue <> '2.000') NOT VALID")}, &error))
         << error.toStdString();
     EXPECT_EQ(Run({QStringLiteral("gonogo"), PassingScheme(), QStringLiteral("--db"), QStringLiteral("Line7"), QStringLiteral("--json")}),
               RunnerExit::Done)
