@@ -4,6 +4,7 @@
 // words and the rows the server refused (its tooltip holds the server's whole answer).
 #include "app/DataStru.h"
 #include "results/ResultStoreSettings.h"
+#include "results/ResultServer.h"
 #include "results/ResultUploader.h"
 #include "results/UploadEngine.h"
 #include "shell/MainForm_unit.h"
@@ -57,8 +58,13 @@ void TMainForm::RefreshResultStoreStatus()
     const quint8 language = AppliedLanguage <= 1 ? AppliedLanguage : UILanguage;
     const int waiting = resultUploader_->WaitingRows();
     const QString problem = resultUploader_->Problem(language);
-    // The problem's first line is its plain words; the server's own follow.
-    const QString words = problem.section(QLatin1Char('\n'), 0, 0);
+    // The problem's first sentence is its plain words (the tooltip holds the rest and the
+    // server's own); "cannot be reached" says no more than "not reachable" does.
+    QString words = problem.section(QLatin1Char('\n'), 0, 0);
+    for (const QString& aside : {QStringLiteral(" ("), QStringLiteral("（")})
+        words = words.section(aside, 0, 0);
+    if (problem.startsWith(ServerFailureText(ServerFailure::Unreachable, QString(), language).section(QLatin1Char('\n'), 0, 0)))
+        words.clear();
     QString text;
     if (!resultUploader_->Checked()) {
         text = waiting == 0 ? tr("Result server: checking the connection")

@@ -231,12 +231,13 @@ TEST_F(RunnerServerTest, RowsGoUpWhileTheJobRuns)
 {
     Start({QStringLiteral("battery"), BatteryJobFile(), QStringLiteral("--db"), QStringLiteral("Cell"), QStringLiteral("--max-time"),
            QStringLiteral("00:00:20"), QStringLiteral("--json")});
-    // Rows reach the server while the runner still runs the job.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.state().inputOn; }, 20000));
+    // Rows reach the server while the job still discharges the cell.
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        return runner.state() == QProcess::NotRunning
+        return !sim.state().inputOn
             || cluster_->Rows(database_, QStringLiteral("SELECT COUNT(*) FROM TestBattery")).value(0).value(0).toInt() >= 2;
     }, 30000));
-    EXPECT_EQ(runner.state(), QProcess::Running) << "the rows waited for the end of the job";
+    EXPECT_TRUE(sim.state().inputOn) << "the rows waited for the end of the job";
     ::kill(pid_t(runner.processId()), SIGINT);
     ASSERT_TRUE(runner.waitForFinished(30000));
     stdoutText = QString::fromUtf8(runner.readAllStandardOutput());

@@ -59,19 +59,19 @@ TEST_F(ResultStoreStatusTest, StatusBarSaysTheServerIsNotReachableAndCountsTheRo
     EXPECT_EQ(form->ResultUpload()->Settings().Station, QStringLiteral("Bench 7"));
     ASSERT_NE(Status(), nullptr);
     // Nothing waits yet, and the server was never there: the status says so.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Status()->text().startsWith(QStringLiteral("Result server: not reachable – ")); }, 20000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Status()->text() == QStringLiteral("Result server: not reachable"); }, 20000))
         << Status()->text().toStdString();
-    EXPECT_TRUE(Status()->text().contains(QStringLiteral("cannot be reached"))) << Status()->text().toStdString();
+    EXPECT_TRUE(Status()->toolTip().contains(QStringLiteral("cannot be reached"))) << Status()->toolTip().toStdString();
     // Runs saved now wait, counted.
     ASSERT_EQ(SaveAutoTestRun(folder.path(), QStringLiteral("GoNG"), Run(3), QDateTime::currentDateTime()), SaveResult::Saved);
     ASSERT_EQ(SaveAutoTestRun(folder.path(), QStringLiteral("GoNG"), Run(2), QDateTime::currentDateTime()), SaveResult::Saved);
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        return Status()->text().startsWith(QStringLiteral("Result server: not reachable, 5 rows waiting – The result server cannot be reached"));
+        return Status()->text() == QStringLiteral("Result server: not reachable, 5 rows waiting");
     }, 20000)) << Status()->text().toStdString();
     EXPECT_TRUE(Status()->toolTip().contains(QStringLiteral("cannot be reached"))) << Status()->toolTip().toStdString();
     SavePicture(QStringLiteral("status_result_server_en.png"));
     form->ChangeLanguage(0);
-    EXPECT_TRUE(Status()->text().startsWith(QStringLiteral("结果服务器：无法连接，5 行待上传 – 无法连接结果服务器"))) << Status()->text().toStdString();
+    EXPECT_EQ(Status()->text(), QStringLiteral("结果服务器：无法连接，5 行待上传"));
     EXPECT_TRUE(Status()->toolTip().contains(QStringLiteral("无法连接结果服务器")));
     SavePicture(QStringLiteral("status_result_server_zh.png"));
 }
