@@ -1,10 +1,9 @@
 // How long a row of a battery job waits before it is on the result server: taurex-run
 // runs a battery job logging a row every second against the simulated load, with a
 // private PostgreSQL server as its result server; this program watches the job's local
-// file (every 20 ms) for each new row and afterwards compares the moment it saw the row
+// file (every 2 ms) for each new row and afterwards compares the moment it saw the row
 // with the server's UploadedAt of it. Prints p50, p99 and the worst of that delay
-// (the watching adds up to 20 ms to the moment of the commit, so the delays are short by
-// as much at most).
+// (the watching sees a commit up to about 2 ms late, so the delays are short by as much).
 //   bench_runner_battery_upload [seconds of the battery job, default 120]
 #include "app/DataStru.h"
 #include "app/FeatureParaFiles.h"
@@ -38,24 +37,43 @@ QString Runner()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("taurex-run"));
 }
 
-// The highest row number in the local file (0 while there is none).
-qint64 LastLocalRow(const QString& path)
-{
-    qint64 last = 0;
+// Watches the local file on a connection of its own, kept open.
+class LocalFileWatch {
+public:
+    explicit LocalFileWatch(const QString& path) : path_(path) {}
+    ~LocalFileWatch()
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("watch"));
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=50"));
-        if (QFile::exists(path) && db.open()) {
-            QSqlQuery query(db);
-            if (query.exec(QStringLiteral("SELECT MAX(AUTOINC) FROM TestBattery")) && query.next())
-                last = query.value(0).toLongLong();
+        if (open_) {
+            {
+                QSqlDatabase db = QSqlDatabase::database(QStringLiteral("watch"), false);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("watch"));
         }
-        db.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("watch"));
-    return last;
-}
+    // The highest row number in the file (0 while there is none).
+    qint64 LastRow()
+    {
+        if (!open_) {
+            if (!QFile::exists(path_))
+                return 0;
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("watch"));
+            db.setDatabaseName(path_);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5"));
+            open_ = db.open();
+            if (!open_)
+                return 0;
+        }
+        QSqlQuery query(QSqlDatabase::database(QStringLiteral("watch"), false));
+        if (query.exec(QStringLiteral("SELECT MAX(AUTOINC) FROM TestBattery")) && query.next())
+            return query.value(0).toLongLong();
+        return 0;
+    }
+
+private:
+    QString path_;
+    bool open_ = false;
+};
 
 } // namespace
 
@@ -125,9 +143,10 @@ int main(int argc, char** argv)
         return 1;
     QHash<qint64, qint64> seen;   // row number -> ms since the epoch when first seen
     qint64 last = 0;
+    LocalFileWatch watch(local);
     while (runner.state() == QProcess::Running) {
-        runner.waitForFinished(20);
-        const qint64 now = LastLocalRow(local);
+        runner.waitForFinished(2);
+        const qint64 now = watch.LastRow();
         const qint64 at = QDateTime::currentMSecsSinceEpoch();
         for (qint64 row = last + 1; row <= now; ++row)
             seen.insert(row, at);
