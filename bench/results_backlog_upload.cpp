@@ -5,11 +5,11 @@
 //
 //     bench_results_backlog_upload [--rows 86400] [--delay-ms 1]
 #include "bench/BenchApplication.h"
+#include "bench/BenchResultServer.h"
 #include "results/ResultServer.h"
 #include "results/ResultStore.h"
 #include "results/UploadEngine.h"
 #include "tests/support/LoopbackRelay.h"
-#include "tests/support/PrivatePgCluster.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -32,21 +32,10 @@ int main(int argc, char** argv)
             delayMs = qMax(0, args[i + 1].toInt());
     }
     PrivatePgCluster cluster;
-    QString error;
-    if (!cluster.Create(&error)) {
-        std::fprintf(stderr, "private PostgreSQL cluster: %s\n", qPrintable(error));
+    if (!StartBenchServer(cluster))
         return 1;
-    }
-    PrivatePgCluster::UsePassword();
-    cluster.CreateDatabase(QStringLiteral("bench"));
     LoopbackRelay relay(cluster.Port(), delayMs);
-    ResultStoreSettings settings;
-    settings.Backend = ResultBackend::PostgreSql;
-    settings.Host = QStringLiteral("127.0.0.1");
-    settings.Port = relay.Port();
-    settings.Database = QStringLiteral("bench");
-    settings.User = QString::fromLatin1(PrivatePgCluster::User);
-    settings.Station = QStringLiteral("Bench");
+    const ResultStoreSettings settings = BenchServerSettings(relay.Port(), QStringLiteral("Bench"));
     SetActiveResultStoreSettings(settings);
 
     // The waiting rows: the first through the result store (tables, identity, mark), the

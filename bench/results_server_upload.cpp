@@ -9,6 +9,7 @@
 #include "bench/BenchApplication.h"
 #include "bench/BenchMeasures.h"
 #include "bench/BenchPercentile.h"
+#include "bench/BenchResultServer.h"
 #include "results/ResultServer.h"
 #include "results/ResultStore.h"
 #include "results/ResultUploader.h"
@@ -71,20 +72,9 @@ int main(int argc, char** argv)
     BenchApplication app(argc, argv);
     const Options options = ParseOptions(app.arguments());
     PrivatePgCluster cluster;
-    QString error;
-    if (!cluster.Create(&error)) {
-        std::fprintf(stderr, "private PostgreSQL cluster: %s\n", qPrintable(error));
+    if (!StartBenchServer(cluster))
         return 1;
-    }
-    PrivatePgCluster::UsePassword();
-    cluster.CreateDatabase(QStringLiteral("bench"));
-    ResultStoreSettings settings;
-    settings.Backend = ResultBackend::PostgreSql;
-    settings.Host = QStringLiteral("127.0.0.1");
-    settings.Port = cluster.Port();
-    settings.Database = QStringLiteral("bench");
-    settings.User = QString::fromLatin1(PrivatePgCluster::User);
-    settings.Station = QStringLiteral("Station 1");
+    const ResultStoreSettings settings = BenchServerSettings(cluster.Port(), QStringLiteral("Station 1"));
     SetActiveResultStoreSettings(settings);
     {
         // The tables exist before the clock starts, as on a server in use.

@@ -11,9 +11,8 @@
 #include "app/IniFile.h"
 #include "app/Waits.h"
 #include "bench/BenchPercentile.h"
-#include "results/ResultStoreSettings.h"
+#include "bench/BenchResultServer.h"
 #include "sim/LoadSimulator.h"
-#include "tests/support/PrivatePgCluster.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -87,13 +86,8 @@ int main(int argc, char** argv)
         return 1;
     }
     PrivatePgCluster cluster;
-    QString error;
-    if (!cluster.Create(&error)) {
-        std::fprintf(stderr, "private PostgreSQL cluster: %s\n", qPrintable(error));
+    if (!StartBenchServer(cluster))
         return 1;
-    }
-    PrivatePgCluster::UsePassword();
-    cluster.CreateDatabase(QStringLiteral("bench"));
 
     QTemporaryDir dir;
     IniPath = dir.filePath(QStringLiteral("unused.ini"));
@@ -107,14 +101,7 @@ int main(int argc, char** argv)
     sim.setDevice(battery);
     const QString settings = dir.filePath(QStringLiteral("syscfg.ini"));
     IniFile(settings).WriteString(QStringLiteral("SystemPara"), QStringLiteral("CommPort"), sim.portPath());
-    ResultStoreSettings store;
-    store.Backend = ResultBackend::PostgreSql;
-    store.Host = QStringLiteral("127.0.0.1");
-    store.Port = cluster.Port();
-    store.Database = QStringLiteral("bench");
-    store.User = QString::fromLatin1(PrivatePgCluster::User);
-    store.Station = QStringLiteral("Bench");
-    WriteResultStoreSettings(settings, store);
+    WriteResultStoreSettings(settings, BenchServerSettings(cluster.Port(), QStringLiteral("Bench")));
 
     ResetFeatureParaState();
     BatteryTestParaStru para;

@@ -285,17 +285,28 @@ QVector<UploadRow> UploadQueueFile::ReadWaiting(int limit, const QString& statio
     return rows;
 }
 
-bool UploadQueueFile::MarkSent(const QVector<qint64>& localIds)
+bool UploadQueueFile::InTransaction(const std::function<bool(QSqlDatabase&)>& work)
 {
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     if (!db.transaction()) {
         lastError_ = db.lastError().text();
         return false;
     }
-    bool ok = true;
-    {
+    bool ok = work(db);
+    if (ok && !db.commit()) {
+        lastError_ = db.lastError().text();
+        ok = false;
+    }
+    if (!ok)
+        db.rollback();
+    return ok;
+}
+
+bool UploadQueueFile::MarkSent(const QVector<qint64>& localIds)
+{
+    return InTransaction([&](QSqlDatabase& db) {
         QSqlQuery del(db);
-        ok = del.prepare(QStringLiteral("DELETE FROM UploadWaiting WHERE AUTOINC=?"));
+        bool ok = del.prepare(QStringLiteral("DELETE FROM UploadWaiting WHERE AUTOINC=?"));
         for (qint64 id : localIds) {
             if (!ok)
                 break;
@@ -308,29 +319,17 @@ bool UploadQueueFile::MarkSent(const QVector<qint64>& localIds)
                                 .arg(KindInfo(kind_).Table));
         if (!ok)
             lastError_ = del.lastError().text();
-    }
-    if (ok && !db.commit()) {
-        lastError_ = db.lastError().text();
-        ok = false;
-    }
-    if (!ok)
-        db.rollback();
-    return ok;
+        return ok;
+    });
 }
 
 bool UploadQueueFile::MarkRefused(const QVector<QPair<qint64, QString>>& refused)
 {
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    if (!db.transaction()) {
-        lastError_ = db.lastError().text();
-        return false;
-    }
-    bool ok = true;
-    {
+    return InTransaction([&](QSqlDatabase& db) {
         QSqlQuery move(db);
         QSqlQuery del(db);
-        ok = move.prepare(QStringLiteral("INSERT OR REPLACE INTO UploadRefused (AUTOINC, Station, SetUid, Reason, RefusedAt) "
-                                         "SELECT AUTOINC, Station, SetUid, ?, ? FROM UploadWaiting WHERE AUTOINC=?"))
+        bool ok = move.prepare(QStringLiteral("INSERT OR REPLACE INTO UploadRefused (AUTOINC, Station, SetUid, Reason, RefusedAt) "
+                                              "SELECT AUTOINC, Station, SetUid, ?, ? FROM UploadWaiting WHERE AUTOINC=?"))
             && del.prepare(QStringLiteral("DELETE FROM UploadWaiting WHERE AUTOINC=?"));
         const QString now = ResultDateTimeText(QDateTime::currentDateTime());
         for (const auto& [id, reason] : refused) {
@@ -344,14 +343,8 @@ bool UploadQueueFile::MarkRefused(const QVector<QPair<qint64, QString>>& refused
         }
         if (!ok)
             lastError_ = move.lastError().text() + del.lastError().text();
-    }
-    if (ok && !db.commit()) {
-        lastError_ = db.lastError().text();
-        ok = false;
-    }
-    if (!ok)
-        db.rollback();
-    return ok;
+        return ok;
+    });
 }
 
 int UploadQueueFile::RefusedCount()

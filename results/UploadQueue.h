@@ -75,6 +75,9 @@ public:
     QString LastRefusal();
 
 private:
+    // Runs work in one transaction of the file, committed when it returns true.
+    bool InTransaction(const std::function<bool(QSqlDatabase&)>& work);
+
     ResultKind kind_;
     QString path_;
     QString connectionName_;

@@ -68,7 +68,7 @@ protected:
             << stderrText.toStdString();
     }
 
-    // A battery job of `seconds` logging a row each second on a cell that lasts.
+    // A battery job logging a row each second (its length set on the command line).
     QString BatteryJobFile()
     {
         BatteryTestParaStru battery;
@@ -131,14 +131,7 @@ QString RunnerServerTest::clusterError_;
 
 TEST_F(RunnerServerTest, JobRowsReachTheServerBeforeTheRunnerExits)
 {
-    BatteryTestParaStru battery;
-    battery.TestStepTotal = 1;
-    battery.Rows[0] = {QStringLiteral("1"), QStringLiteral("3600")};
-    battery.CheckSafeVoltage = false;
-    battery.CheckSaveTime = true;
-    battery.SaveTimeRate = 1;
-    const QString batteryJob = dir.filePath(QStringLiteral("battery.Par"));
-    ASSERT_TRUE(WriteBatteryTestPara(batteryJob, battery));
+    const QString batteryJob = BatteryJobFile();
     SimDeviceConfig cell = SimDefaultDevice(SimDeviceKind::Battery);
     cell.capacityAh = 0.01;
     sim.setDevice(cell);
