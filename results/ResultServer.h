@@ -123,7 +123,7 @@ private:
     bool FailFromError(const class QSqlError& error);
     bool ExecAll(const QStringList& statements);
     // Runs one blocking call of the connection under the client-side bound; a call the
-    // bound cut fails as TimedOut and leaves the connection closed.
+    // bound cut fails as TimedOut and leaves the connection unusable (IsOpen() false).
     template <typename Call>
     bool Bounded(Call call);
     bool Exec(class QSqlQuery& query, const QString& statement);

@@ -96,11 +96,6 @@ QString UploadEngine::LastRefusal() const
     return {};
 }
 
-bool UploadEngine::Connected() const
-{
-    return server_ && server_->IsOpen();
-}
-
 void UploadEngine::SetFailure(ServerFailure failure, const QString& detail)
 {
     attempted_ = true;

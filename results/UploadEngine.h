@@ -52,7 +52,6 @@ public:
     // Whether the server was tried at all, and whether the last contact went through.
     bool Attempted() const { return attempted_; }
     bool Reachable() const { return reachable_; }
-    bool Connected() const;
 
     // Rows waiting in all files seen, as last counted.
     int Waiting() const;
