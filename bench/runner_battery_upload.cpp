@@ -12,6 +12,7 @@
 #include "app/Waits.h"
 #include "bench/BenchPercentile.h"
 #include "bench/BenchResultServer.h"
+#include "bench/BenchRunnerJob.h"
 #include "sim/LoadSimulator.h"
 
 #include <QCoreApplication>
@@ -30,11 +31,6 @@
 #include <vector>
 
 namespace {
-
-QString Runner()
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("taurex-run"));
-}
 
 // Watches the local file on a connection of its own, kept open.
 class LocalFileWatch {
@@ -81,7 +77,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     const int seconds = argc > 1 ? std::max(10, QString::fromLatin1(argv[1]).toInt()) : 120;
-    if (!QFile::exists(Runner())) {
+    if (!QFile::exists(BenchRunnerPath())) {
         std::fprintf(stderr, "taurex-run not found beside this program\n");
         return 1;
     }
@@ -103,22 +99,9 @@ int main(int argc, char** argv)
     IniFile(settings).WriteString(QStringLiteral("SystemPara"), QStringLiteral("CommPort"), sim.portPath());
     WriteResultStoreSettings(settings, BenchServerSettings(cluster.Port(), QStringLiteral("Bench")));
 
-    ResetFeatureParaState();
-    BatteryTestParaStru para;
-    para.TestStepTotal = 1;
-    para.Rows[0] = {QStringLiteral("1"), QStringLiteral("86400")};
-    para.CheckSafeVoltage = false;
-    para.CheckSaveTime = true;
-    para.SaveTimeRate = 1;
-    const QString job = dir.filePath(QStringLiteral("battery.Par"));
-    WriteBatteryTestPara(job, para);
-    const QString maxTime = QStringLiteral("%1:%2:%3")
-                                .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-                                .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                                .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    // A copy of the runner in the temporary folder: its Battery/ folder is made beside it.
-    const QString runnerCopy = dir.filePath(QStringLiteral("taurex-run"));
-    QFile::copy(Runner(), runnerCopy);
+    const QString job = WriteBenchBatteryJob(dir);
+    const QString maxTime = BenchMaxTimeText(seconds);
+    const QString runnerCopy = CopyBenchRunnerInto(dir);
     const QString local = dir.filePath(QStringLiteral("Battery/Cell.db"));
 
     std::printf("battery job of %d s, a row each second, result server on this machine\n", seconds);
