@@ -9,6 +9,7 @@
 #include "bench/BenchApplication.h"
 #include "bench/BenchMeasures.h"
 #include "bench/BenchPercentile.h"
+#include "bench/BenchResultServer.h"
 #include "results/ResultServer.h"
 #include "results/ResultStore.h"
 #include "results/ResultUploader.h"
@@ -71,20 +72,9 @@ int main(int argc, char** argv)
     BenchApplication app(argc, argv);
     const Options options = ParseOptions(app.arguments());
     PrivatePgCluster cluster;
-    QString error;
-    if (!cluster.Create(&error)) {
-        std::fprintf(stderr, "private PostgreSQL cluster: %s\n", qPrintable(error));
+    if (!StartBenchServer(cluster))
         return 1;
-    }
-    PrivatePgCluster::UsePassword();
-    cluster.CreateDatabase(QStringLiteral("bench"));
-    ResultStoreSettings settings;
-    settings.Backend = ResultBackend::PostgreSql;
-    settings.Host = QStringLiteral("127.0.0.1");
-    settings.Port = cluster.Port();
-    settings.Database = QStringLiteral("bench");
-    settings.User = QString::fromLatin1(PrivatePgCluster::User);
-    settings.Station = QStringLiteral("Station 1");
+    const ResultStoreSettings settings = BenchServerSettings(cluster.Port(), QStringLiteral("Station 1"));
     SetActiveResultStoreSettings(settings);
     {
         // The tables exist before the clock starts, as on a server in use.
@@ -133,6 +123,11 @@ int main(int argc, char** argv)
                 continue;
             const qint64 second = t / 10;
             const QDateTime stamp = start.addSecs(second);
+            // Each station's rows carry its own name, stamped when written (one process
+            // here, so the active choice is switched to the station writing).
+            ResultStoreSettings own = settings;
+            own.Station = s.name;
+            SetActiveResultStoreSettings(own);
             if (s.log.Append({stamp, 12.6 - second * 1e-4, 2.0, second / 1800.0})) {
                 commits.insert(Key(s.name, "b", ++s.batteryRows), QDateTime::currentMSecsSinceEpoch());
             } else {

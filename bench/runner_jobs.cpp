@@ -7,6 +7,7 @@
 // time and resident memory are read from /proc while it runs.
 //   bench_runner_jobs [seconds of the battery job, default 600] [start-up samples, default 10]
 #include "app/DataStru.h"
+#include "bench/BenchRunnerJob.h"
 #include "app/FeatureParaFiles.h"
 #include "app/FeatureParaStru.h"
 #include "app/IniFile.h"
@@ -26,11 +27,6 @@
 #include <vector>
 
 namespace {
-
-QString Runner()
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("taurex-run"));
-}
 
 // utime + stime of a process in seconds, from /proc/<pid>/stat; -1 when it is gone.
 double ProcessCpuSeconds(qint64 pid)
@@ -58,21 +54,6 @@ double ProcessMiB(qint64 pid, const char* field)
     return -1;
 }
 
-QString WriteBatteryJob(const QTemporaryDir& dir)
-{
-    ResetFeatureParaState();
-    BatteryTestParaStru para;
-    para.TestStepTotal = 1;
-    para.Rows[0] = {QStringLiteral("1"), QStringLiteral("86400")};
-    para.CheckSafeVoltage = false;
-    para.CheckSaveTime = true;
-    para.SaveTimeRate = 1;
-    para.TestDBName = QStringLiteral("Bench");
-    const QString path = dir.filePath(QStringLiteral("battery.Par"));
-    WriteBatteryTestPara(path, para);
-    return path;
-}
-
 QString WriteLoopJob(const QTemporaryDir& dir)
 {
     ResetFeatureParaState();
@@ -94,7 +75,7 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     const int longSeconds = argc > 1 ? std::max(10, QString::fromLatin1(argv[1]).toInt()) : 600;
     const int samples = argc > 2 ? std::max(1, QString::fromLatin1(argv[2]).toInt()) : 10;
-    if (!QFile::exists(Runner())) {
+    if (!QFile::exists(BenchRunnerPath())) {
         std::fprintf(stderr, "taurex-run not found beside this program\n");
         return 1;
     }
@@ -116,7 +97,7 @@ int main(int argc, char** argv)
         QProcess runner;
         QElapsedTimer clock;
         clock.start();
-        runner.start(Runner(), {QStringLiteral("list"), job, QStringLiteral("--config"), settings,
+        runner.start(BenchRunnerPath(), {QStringLiteral("list"), job, QStringLiteral("--config"), settings,
                                 QStringLiteral("--quiet"), QStringLiteral("--mode"), QStringLiteral("CC")});
         if (!sim.waitForRequests(1, 5000)) {
             std::fprintf(stderr, "no frame from taurex-run\n");
@@ -133,14 +114,9 @@ int main(int argc, char** argv)
     SimDeviceConfig battery = SimDefaultDevice(SimDeviceKind::Battery);
     battery.capacityAh = 1000;
     sim.setDevice(battery);
-    const QString batteryJob = WriteBatteryJob(dir);
-    const QString maxTime = QStringLiteral("%1:%2:%3")
-                                .arg(longSeconds / 3600, 2, 10, QLatin1Char('0'))
-                                .arg(longSeconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                                .arg(longSeconds % 60, 2, 10, QLatin1Char('0'));
-    // A copy of the runner in the temporary folder: its Battery/ folder is made beside it.
-    const QString runnerCopy = dir.filePath(QStringLiteral("taurex-run"));
-    QFile::copy(Runner(), runnerCopy);
+    const QString batteryJob = WriteBenchBatteryJob(dir);
+    const QString maxTime = BenchMaxTimeText(longSeconds);
+    const QString runnerCopy = CopyBenchRunnerInto(dir);
     sim.clearLog();
     QProcess runner;
     runner.start(runnerCopy, {QStringLiteral("battery"), batteryJob, QStringLiteral("--config"), settings,

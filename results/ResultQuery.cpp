@@ -107,14 +107,31 @@ QVariantList ResultQuery::SetFilterValues() const
     return values;
 }
 
-bool ResultQuery::DeleteServerSet()
+int ResultQuery::CountServerSet(const QString& ownStation)
+{
+    if (!server_ || !server_->IsOpen())
+        return 0;
+    QSqlQuery count(Database());
+    count.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Station=?%2").arg(KindInfo(kind_).Table, SetFilter()));
+    count.addBindValue(ownStation);
+    for (const QVariant& value : SetFilterValues())
+        count.addBindValue(value);
+    if (!count.exec() || !count.next()) {
+        lastError_ = count.lastError().text();
+        return 0;
+    }
+    return count.value(0).toInt();
+}
+
+bool ResultQuery::DeleteServerSet(const QString& ownStation)
 {
     if (!server_ || !server_->IsOpen()) {
         lastError_ = QStringLiteral("No result set of the server is open.");
         return false;
     }
     QSqlQuery del(Database());
-    del.prepare(QStringLiteral("DELETE FROM %1 WHERE TRUE%2").arg(KindInfo(kind_).Table, SetFilter()));
+    del.prepare(QStringLiteral("DELETE FROM %1 WHERE Station=?%2").arg(KindInfo(kind_).Table, SetFilter()));
+    del.addBindValue(ownStation);
     for (const QVariant& value : SetFilterValues())
         del.addBindValue(value);
     if (!del.exec()) {
@@ -208,7 +225,25 @@ QVector<QStringList> ResultQuery::FetchRows(int first, int count) const
     return rows;
 }
 
-bool ResultQuery::DeleteFound()
+int ResultQuery::CountFoundOf(const QString& ownStation)
+{
+    if (!server_ || ids_.isEmpty())
+        return int(ids_.size());
+    QStringList numbers;
+    for (qint64 id : std::as_const(ids_))
+        numbers << QString::number(id);
+    QSqlQuery count(Database());
+    count.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Station=? AND AUTOINC IN (%2)")
+                      .arg(KindInfo(kind_).Table, numbers.join(QLatin1Char(','))));
+    count.addBindValue(ownStation);
+    if (!count.exec() || !count.next()) {
+        lastError_ = count.lastError().text();
+        return 0;
+    }
+    return count.value(0).toInt();
+}
+
+bool ResultQuery::DeleteFound(const QString& ownStation)
 {
     if (ids_.isEmpty())
         return true;
@@ -224,11 +259,15 @@ bool ResultQuery::DeleteFound()
     bool ok = true;
     {
         QSqlQuery del(connection);
-        ok = del.prepare(QStringLiteral("DELETE FROM %1 WHERE AUTOINC=?").arg(KindInfo(kind_).Table));
+        // On the server a station deletes its own rows only.
+        ok = del.prepare(server_ ? QStringLiteral("DELETE FROM %1 WHERE AUTOINC=? AND Station=?").arg(KindInfo(kind_).Table)
+                                 : QStringLiteral("DELETE FROM %1 WHERE AUTOINC=?").arg(KindInfo(kind_).Table));
         for (qint64 id : std::as_const(ids_)) {
             if (!ok)
                 break;
             del.bindValue(0, id);
+            if (server_)
+                del.bindValue(1, ownStation);
             ok = del.exec();
         }
         if (!ok)

@@ -66,11 +66,16 @@ public:
     QVector<QStringList> FetchRows(int first, int count) const;
 
     // Deletes every row found by the last Select, in one transaction (all or none), and
-    // forgets them. False with LastError when the file refused.
-    bool DeleteFound();
-    // Deletes every row of the open result set (of its station, when one was given) on
-    // the server; false with LastError when it refused or no set is open.
-    bool DeleteServerSet();
+    // forgets them. On the server only the rows of `ownStation` go (a station never
+    // deletes another's rows). False with LastError when the file refused.
+    bool DeleteFound(const QString& ownStation = QString());
+    // How many of the rows found DeleteFound(ownStation) deletes (all of a local file).
+    int CountFoundOf(const QString& ownStation);
+    // Deletes the rows of `ownStation` in the open result set on the server (within the
+    // station filter it was opened with); false with LastError when it refused or no set
+    // is open. CountServerSet says how many that is.
+    bool DeleteServerSet(const QString& ownStation);
+    int CountServerSet(const QString& ownStation);
     QString LastError() const { return lastError_; }
 
 private:

@@ -423,17 +423,31 @@ void ResultQueryForm::ButtonDeleteClick()
     if (query_.RowCount() == 0)
         return;
     const bool autoTest = kind_ == ResultKind::AutoTest;
-    const QString question = autoTest
+    QString question = autoTest
         ? Pick(UILanguage, "删除自动测试数据不可恢复！\n是否继续？",
                "The deleted autotest data cannot be recovered.\nDo you want to continue?")
         : Pick(UILanguage, "删除电池测试数据不可恢复！\n是否继续？",
                "The deleted battery test data cannot be recovered.\nDo you want to continue?");
+    if (query_.OnServer()) {
+        // On the shared server a station deletes its own rows only.
+        const int own = query_.CountFoundOf(store_.Station);
+        if (own == 0) {
+            ShowMessage(MessageKind::Information, OnlyOwnRowsText());
+            return;
+        }
+        question = Pick(UILanguage, "将从结果服务器删除所显示的 %1 行中属于本工位“%2”的 %3 行；其他工位的行和本机文件保留。\n删除不可恢复！是否继续？",
+                        "%3 of the %1 rows shown will be deleted from the result server: the rows of this station (%2). "
+                        "Rows of other stations and the local files stay.\nThis cannot be undone. Do you want to continue?")
+                       .arg(query_.RowCount())
+                       .arg(store_.Station)
+                       .arg(own);
+    }
     if (ShowMessage(MessageKind::Confirmation, question) != MessageAnswer::Yes)
         return;
     bool deleted = false;
     {
         BusyCursor busy;
-        deleted = query_.DeleteFound();
+        deleted = query_.DeleteFound(store_.Station);
     }
     if (!deleted)
         ShowMessage(MessageKind::Error, Pick(UILanguage, "删除记录失败，没有记录被删除：\n", "Deleting the records failed; no record was deleted:\n")
@@ -441,25 +455,42 @@ void ResultQueryForm::ButtonDeleteClick()
     ButtonQueryClick();
 }
 
+QString ResultQueryForm::OnlyOwnRowsText() const
+{
+    return Pick(UILanguage, "在结果服务器上只能删除本工位（%1）的行；所选范围内没有本工位的行，没有删除任何内容。",
+                "On the result server a station deletes only its own rows (%1); there are none of them here, so nothing "
+                "was deleted.")
+        .arg(store_.Station);
+}
+
 void ResultQueryForm::ButtonDeleteFileClick()
 {
     const QString path = SelectedPath();
     if (path.isEmpty())
         return;
-    const QString question = kind_ == ResultKind::AutoTest
-        ? Pick(UILanguage, "删除自动测试表文件不可恢复！\n是否继续？",
-               "The deleted autotest file cannot be recovered.\nDo you want to continue?")
-        : Pick(UILanguage, "删除电池测试表文件不可恢复！\n是否继续？",
-               "The deleted battery test file cannot be recovered.\nDo you want to continue?");
-    if (ShowMessage(MessageKind::Confirmation, question) != MessageAnswer::Yes)
-        return;
     if (store_.UsesServer()) {
-        // The set's rows on the server (of the chosen station); the local files stay.
+        // The set's rows of this station on the server; the local files stay.
+        if (!query_.OpenServer(store_, path, SelectedStation())) {
+            ShowMessage(MessageKind::Error, query_.LastError());
+            return;
+        }
+        const int own = query_.CountServerSet(store_.Station);
+        if (own == 0) {
+            ShowMessage(MessageKind::Information, OnlyOwnRowsText());
+            return;
+        }
+        const QString question = Pick(UILanguage, "将从结果服务器删除结果集“%1”中本工位“%2”的全部 %3 行；其他工位的行和本机文件保留。\n删除不可恢复！是否继续？",
+                                      "All %3 rows of result set \"%1\" of this station (%2) will be deleted from the result "
+                                      "server. Rows of other stations and the local files stay.\nThis cannot be undone. Do you want "
+                                      "to continue?")
+                                     .arg(path, store_.Station)
+                                     .arg(own);
+        if (ShowMessage(MessageKind::Confirmation, question) != MessageAnswer::Yes)
+            return;
         bool deleted = false;
         {
             BusyCursor busy;
-            // Opened for the set and station chosen now, whatever the last query showed.
-            deleted = query_.OpenServer(store_, path, SelectedStation()) && query_.DeleteServerSet();
+            deleted = query_.DeleteServerSet(store_.Station);
         }
         if (!deleted)
             ShowMessage(MessageKind::Error, Pick(UILanguage, "删除记录失败，没有记录被删除：\n",
@@ -470,6 +501,13 @@ void ResultQueryForm::ButtonDeleteFileClick()
         Timer1.start();
         return;
     }
+    const QString question = kind_ == ResultKind::AutoTest
+        ? Pick(UILanguage, "删除自动测试表文件不可恢复！\n是否继续？",
+               "The deleted autotest file cannot be recovered.\nDo you want to continue?")
+        : Pick(UILanguage, "删除电池测试表文件不可恢复！\n是否继续？",
+               "The deleted battery test file cannot be recovered.\nDo you want to continue?");
+    if (ShowMessage(MessageKind::Confirmation, question) != MessageAnswer::Yes)
+        return;
     query_.Close();
     model_->Reload();
     if (QFile::exists(path)) {

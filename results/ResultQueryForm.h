@@ -81,6 +81,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Why nothing is deleted: on the server a station deletes only its own rows.
+    QString OnlyOwnRowsText() const;
     void BuildWindow();
     void Retranslate();
     bool CanReport() const;

@@ -30,6 +30,13 @@ QString ResultSetValueText(double value) { return QString::asprintf("%.3f", valu
 QString ResultReadingText(double value) { return QString::asprintf("%.4f", value); }
 QString ResultCapacityText(double value) { return QString::asprintf("%.5f", value); }
 
+QString ResultCellText(const QString& text)
+{
+    QString clean = text;
+    clean.remove(QChar(0));
+    return clean;
+}
+
 QString ResultFileExtension() { return QStringLiteral(".db"); }
 
 QString ResultFileName(const QString& name)

@@ -27,6 +27,10 @@ QString ResultSetValueText(double value);
 QString ResultReadingText(double value);
 QString ResultCapacityText(double value);
 
+// A text cell as it is stored: U+0000 removed (no database server keeps it in a text,
+// and a driver may cut its statement there).
+QString ResultCellText(const QString& text);
+
 // The file name (with extension) for the name the operator typed: surrounding blanks
 // removed, path separators and control characters replaced by "_", a leading "." replaced
 // by "_" (no hidden files, no "..") so that the file always stays inside its folder.

@@ -1,9 +1,14 @@
 #include "results/ResultServer.h"
 
+#include "results/ServerCallWatch.h"
+
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <algorithm>
 #include <atomic>
+#include <libpq-fe.h>
 
 namespace {
 QString Pick(quint8 language, const char* chinese, const char* english)
@@ -15,6 +20,14 @@ QString NextConnectionName()
 {
     static std::atomic<int> counter{0};
     return QStringLiteral("taurex_server_%1").arg(++counter);
+}
+
+// A value of libpq's connection string in quotes (a path may hold blanks or quotes).
+QString ConnectionValue(const QString& value)
+{
+    QString quoted = value;
+    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
 // Serialises schema changes of every program that uses the same database.
@@ -47,8 +60,19 @@ QStringList SchemaStep(int version)
 }
 } // namespace
 
+bool IsRowRefusal(const QString& sqlState)
+{
+    // Data exceptions, integrity constraints, a statement the row's text made invalid,
+    // and a value too large for an index.
+    return sqlState.startsWith(QLatin1String("22")) || sqlState.startsWith(QLatin1String("23"))
+        || sqlState == QLatin1String("42601") || sqlState == QLatin1String("42804") || sqlState == QLatin1String("54000");
+}
+
 ServerFailure ClassifyServerError(const QString& sqlState, const QString& text)
 {
+    // The server's statement time-out (57014) and a lock it could not get in time.
+    if (sqlState == QLatin1String("57014") || sqlState == QLatin1String("55P03"))
+        return ServerFailure::TimedOut;
     if (sqlState == QLatin1String("53100"))
         return ServerFailure::DiskFull;
     if (sqlState.startsWith(QLatin1String("28")))
@@ -58,7 +82,7 @@ ServerFailure ClassifyServerError(const QString& sqlState, const QString& text)
     if (sqlState == QLatin1String("42501"))
         return ServerFailure::NoPermission;
     if (sqlState.startsWith(QLatin1String("08")) || sqlState.startsWith(QLatin1String("57P"))
-        || sqlState.startsWith(QLatin1String("53")) || sqlState == QLatin1String("57014"))
+        || sqlState.startsWith(QLatin1String("53")))
         return ServerFailure::Unreachable;
     // A failed connection carries no state, only libpq's words.
     const auto has = [&text](const char* words) { return text.contains(QLatin1String(words), Qt::CaseInsensitive); };
@@ -116,6 +140,9 @@ QString ServerFailureText(ServerFailure failure, const QString& detail, quint8 l
         text = Pick(language, "服务器上的结果表属于更新版本的程序，本程序不写入。",
                     "The result tables on the server belong to a newer program version; this program does not write to them.");
         break;
+    case ServerFailure::TimedOut:
+        text = Pick(language, "结果服务器没有及时应答（超时）。", "The result server did not answer in time (time-out).");
+        break;
     case ServerFailure::Other:
         text = Pick(language, "结果服务器报告错误。", "The result server reported an error.");
         break;
@@ -126,8 +153,11 @@ QString ServerFailureText(ServerFailure failure, const QString& detail, quint8 l
     return text;
 }
 
-ResultServer::ResultServer(const ResultStoreSettings& settings, int connectTimeout)
-    : settings_(settings), connectTimeout_(qMax(2, connectTimeout)), connectionName_(NextConnectionName())
+ResultServer::ResultServer(const ResultStoreSettings& settings, int connectTimeout, std::shared_ptr<ServerCallWatch> watch)
+    : settings_(settings)
+    , connectTimeout_(qMax(2, connectTimeout))
+    , watch_(watch ? std::move(watch) : std::make_shared<ServerCallWatch>())
+    , connectionName_(NextConnectionName())
 {
 }
 
@@ -145,13 +175,42 @@ bool ResultServer::Fail(ServerFailure failure, const QString& text)
 {
     failure_ = failure;
     lastError_ = text;
+    lastState_.clear();
     return false;
 }
 
 bool ResultServer::FailFromError(const QSqlError& error)
 {
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return Fail(ClassifyServerError(error.nativeErrorCode(), error.text()), text);
+    const QString state = error.nativeErrorCode();
+    // The state says what happened where the words may not (a time-out, a refused row).
+    const bool showState = !state.isEmpty() && !text.contains(state);
+    Fail(ClassifyServerError(state, error.text()), showState ? QStringLiteral("%1 (SQL state %2)").arg(text, state) : text);
+    lastState_ = state;
+    return false;
+}
+
+template <typename Call>
+bool ResultServer::Bounded(Call call)
+{
+    if (!open_)
+        return Fail(ServerFailure::Unreachable, QStringLiteral("not connected"));
+    if (!watch_->Arm(StatementBoundMs))
+        return Fail(ServerFailure::TimedOut, QStringLiteral("the upload was stopped"));
+    const bool ok = call();
+    if (watch_->Disarm()) {
+        // The socket is shut: this connection is done for (closed when the server object
+        // goes, after the queries that still refer to it).
+        open_ = false;
+        return Fail(ServerFailure::TimedOut, watch_->Aborted() ? QStringLiteral("no answer before the upload had to stop")
+                                                               : QStringLiteral("no answer within %1 s").arg(StatementBoundMs / 1000));
+    }
+    return ok;
+}
+
+bool ResultServer::Exec(QSqlQuery& query, const QString& statement)
+{
+    return Bounded([&] { return query.exec(statement) || FailFromError(query.lastError()); });
 }
 
 bool ResultServer::Open(bool ensureSchema)
@@ -163,6 +222,8 @@ bool ResultServer::Open(bool ensureSchema)
         return Fail(ServerFailure::NotConfigured, ResultStoreSettingsProblem(settings_, 1));
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
         return Fail(ServerFailure::NoDriver, QString());
+    if (watch_->Aborted())
+        return Fail(ServerFailure::TimedOut, QStringLiteral("the upload was stopped"));
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName_);
@@ -171,18 +232,34 @@ bool ResultServer::Open(bool ensureSchema)
         db.setDatabaseName(settings_.Database);
         db.setUserName(settings_.User);
         // No password here: libpq reads PGPASSWORD, PGPASSFILE or ~/.pgpass itself. A
-        // vanished server must not hold the uploader for long.
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=taurex;"
-                                            "options='-c statement_timeout=20000'").arg(connectTimeout_));
+        // vanished server must not hold the uploader for long: the connection attempt is
+        // bounded, the server ends a statement after 20 s, and the socket gives up when
+        // the other end stops acknowledging (user time-out) or answering keepalives.
+        QString options = QStringLiteral("connect_timeout=%1;application_name=taurex;"
+                                         "keepalives=1;keepalives_idle=10;keepalives_interval=3;keepalives_count=3;"
+                                         "tcp_user_timeout=15000;options='-c statement_timeout=20000';sslmode=%2")
+                              .arg(connectTimeout_)
+                              .arg(settings_.SslMode);
+        if (!settings_.SslRootCert.isEmpty())
+            options += QStringLiteral(";sslrootcert=") + ConnectionValue(settings_.SslRootCert);
+        db.setConnectOptions(options);
         ok = db.open();
-        if (!ok)
+        if (!ok) {
             FailFromError(db.lastError());
+        } else {
+            const QVariant handle = db.driver()->handle();
+            // Qt names the type after libpq's struct ("pg_conn*") or its typedef.
+            if (handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0))
+                connection_ = *static_cast<PGconn* const*>(handle.data());
+        }
     }
     if (!ok) {
         QSqlDatabase::removeDatabase(connectionName_);
         return false;
     }
+    watch_->Attach(connection_ ? PQsocket(static_cast<PGconn*>(connection_)) : -1);
     open_ = true;
+    registered_ = true;
     if (ensureSchema && !UpgradeSchema()) {
         const ServerFailure failure = failure_;
         const QString error = lastError_;
@@ -194,7 +271,7 @@ bool ResultServer::Open(bool ensureSchema)
 
 void ResultServer::Close()
 {
-    if (!open_)
+    if (!registered_)
         return;
     {
         QSqlDatabase db = Database();
@@ -202,6 +279,20 @@ void ResultServer::Close()
     }
     QSqlDatabase::removeDatabase(connectionName_);
     open_ = false;
+    registered_ = false;
+    connection_ = nullptr;
+    watch_->Attach(-1);
+}
+
+bool ResultServer::Ping()
+{
+    QSqlQuery query(Database());
+    return Exec(query, QStringLiteral("SELECT 1"));
+}
+
+bool ResultServer::Encrypted() const
+{
+    return open_ && connection_ && PQsslInUse(static_cast<PGconn*>(connection_)) == 1;
 }
 
 QString ResultServer::ProblemText(quint8 language) const
@@ -213,8 +304,8 @@ bool ResultServer::ExecAll(const QStringList& statements)
 {
     QSqlQuery query(Database());
     for (const QString& statement : statements) {
-        if (!query.exec(statement))
-            return FailFromError(query.lastError());
+        if (!Exec(query, statement))
+            return false;
     }
     return true;
 }
@@ -224,16 +315,16 @@ int ResultServer::SchemaVersion()
     if (!open_)
         return -1;
     QSqlQuery query(Database());
-    if (!query.exec(QStringLiteral("SELECT to_regclass('taurexresultschema') IS NOT NULL")) || !query.next()) {
+    if (!Exec(query, QStringLiteral("SELECT to_regclass('taurexresultschema') IS NOT NULL")))
+        return -1;
+    if (!query.next()) {
         FailFromError(query.lastError());
         return -1;
     }
     if (!query.value(0).toBool())
         return 0;
-    if (!query.exec(QStringLiteral("SELECT max(Version) FROM TaurexResultSchema"))) {
-        FailFromError(query.lastError());
+    if (!Exec(query, QStringLiteral("SELECT max(Version) FROM TaurexResultSchema")))
         return -1;
-    }
     return query.next() ? query.value(0).toInt() : 0;
 }
 
@@ -252,8 +343,8 @@ bool ResultServer::UpgradeSchema(int target)
                                                      .arg(seen).arg(CurrentSchemaVersion));
     if (seen >= target)
         return true;
-    if (!db.transaction())
-        return FailFromError(db.lastError());
+    if (!Bounded([&] { return db.transaction() || FailFromError(db.lastError()); }))
+        return false;
     bool ok = ExecAll({QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kSchemaLockKey),
                        QStringLiteral("CREATE TABLE IF NOT EXISTS TaurexResultSchema (Version integer NOT NULL)")});
     int version = ok ? SchemaVersion() : -1;
@@ -264,74 +355,165 @@ bool ResultServer::UpgradeSchema(int target)
     }
     for (int step = version + 1; ok && step <= target; ++step)
         ok = ExecAll(SchemaStep(step));
-    if (ok && version < target) {
-        QSqlQuery set(db);
-        ok = set.exec(QStringLiteral("DELETE FROM TaurexResultSchema"));
-        ok = ok && set.prepare(QStringLiteral("INSERT INTO TaurexResultSchema (Version) VALUES (?)"));
-        set.addBindValue(target);
-        ok = ok && set.exec();
-        if (!ok)
-            FailFromError(set.lastError());
-    }
-    if (ok && !db.commit())
-        ok = FailFromError(db.lastError());
-    if (!ok)
-        db.rollback();
+    if (ok && version < target)
+        ok = ExecAll({QStringLiteral("DELETE FROM TaurexResultSchema"),
+                      QStringLiteral("INSERT INTO TaurexResultSchema (Version) VALUES (%1)").arg(target)});
+    if (ok)
+        ok = Bounded([&] { return db.commit() || FailFromError(db.lastError()); });
+    if (!ok && open_)
+        Bounded([&] { return db.rollback(); });
     return ok;
 }
 
-bool ResultServer::StoreRows(ResultKind kind, const QString& setName, const QString& setUid,
-                             const QVector<UploadRow>& rows, int* inserted)
+namespace {
+// The literal of a text for a statement, escaped by the driver of the connection.
+QString TextLiteral(const QSqlDriver* driver, const QString& text)
 {
-    if (inserted)
-        *inserted = 0;
+    QSqlField field(QString(), QMetaType(QMetaType::QString));
+    field.setValue(text);
+    return driver->formatValue(field);
+}
+
+QString RowKey(const QString& station, const QString& setUid, qint64 localId)
+{
+    return station + QChar(0x1f) + setUid + QChar(0x1f) + QString::number(localId);
+}
+} // namespace
+
+bool ResultServer::InsertRows(ResultKind kind, const QString& setName, const QVector<UploadRow>& rows,
+                              QVector<qint64>* inserted)
+{
+    // One statement for the whole batch (one round trip); RETURNING names the rows that
+    // were new, so that the others can be compared with what the server holds.
+    const ResultKindInfo& info = KindInfo(kind);
+    const int valueCount = info.Columns.size() + 1;
+    QSqlDatabase db = Database();
+    const QSqlDriver* driver = db.driver();
+    const QString name = TextLiteral(driver, setName);
+    QStringList tuples;
+    tuples.reserve(rows.size());
+    for (const UploadRow& row : rows) {
+        QStringList values;
+        for (int i = 0; i < valueCount; ++i)
+            values << TextLiteral(driver, row.Values.value(i));
+        values << TextLiteral(driver, row.Station) << name << TextLiteral(driver, row.SetUid) << QString::number(row.LocalId);
+        tuples << QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    const QString statement = QStringLiteral("INSERT INTO %1 (DateTimeStr,%2,Station,ResultSet,SetUid,LocalId) VALUES %3 "
+                                             "ON CONFLICT (Station, SetUid, LocalId) DO NOTHING RETURNING LocalId, Station, SetUid")
+                                  .arg(info.Table, info.Columns.join(QLatin1Char(',')), tuples.join(QLatin1Char(',')));
+    QSqlQuery insert(db);
+    insert.setForwardOnly(true);
+    if (!Exec(insert, statement))
+        return false;
+    while (insert.next())
+        *inserted << insert.value(0).toLongLong();
+    return true;
+}
+
+bool ResultServer::FindClashes(ResultKind kind, const QVector<UploadRow>& rows, const QVector<qint64>& inserted,
+                               StoredRows* outcome)
+{
+    // Rows the server did not take already had their key there: the same content means a
+    // row sent again (done); other content is a clash that must not be dropped.
+    QVector<const UploadRow*> taken;
+    const QSet<qint64> fresh(inserted.cbegin(), inserted.cend());
+    for (const UploadRow& row : rows) {
+        if (fresh.contains(row.LocalId))
+            outcome->Done << row.LocalId;
+        else
+            taken << &row;
+    }
+    outcome->Inserted += int(inserted.size());
+    if (taken.isEmpty())
+        return true;
+    const ResultKindInfo& info = KindInfo(kind);
+    QSqlDatabase db = Database();
+    const QSqlDriver* driver = db.driver();
+    QStringList keys;
+    for (const UploadRow* row : taken)
+        keys << QStringLiteral("(%1,%2,%3)").arg(TextLiteral(driver, row->Station), TextLiteral(driver, row->SetUid))
+                    .arg(row->LocalId);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!Exec(query, QStringLiteral("SELECT Station, SetUid, LocalId, DateTimeStr, %1 FROM %2 WHERE (Station, SetUid, LocalId) IN (%3)")
+                         .arg(info.Columns.join(QLatin1Char(',')), info.Table, keys.join(QLatin1Char(',')))))
+        return false;
+    QHash<QString, QStringList> held;
+    while (query.next()) {
+        QStringList values;
+        for (int i = 0; i <= info.Columns.size(); ++i)
+            values << query.value(3 + i).toString();
+        held.insert(RowKey(query.value(0).toString(), query.value(1).toString(), query.value(2).toLongLong()), values);
+    }
+    for (const UploadRow* row : taken) {
+        const auto found = held.constFind(RowKey(row->Station, row->SetUid, row->LocalId));
+        if (found != held.constEnd() && *found == row->Values)
+            outcome->Done << row->LocalId;
+        else
+            outcome->Clashing << row->LocalId;
+    }
+    return true;
+}
+
+bool ResultServer::FindRefusals(ResultKind kind, const QString& setName, const QVector<UploadRow>& rows,
+                                QVector<QPair<qint64, QString>>* refused)
+{
+    // Each row tried alone under a savepoint of a transaction that is rolled back at the
+    // end: only the server's answers are kept.
+    QSqlDatabase db = Database();
+    if (!Bounded([&] { return db.transaction() || FailFromError(db.lastError()); }))
+        return false;
+    QSqlQuery savepoint(db);
+    bool ok = true;
+    for (const UploadRow& row : rows) {
+        QVector<qint64> ignored;
+        ok = Exec(savepoint, QStringLiteral("SAVEPOINT taurex_row"));
+        if (!ok)
+            break;
+        if (!InsertRows(kind, setName, {row}, &ignored)) {
+            if (!open_ || !IsRowRefusal(lastState_)) {
+                ok = false;
+                break;
+            }
+            refused->append({row.LocalId, lastError_});
+        }
+        ok = Exec(savepoint, QStringLiteral("ROLLBACK TO SAVEPOINT taurex_row"));
+        if (!ok)
+            break;
+    }
+    const ServerFailure failure = failure_;
+    const QString error = lastError_;
+    if (open_)
+        Bounded([&] { return db.rollback(); });
+    return ok || Fail(failure, error);
+}
+
+bool ResultServer::StoreRows(ResultKind kind, const QString& setName, const QVector<UploadRow>& rows, StoredRows* outcome)
+{
+    StoredRows own;
+    StoredRows& result = outcome ? *outcome : own;
+    result = StoredRows{};
     if (!open_)
         return Fail(ServerFailure::Unreachable, QStringLiteral("not connected"));
     if (rows.isEmpty())
         return true;
-    const ResultKindInfo& info = KindInfo(kind);
-    const int valueCount = info.Columns.size() + 1;
-    QSqlDatabase db = Database();
-    if (!db.transaction())
-        return FailFromError(db.lastError());
-    QStringList marks(valueCount + 4, QStringLiteral("?"));
-    const QString statement = QStringLiteral("INSERT INTO %1 (DateTimeStr,%2,Station,ResultSet,SetUid,LocalId) VALUES (%3) "
-                                             "ON CONFLICT (Station, SetUid, LocalId) DO NOTHING")
-                                  .arg(info.Table, info.Columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    bool ok = true;
-    int added = 0;
-    {
-        QSqlQuery insert(db);
-        ok = insert.prepare(statement);
-        for (const UploadRow& row : rows) {
-            if (!ok)
-                break;
-            for (int i = 0; i < valueCount; ++i)
-                insert.bindValue(i, row.Values.value(i));
-            insert.bindValue(valueCount, row.Station);
-            insert.bindValue(valueCount + 1, setName);
-            insert.bindValue(valueCount + 2, setUid);
-            insert.bindValue(valueCount + 3, row.LocalId);
-            ok = insert.exec();
-            if (ok)
-                added += qMax(0, insert.numRowsAffected());
-        }
-        if (!ok) {
-            FailFromError(insert.lastError());
-            // Rolled back while the statement still exists, so that freeing it afterwards
-            // is not refused by the aborted transaction.
-            db.rollback();
-            return false;
-        }
-    }
-    if (!db.commit()) {
-        FailFromError(db.lastError());
-        db.rollback();
+    QVector<qint64> inserted;
+    if (InsertRows(kind, setName, rows, &inserted))
+        return FindClashes(kind, rows, inserted, &result);
+    if (!open_ || !IsRowRefusal(lastState_))
         return false;
-    }
-    if (inserted)
-        *inserted = added;
-    return true;
+    // The server refused the batch for the data of some row: those rows are found one by
+    // one and set aside, and the others go in one statement as before.
+    if (!FindRefusals(kind, setName, rows, &result.Refused))
+        return false;
+    QVector<UploadRow> kept;
+    for (const UploadRow& row : rows)
+        if (std::none_of(result.Refused.cbegin(), result.Refused.cend(), [&row](const auto& r) { return r.first == row.LocalId; }))
+            kept << row;
+    if (kept.isEmpty())
+        return true;
+    return InsertRows(kind, setName, kept, &inserted) && FindClashes(kind, kept, inserted, &result);
 }
 
 QStringList ResultServer::ResultSetNames(ResultKind kind, const QString& station)
@@ -347,10 +529,8 @@ QStringList ResultServer::ResultSetNames(ResultKind kind, const QString& station
         query.prepare(QStringLiteral("SELECT DISTINCT ResultSet FROM %1 WHERE Station=? ORDER BY 1").arg(KindInfo(kind).Table));
         query.addBindValue(station);
     }
-    if (!query.exec()) {
-        FailFromError(query.lastError());
+    if (!Bounded([&] { return query.exec() || FailFromError(query.lastError()); }))
         return names;
-    }
     while (query.next())
         names << query.value(0).toString();
     return names;
@@ -363,10 +543,8 @@ QStringList ResultServer::Stations(ResultKind kind)
         return names;
     QSqlQuery query(Database());
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT DISTINCT Station FROM %1 ORDER BY 1").arg(KindInfo(kind).Table))) {
-        FailFromError(query.lastError());
+    if (!Exec(query, QStringLiteral("SELECT DISTINCT Station FROM %1 ORDER BY 1").arg(KindInfo(kind).Table)))
         return names;
-    }
     while (query.next())
         names << query.value(0).toString();
     return names;

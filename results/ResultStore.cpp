@@ -44,8 +44,9 @@ SaveResult SaveAutoTestRun(const QString& programFolder, const QString& name,
     bool ok = true;
     {
         QString markError;
+        QString setUid;
         // The rows and their upload marks commit together: none is on disk unmarked.
-        if (marking && !PrepareUploadTables(connection, &markError)) {
+        if (marking && !PrepareUploadTables(connection, db.Path(), &setUid, &markError)) {
             connection.rollback();
             AutoTestError() = markError;
             return SaveResult::WriteError;
@@ -56,19 +57,19 @@ SaveResult SaveAutoTestRun(const QString& programFolder, const QString& name,
             if (!ok)
                 break;
             insert.bindValue(0, stamp);
-            insert.bindValue(1, row.TestMode);
+            insert.bindValue(1, ResultCellText(row.TestMode));
             insert.bindValue(2, ResultSetValueText(row.SetValue));
-            insert.bindValue(3, row.TestOption);
+            insert.bindValue(3, ResultCellText(row.TestOption));
             insert.bindValue(4, ResultReadingText(row.RealValue));
             insert.bindValue(5, ResultSetValueText(row.MaxValue));
             insert.bindValue(6, ResultSetValueText(row.MinValue));
             insert.bindValue(7, ResultSetValueText(row.Delay));
-            insert.bindValue(8, row.Pass);
+            insert.bindValue(8, ResultCellText(row.Pass));
             ok = insert.exec();
             if (!ok)
                 AutoTestError() = insert.lastError().text();
             else if (marking)
-                ok = MarkRowWaiting(connection, insert.lastInsertId().toLongLong(), &AutoTestError());
+                ok = MarkRowWaiting(connection, insert.lastInsertId().toLongLong(), setUid, &AutoTestError());
         }
         if (!ok && AutoTestError().isEmpty())
             AutoTestError() = insert.lastError().text();
@@ -104,7 +105,7 @@ SaveResult BatteryResultLog::Open(const QString& programFolder, const QString& n
     marking_ = ResultRowsWaitForUpload();
     if (marking_) {
         QSqlDatabase connection = db->Database();
-        if (!PrepareUploadTables(connection, &lastError_))
+        if (!PrepareUploadTables(connection, db->Path(), &setUid_, &lastError_))
             return SaveResult::FileError;
     }
     db_ = std::move(db);
@@ -138,7 +139,7 @@ bool BatteryResultLog::Append(const BatteryResultRow& row)
         lastError_ = insert.lastError().text();
     if (!marking)
         return ok;
-    ok = ok && MarkRowWaiting(connection, insert.lastInsertId().toLongLong(), &lastError_);
+    ok = ok && MarkRowWaiting(connection, insert.lastInsertId().toLongLong(), setUid_, &lastError_);
     if (ok && !connection.commit()) {
         lastError_ = connection.lastError().text();
         ok = false;

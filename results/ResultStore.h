@@ -46,7 +46,7 @@ enum class SaveResult { Saved, FileError, WriteError };
 
 // One executed test step. Numbers are formatted by the store: SetValue, MaxValue,
 // MinValue and Delay "%.3f", RealValue "%.4f". TestMode, TestOption and Pass are stored
-// as given.
+// as given, less any U+0000 (ResultCellText).
 struct AutoTestResultRow {
     QString TestMode;
     double SetValue = 0;
@@ -91,6 +91,7 @@ public:
 private:
     std::unique_ptr<ResultDatabase> db_;
     bool marking_ = false;   // rows are marked for upload (server back end chosen at Open)
+    QString setUid_;         // the file's identity for the upload marks
     QString lastError_;
 };
 

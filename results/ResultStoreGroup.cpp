@@ -100,6 +100,7 @@ ResultStoreGroup::ResultStoreGroup(QWidget* parent) : QFrame(parent)
 
 void ResultStoreGroup::Load(const ResultStoreSettings& s)
 {
+    loaded_ = s;
     RadioResultStoreServer->setChecked(s.UsesServer());
     RadioResultStoreFiles->setChecked(!s.UsesServer());
     EditResultHost->setText(s.Host);
@@ -113,7 +114,7 @@ void ResultStoreGroup::Load(const ResultStoreSettings& s)
 
 ResultStoreSettings ResultStoreGroup::Settings() const
 {
-    ResultStoreSettings s;
+    ResultStoreSettings s = loaded_;
     s.Backend = RadioResultStoreServer->isChecked() ? ResultBackend::PostgreSql : ResultBackend::Files;
     s.Host = EditResultHost->text().trimmed();
     s.Port = SpinResultPort->value();

@@ -46,6 +46,9 @@ private:
 
     quint8 language_ = 1;
     bool testing_ = false;
+    // The settings as loaded: the keys the group shows no field for (SslMode, SslRootCert)
+    // are stored again as they were.
+    ResultStoreSettings loaded_;
     QLabel* LabelResultStoreTitle = nullptr;
     QRadioButton* RadioResultStoreFiles = nullptr;
     QRadioButton* RadioResultStoreServer = nullptr;

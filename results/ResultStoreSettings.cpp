@@ -3,6 +3,7 @@
 #include "app/IniFile.h"
 
 #include <QMutex>
+#include <arpa/inet.h>
 #include <QMutexLocker>
 #include <QSysInfo>
 
@@ -12,6 +13,13 @@ const QString kSection = QStringLiteral("ResultStore");
 QString Pick(quint8 language, const char* chinese, const char* english)
 {
     return language == 0 ? QString::fromUtf8(chinese) : QString::fromUtf8(english);
+}
+
+const QStringList& SslModes()
+{
+    static const QStringList modes{QStringLiteral("disable"), QStringLiteral("allow"),     QStringLiteral("prefer"),
+                                   QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+    return modes;
 }
 
 QMutex& ActiveMutex()
@@ -52,6 +60,10 @@ ResultStoreSettings ReadResultStoreSettings(const IniFile& file)
     s.Station = file.ReadWholeString(kSection, QStringLiteral("Station"), QString()).trimmed();
     if (s.Station.isEmpty())
         s.Station = DefaultStationName();
+    s.SslMode = file.ReadWholeString(kSection, QStringLiteral("SslMode"), QStringLiteral("prefer")).trimmed().toLower();
+    if (s.SslMode.isEmpty())
+        s.SslMode = QStringLiteral("prefer");
+    s.SslRootCert = file.ReadWholeString(kSection, QStringLiteral("SslRootCert"), QString()).trimmed();
     return s;
 }
 
@@ -72,6 +84,8 @@ bool WriteResultStoreSettings(IniFile& file, const ResultStoreSettings& s)
     ok = file.WriteString(kSection, QStringLiteral("Database"), s.Database.trimmed()) && ok;
     ok = file.WriteString(kSection, QStringLiteral("User"), s.User.trimmed()) && ok;
     ok = file.WriteString(kSection, QStringLiteral("Station"), s.Station.trimmed()) && ok;
+    ok = file.WriteString(kSection, QStringLiteral("SslMode"), s.SslMode.trimmed()) && ok;
+    ok = file.WriteString(kSection, QStringLiteral("SslRootCert"), s.SslRootCert.trimmed()) && ok;
     return ok;
 }
 
@@ -93,7 +107,24 @@ QString ResultStoreSettingsProblem(const ResultStoreSettings& s, quint8 language
     for (const QChar c : s.Station)
         if (c.category() == QChar::Other_Control)
             return Pick(language, "工位名称不能包含控制字符。", "The station name must not contain control characters.");
+    if (!SslModes().contains(s.SslMode))
+        return Pick(language, "SslMode 必须是 disable、allow、prefer、require、verify-ca 或 verify-full 之一。",
+                    "SslMode must be one of disable, allow, prefer, require, verify-ca and verify-full.");
     return {};
+}
+
+bool IsLoopbackHost(const QString& host)
+{
+    const QString name = host.trimmed().toLower();
+    if (name == QLatin1String("localhost") || name.endsWith(QLatin1String(".localhost")) || name.startsWith(QLatin1Char('/')))
+        return true;
+    // 127.0.0.0/8 and ::1.
+    const QByteArray text = name.toLatin1();
+    in_addr v4{};
+    if (inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    return inet_pton(AF_INET6, text.constData(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
 ResultStoreSettings ActiveResultStoreSettings()

@@ -1,5 +1,6 @@
 #include "results/ResultUploader.h"
 
+#include "results/ServerCallWatch.h"
 #include "results/UploadEngine.h"
 #include "results/UploadQueue.h"
 
@@ -8,14 +9,25 @@
 #include <QMutexLocker>
 #include <QPointer>
 #include <QTimer>
+#include <chrono>
 #include <ctime>
 
 // Lives on the uploader's thread; owns the engine and the timers there.
 class UploadWorker : public QObject {
 public:
-    UploadWorker(ResultUploader* owner, const QString& folder, const ResultStoreSettings& settings, int rescanMs)
-        : owner_(owner), engine_(folder, settings), kick_(this), retry_(this), rescan_(this)
+    UploadWorker(ResultUploader* owner, const QString& folder, const ResultStoreSettings& settings, int rescanMs,
+                 int checkMs, int connectTimeout, std::shared_ptr<ServerCallWatch> watch)
+        : owner_(owner), engine_(folder, settings, std::move(watch)), kick_(this), retry_(this), rescan_(this), check_(this)
     {
+        engine_.SetConnectTimeout(connectTimeout);
+        // Whether the server answers is known even while nothing waits.
+        check_.setInterval(checkMs);
+        connect(&check_, &QTimer::timeout, this, [this] {
+            if (!retry_.isActive() && !kick_.isActive()) {
+                engine_.CheckServer();
+                Report();
+            }
+        });
         // Rows written by another program of this folder (a command-line run beside the
         // window) are found by a look at every file now and then.
         rescan_.setInterval(rescanMs);
@@ -36,8 +48,25 @@ public:
     void Begin()
     {
         rescan_.start();
+        check_.start();
         engine_.NoteAllFiles();
+        if (!engine_.HasWork())
+            engine_.CheckServer();
         Pass();
+    }
+
+    // The last pass before the program exits: every file, no waiting for a retry.
+    void FinalPass()
+    {
+        kick_.stop();
+        retry_.stop();
+        rescan_.stop();
+        check_.stop();
+        engine_.NoteAllFiles();
+        while (engine_.HasWork() && engine_.UploadNoted()) {
+        }
+        engine_.NoteAllFiles();
+        Report();
     }
 
     void FileCommitted(ResultKind kind, const QString& path)
@@ -80,8 +109,18 @@ private:
     {
         timespec cpu{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
-        const qint64 cpuUs = qint64(cpu.tv_sec) * 1000000 + cpu.tv_nsec / 1000;
-        owner_->Report(engine_.Waiting(), engine_.Uploaded(), engine_.Problem(0), engine_.Problem(1), cpuUs);
+        ResultUploader::Figures figures;
+        figures.Waiting = engine_.Waiting();
+        figures.Uploaded = engine_.Uploaded();
+        figures.Refused = engine_.Refused();
+        figures.Refusal = engine_.LastRefusal();
+        figures.Checked = engine_.Attempted();
+        figures.Reachable = engine_.Reachable();
+        figures.Unencrypted = engine_.Unencrypted();
+        figures.Problem[0] = engine_.Problem(0);
+        figures.Problem[1] = engine_.Problem(1);
+        figures.CpuUs = qint64(cpu.tv_sec) * 1000000 + cpu.tv_nsec / 1000;
+        owner_->Report(figures);
     }
 
     ResultUploader* owner_;
@@ -89,22 +128,32 @@ private:
     QTimer kick_;
     QTimer retry_;
     QTimer rescan_;
+    QTimer check_;
     int retryMs_ = FirstRetryMs;
     QElapsedTimer lastAttempt_;
 };
 
 ResultUploader::ResultUploader(const QString& programFolder, const ResultStoreSettings& settings, QObject* parent)
-    : QObject(parent), programFolder_(programFolder), settings_(settings)
+    : QObject(parent), programFolder_(programFolder), settings_(settings), watch_(std::make_shared<ServerCallWatch>())
 {
     thread_.setObjectName(QStringLiteral("ResultUploader"));
 }
 
 ResultUploader::~ResultUploader()
 {
-    if (listener_)
+    Stop();
+}
+
+void ResultUploader::Stop()
+{
+    if (listener_) {
         RemoveResultCommitListener(listener_);
+        listener_ = 0;
+    }
+    // A server call in progress ends now, whatever the server does.
+    watch_->Abort();
     if (worker_ && thread_.isRunning()) {
-        // The worker and its timers end on their own thread, after the batch in hand.
+        // The worker and its timers end on their own thread, after its last report.
         UploadWorker* worker = worker_;
         QMetaObject::invokeMethod(worker, [worker] { delete worker; }, Qt::BlockingQueuedConnection);
         worker_ = nullptr;
@@ -112,13 +161,14 @@ ResultUploader::~ResultUploader()
     thread_.quit();
     thread_.wait();
     delete worker_;
+    worker_ = nullptr;
 }
 
 void ResultUploader::Start()
 {
     if (worker_)
         return;
-    worker_ = new UploadWorker(this, programFolder_, settings_, rescanMs_);
+    worker_ = new UploadWorker(this, programFolder_, settings_, rescanMs_, checkMs_, connectTimeout_, watch_);
     worker_->moveToThread(&thread_);
     thread_.start(QThread::LowPriority);
     folderPrefix_ = QFileInfo(programFolder_).absoluteFilePath() + QLatin1Char('/');
@@ -144,20 +194,46 @@ QString ResultUploader::Problem(quint8 language) const
     return problem_[language == 0 ? 0 : 1];
 }
 
-void ResultUploader::Report(int waiting, qint64 uploaded, const QString& problemZh, const QString& problemEn, qint64 cpuUs)
+QString ResultUploader::LastRefusal() const
 {
-    const int before = waiting_.exchange(waiting);
-    uploaded_ = uploaded;
-    cpuMicroseconds_ = cpuUs;
-    bool problemChangedNow = false;
+    QMutexLocker lock(&problemMutex_);
+    return refusal_;
+}
+
+bool ResultUploader::Finish(int milliseconds)
+{
+    if (!worker_ || !thread_.isRunning())
+        return true;
+    // No call of the last pass outlives the bound.
+    watch_->AbortAt(std::chrono::steady_clock::now() + std::chrono::milliseconds(qMax(0, milliseconds)));
+    UploadWorker* worker = worker_;
+    QSemaphore* finished = &finished_;
+    QMetaObject::invokeMethod(worker, [worker, finished] {
+        worker->FinalPass();
+        finished->release();
+    }, Qt::QueuedConnection);
+    return finished_.tryAcquire(1, qMax(0, milliseconds));
+}
+
+void ResultUploader::Report(const Figures& figures)
+{
+    const int before = waiting_.exchange(figures.Waiting);
+    uploaded_ = figures.Uploaded;
+    cpuMicroseconds_ = figures.CpuUs;
+    bool problemChangedNow = refused_.exchange(figures.Refused) != figures.Refused;
+    problemChangedNow = checked_.exchange(figures.Checked) != figures.Checked || problemChangedNow;
+    problemChangedNow = reachable_.exchange(figures.Reachable) != figures.Reachable || problemChangedNow;
+    problemChangedNow = unencrypted_.exchange(figures.Unencrypted) != figures.Unencrypted || problemChangedNow;
     {
         QMutexLocker lock(&problemMutex_);
-        if (problem_[1] != problemEn) {
-            problem_[0] = problemZh;
-            problem_[1] = problemEn;
+        if (problem_[1] != figures.Problem[1] || refusal_ != figures.Refusal) {
+            problem_[0] = figures.Problem[0];
+            problem_[1] = figures.Problem[1];
+            refusal_ = figures.Refusal;
             problemChangedNow = true;
         }
     }
+    const int waiting = figures.Waiting;
     // The signals reach the window thread in order, after the figures are in place.
     QMetaObject::invokeMethod(this, [this, before, waiting, problemChangedNow] {
         if (before != waiting)

@@ -4,8 +4,10 @@
 #include "results/ResultQuery.h"
 #include "results/ResultStoreSettings.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
@@ -34,27 +36,83 @@ QString NextConnectionName()
 }
 } // namespace
 
-bool PrepareUploadTables(QSqlDatabase& db, QString* error)
+namespace {
+// Where a file lives: this machine and the file's full path. A copy elsewhere differs.
+QString FilePlace(const QString& path)
 {
-    QSqlQuery query(db);
+    const QFileInfo info(path);
+    const QString where = info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
+    return QString::fromLatin1(QSysInfo::machineUniqueId().toHex()) + QLatin1Char('|') + where;
+}
+
+bool Run(QSqlQuery& query, const QString& statement, QString* error)
+{
+    if (query.exec(statement))
+        return true;
+    if (error)
+        *error = query.lastError().text();
+    return false;
+}
+
+// The waiting marks of older programs carry no stamp: the columns are added in place.
+bool AddStampColumns(QSqlQuery& query, QString* error)
+{
+    if (!Run(query, QStringLiteral("PRAGMA table_info(UploadWaiting)"), error))
+        return false;
+    bool stamped = false;
+    while (query.next())
+        stamped = stamped || query.value(1).toString().compare(QLatin1String("Station"), Qt::CaseInsensitive) == 0;
+    query.finish();
+    return stamped
+        || (Run(query, QStringLiteral("ALTER TABLE UploadWaiting ADD COLUMN Station TEXT"), error)
+            && Run(query, QStringLiteral("ALTER TABLE UploadWaiting ADD COLUMN SetUid TEXT"), error));
+}
+
+// The waiting and refused tables as this version keeps them, made or completed in place.
+bool CompleteUploadTables(QSqlQuery& query, QString* error)
+{
     const QString statements[] = {
-        QStringLiteral("CREATE TABLE IF NOT EXISTS UploadWaiting (AUTOINC INTEGER PRIMARY KEY)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS UploadWaiting (AUTOINC INTEGER PRIMARY KEY, Station TEXT, SetUid TEXT)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS UploadRefused (AUTOINC INTEGER PRIMARY KEY, Station TEXT, SetUid TEXT, "
+                       "Reason TEXT NOT NULL, RefusedAt TEXT NOT NULL)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS ResultSetInfo (Key TEXT PRIMARY KEY, Value TEXT)"),
     };
-    for (const QString& statement : statements) {
-        if (!query.exec(statement)) {
+    for (const QString& statement : statements)
+        if (!Run(query, statement, error))
+            return false;
+    return AddStampColumns(query, error);
+}
+} // namespace
+
+bool PrepareUploadTables(QSqlDatabase& db, const QString& path, QString* setUid, QString* error)
+{
+    QSqlQuery query(db);
+    if (!CompleteUploadTables(query, error))
+        return false;
+    QString uid;
+    QString place;
+    if (!Run(query, QStringLiteral("SELECT Key, Value FROM ResultSetInfo WHERE Key IN ('SetUid', 'SetPlace')"), error))
+        return false;
+    while (query.next())
+        (query.value(0).toString() == QLatin1String("SetUid") ? uid : place) = query.value(1).toString();
+    query.finish();
+    const QString here = FilePlace(path);
+    // A file of an older program knows no place: it keeps its identity and learns it.
+    const bool copied = !place.isEmpty() && place != here;
+    if (uid.isEmpty() || copied)
+        uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (place != here) {
+        query.prepare(QStringLiteral("INSERT OR REPLACE INTO ResultSetInfo (Key, Value) VALUES ('SetUid', ?), ('SetPlace', ?)"));
+        query.addBindValue(uid);
+        query.addBindValue(here);
+        if (!query.exec()) {
             if (error)
                 *error = query.lastError().text();
             return false;
         }
     }
-    query.prepare(QStringLiteral("INSERT OR IGNORE INTO ResultSetInfo (Key, Value) VALUES ('SetUid', ?)"));
-    query.addBindValue(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    if (!query.exec()) {
-        if (error)
-            *error = query.lastError().text();
-        return false;
-    }
+    if (setUid)
+        *setUid = uid;
     return true;
 }
 
@@ -63,11 +121,13 @@ bool ResultRowsWaitForUpload()
     return ActiveResultStoreSettings().UsesServer();
 }
 
-bool MarkRowWaiting(QSqlDatabase& db, qint64 autoinc, QString* error)
+bool MarkRowWaiting(QSqlDatabase& db, qint64 autoinc, const QString& setUid, QString* error)
 {
     QSqlQuery mark(db);
-    mark.prepare(QStringLiteral("INSERT OR REPLACE INTO UploadWaiting (AUTOINC) VALUES (?)"));
+    mark.prepare(QStringLiteral("INSERT OR REPLACE INTO UploadWaiting (AUTOINC, Station, SetUid) VALUES (?, ?, ?)"));
     mark.addBindValue(autoinc);
+    mark.addBindValue(ActiveResultStoreSettings().Station);
+    mark.addBindValue(setUid);
     if (mark.exec())
         return true;
     if (error)
@@ -137,6 +197,10 @@ bool UploadQueueFile::Open()
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
     hasQueue_ = query.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='UploadWaiting'"))
                 && query.next();
+    query.finish();
+    // Marks of an older program: the stamp columns and the refused table are added.
+    if (hasQueue_ && !CompleteUploadTables(query, &lastError_))
+        return false;
     return true;
 }
 
@@ -171,20 +235,22 @@ int UploadQueueFile::WaitingCount()
     return 0;
 }
 
-QVector<UploadRow> UploadQueueFile::ReadWaiting(int limit)
+QVector<UploadRow> UploadQueueFile::ReadWaiting(int limit, const QString& station, qint64 after)
 {
     QVector<UploadRow> rows;
     if (!hasQueue_ || limit <= 0)
         return rows;
+    const QString fileUid = SetUid();
     const ResultKindInfo& info = KindInfo(kind_);
     QStringList columns{QStringLiteral("t.DateTimeStr")};
     for (const QString& column : info.Columns)
         columns << QStringLiteral("t.") + column;
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT t.AUTOINC, %1 FROM UploadWaiting w JOIN %2 t ON t.AUTOINC = w.AUTOINC "
-                                 "ORDER BY w.AUTOINC LIMIT ?")
+    query.prepare(QStringLiteral("SELECT t.AUTOINC, w.Station, w.SetUid, %1 FROM UploadWaiting w JOIN %2 t ON t.AUTOINC = w.AUTOINC "
+                                 "WHERE w.AUTOINC > ? ORDER BY w.AUTOINC LIMIT ?")
                       .arg(columns.join(QLatin1Char(',')), info.Table));
+    query.addBindValue(after);
     query.addBindValue(limit + 1);
     if (!query.exec()) {
         lastError_ = query.lastError().text();
@@ -193,8 +259,15 @@ QVector<UploadRow> UploadQueueFile::ReadWaiting(int limit)
     while (query.next()) {
         UploadRow row;
         row.LocalId = query.value(0).toLongLong();
+        row.Station = query.value(1).toString();
+        row.SetUid = query.value(2).toString();
+        if (row.Station.isEmpty())
+            row.Station = station;
+        if (row.SetUid.isEmpty())
+            row.SetUid = fileUid;
+        // Rows written before texts were cleaned may hold a U+0000 no server stores.
         for (int c = 0; c < columns.size(); ++c)
-            row.Values << query.value(1 + c).toString();
+            row.Values << ResultCellText(query.value(3 + c).toString());
         rows << row;
     }
     if (rows.size() <= limit)
@@ -212,17 +285,28 @@ QVector<UploadRow> UploadQueueFile::ReadWaiting(int limit)
     return rows;
 }
 
-bool UploadQueueFile::MarkSent(const QVector<qint64>& localIds)
+bool UploadQueueFile::InTransaction(const std::function<bool(QSqlDatabase&)>& work)
 {
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     if (!db.transaction()) {
         lastError_ = db.lastError().text();
         return false;
     }
-    bool ok = true;
-    {
+    bool ok = work(db);
+    if (ok && !db.commit()) {
+        lastError_ = db.lastError().text();
+        ok = false;
+    }
+    if (!ok)
+        db.rollback();
+    return ok;
+}
+
+bool UploadQueueFile::MarkSent(const QVector<qint64>& localIds)
+{
+    return InTransaction([&](QSqlDatabase& db) {
         QSqlQuery del(db);
-        ok = del.prepare(QStringLiteral("DELETE FROM UploadWaiting WHERE AUTOINC=?"));
+        bool ok = del.prepare(QStringLiteral("DELETE FROM UploadWaiting WHERE AUTOINC=?"));
         for (qint64 id : localIds) {
             if (!ok)
                 break;
@@ -235,14 +319,53 @@ bool UploadQueueFile::MarkSent(const QVector<qint64>& localIds)
                                 .arg(KindInfo(kind_).Table));
         if (!ok)
             lastError_ = del.lastError().text();
-    }
-    if (ok && !db.commit()) {
-        lastError_ = db.lastError().text();
-        ok = false;
-    }
-    if (!ok)
-        db.rollback();
-    return ok;
+        return ok;
+    });
+}
+
+bool UploadQueueFile::MarkRefused(const QVector<QPair<qint64, QString>>& refused)
+{
+    return InTransaction([&](QSqlDatabase& db) {
+        QSqlQuery move(db);
+        QSqlQuery del(db);
+        bool ok = move.prepare(QStringLiteral("INSERT OR REPLACE INTO UploadRefused (AUTOINC, Station, SetUid, Reason, RefusedAt) "
+                                              "SELECT AUTOINC, Station, SetUid, ?, ? FROM UploadWaiting WHERE AUTOINC=?"))
+            && del.prepare(QStringLiteral("DELETE FROM UploadWaiting WHERE AUTOINC=?"));
+        const QString now = ResultDateTimeText(QDateTime::currentDateTime());
+        for (const auto& [id, reason] : refused) {
+            if (!ok)
+                break;
+            move.bindValue(0, reason);
+            move.bindValue(1, now);
+            move.bindValue(2, id);
+            del.bindValue(0, id);
+            ok = move.exec() && del.exec();
+        }
+        if (!ok)
+            lastError_ = move.lastError().text() + del.lastError().text();
+        return ok;
+    });
+}
+
+int UploadQueueFile::RefusedCount()
+{
+    if (!hasQueue_)
+        return 0;
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    // Files of older programs have no such table: nothing was refused there.
+    if (query.exec(QStringLiteral("SELECT COUNT(*) FROM UploadRefused")) && query.next())
+        return query.value(0).toInt();
+    return 0;
+}
+
+QString UploadQueueFile::LastRefusal()
+{
+    if (!hasQueue_)
+        return {};
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    if (query.exec(QStringLiteral("SELECT Reason FROM UploadRefused ORDER BY RefusedAt DESC, AUTOINC DESC LIMIT 1")) && query.next())
+        return query.value(0).toString();
+    return {};
 }
 
 QVector<QPair<ResultKind, QString>> ResultFilesOf(const QString& programFolder)

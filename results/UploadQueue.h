@@ -2,11 +2,19 @@
 // The local half of the upload to the result server. While the server back end is chosen,
 // every row committed to a local result file is also marked "waiting" in the same
 // transaction (table UploadWaiting of that file), so a row is never on disk without its
-// mark. The rows are stored on the server under the station name of the uploader that
-// sends them (the name of the bench whose program folder holds the file). The uploader reads waiting rows, stores them
-// on the server and then clears their marks; a crash between the two only sends the row
-// again, which the server ignores. Each file carries a random identity (SetUid), so a
-// file deleted and made again under the same name never collides with the old rows.
+// mark. The mark carries the station name and the file's identity of the moment the row
+// was written, and the row is stored on the server under those, whenever it is sent.
+// The uploader reads waiting rows, stores them on the server and then clears their marks;
+// a crash between the two only sends the row again, which the server recognises.
+//
+// Each file carries a random identity (SetUid), so a file deleted and made again under
+// the same name never collides with the old rows. The identity belongs to the place of
+// the file (this machine and its path): a file copied to another folder or machine gets
+// a new one the first time a row is written there, so two copies never claim the same
+// rows on the server.
+//
+// A row the server refuses for its data (IsRowRefusal) is set aside: its mark moves to
+// table UploadRefused with the server's words, and the other rows go on.
 
 #include "results/ResultSchema.h"
 #include "results/ResultServer.h"
@@ -17,10 +25,12 @@
 #include <functional>
 
 // Writer side (on the writer's connection, inside its transaction).
-// Creates the waiting table and the file's identity when missing.
-bool PrepareUploadTables(QSqlDatabase& db, QString* error);
-// Marks the row with this AUTOINC as waiting.
-bool MarkRowWaiting(QSqlDatabase& db, qint64 autoinc, QString* error);
+// Creates the waiting tables and the file's identity when missing (or a new identity when
+// the file was copied here from another place) and gives the identity.
+bool PrepareUploadTables(QSqlDatabase& db, const QString& path, QString* setUid, QString* error);
+// Marks the row with this AUTOINC as waiting, stamped with the active station name and
+// the file's identity.
+bool MarkRowWaiting(QSqlDatabase& db, qint64 autoinc, const QString& setUid, QString* error);
 // Whether writers mark their rows now: while the server back end is the active choice.
 bool ResultRowsWaitForUpload();
 
@@ -50,14 +60,24 @@ public:
     QString SetName() const;
     // Waiting rows whose row still exists (rows deleted locally are not uploaded).
     int WaitingCount();
-    // Up to `limit` waiting rows, oldest first (Station left empty). For Go/NoGo files a run is never split:
-    // when the limit cuts a run, its rows are left for the next batch (unless the run
-    // alone is longer than the limit).
-    QVector<UploadRow> ReadWaiting(int limit);
+    // Up to `limit` waiting rows, oldest first, with the station and identity stamped on
+    // them (rows marked by older programs carry none: `station` and the file's identity
+    // then). For Go/NoGo files a run is never split: when the limit cuts a run, its rows
+    // are left for the next batch (unless the run alone is longer than the limit). The
+    // rows from `after` on (a LocalId) only, so that rows kept waiting are passed over.
+    QVector<UploadRow> ReadWaiting(int limit, const QString& station, qint64 after = 0);
     // Clears the marks of these rows and of rows deleted meanwhile, in one transaction.
     bool MarkSent(const QVector<qint64>& localIds);
+    // Sets rows aside that the server refused, with its words, in one transaction.
+    bool MarkRefused(const QVector<QPair<qint64, QString>>& refused);
+    // Rows set aside, and the words of the latest refusal.
+    int RefusedCount();
+    QString LastRefusal();
 
 private:
+    // Runs work in one transaction of the file, committed when it returns true.
+    bool InTransaction(const std::function<bool(QSqlDatabase&)>& work);
+
     ResultKind kind_;
     QString path_;
     QString connectionName_;

@@ -9,6 +9,7 @@
 #include "app/SystemParaFile.h"
 #include "app/Waits.h"
 #include "link/LoadLink.h"
+#include "results/ResultUploader.h"
 #include "results/UploadEngine.h"
 #include "autotest/TestSchemeFile.h"
 #include "runner/BatteryJob.h"
@@ -63,6 +64,7 @@ RunnerSession::RunnerSession(const RunnerOptions& options, const QString& progra
 
 RunnerSession::~RunnerSession()
 {
+    uploader_.reset();
     delete link_;
 }
 
@@ -211,6 +213,7 @@ int RunnerSession::Run()
     });
     if (!ReadFiles())
         return RunnerExit::BadCommandLine;
+    StartUploader();
     if (stop_.StopRequested())
         return Finish(RunnerExit::Interrupted);
     const bool connected = Connect();
@@ -233,21 +236,43 @@ int RunnerSession::Finish(int code)
     return code;
 }
 
+void RunnerSession::StartUploader()
+{
+    if (!resultStore_.UsesServer() || options_.uploadWaitS <= 0)
+        return;
+    uploader_ = std::make_unique<ResultUploader>(programFolder_, resultStore_);
+    // A server that does not answer costs the run a short connection attempt at most.
+    uploader_->SetConnectTimeout(2);
+    uploader_->Start();
+}
+
 void RunnerSession::UploadBeforeExit()
 {
     if (!resultStore_.UsesServer())
         return;
     WaitingRowsUpload upload;
-    if (options_.uploadWaitS > 0) {
-        upload = UploadWaitingRowsFor(programFolder_, resultStore_, options_.uploadWaitS, UILanguage);
-    } else {
-        // Not sent now: only counted, so the operator knows what the next start sends.
-        UploadEngine count(programFolder_, resultStore_);
-        count.NoteAllFiles();
-        upload.Waiting = count.Waiting();
+    if (uploader_) {
+        // A hard bound: a server call still running then is cut.
+        uploader_->Finish(int(options_.uploadWaitS * 1000));
+        // Its last report (why a call was cut) is in once it has stopped.
+        uploader_->Stop();
+        upload.Sent = uploader_->UploadedRows();
+        upload.Problem = uploader_->Problem(UILanguage);
+        if (uploader_->Unencrypted())
+            progress_.Message(UnencryptedText(resultStore_, UILanguage));
+        uploader_.reset();
     }
+    // Counted in the files, after the last pass: rows committed meanwhile count too.
+    UploadEngine count(programFolder_, resultStore_);
+    count.NoteAllFiles();
+    upload.Waiting = count.Waiting();
+    upload.Refused = count.Refused();
+    upload.Refusal = count.LastRefusal();
     progress_.AddToSummary({{QStringLiteral("rows_sent_to_server"), upload.Sent},
-                            {QStringLiteral("rows_waiting_for_server"), upload.Waiting}});
+                            {QStringLiteral("rows_waiting_for_server"), upload.Waiting},
+                            {QStringLiteral("rows_refused_by_server"), upload.Refused}});
+    if (upload.Refused > 0)
+        progress_.Message(RefusedRowsText(upload.Refused, upload.Refusal, UILanguage));
     if (upload.Waiting > 0) {
         QString text = Text("%1 rows sent, %2 rows wait for the result server; the next start of this station sends them",
                             "已发送 %1 行，%2 行等待上传到结果服务器；本工位下次启动时发送")

@@ -3,8 +3,9 @@
 // the program's own start-up (LoadLink::InitCommPara), runs the job on the engine the
 // window uses, and hands the load back on every way out (the job's own ending, then
 // "remote off" last). Run() gives the exit code. With the result server chosen in the
-// settings, rows go to the local files marked as waiting (as in the window), and the
-// runner tries to send them to the server before it exits.
+// settings, rows go to the local files marked as waiting (as in the window), a
+// background uploader sends them to the server while the job runs, and the runner sends
+// what is left before it exits, within --upload-wait.
 //
 // The settings and the job file are only read: the runner works on a copy in a temporary
 // folder, so the link's own writes of the settings (after a connection) and the port
@@ -16,8 +17,10 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTemporaryDir>
+#include <memory>
 
 class LoadLink;
+class ResultUploader;
 class RunnerProgress;
 class StopSignals;
 
@@ -45,8 +48,11 @@ private:
     // server chosen) the waiting rows sent for a few seconds, then the summary. The job's
     // exit code stays what it is, whatever the server does.
     int Finish(int code);
+    // With the result server chosen (and --upload-wait not 0): rows go up while the job
+    // runs, off the job's thread.
+    void StartUploader();
     // Sends what waits for the result server, bounded by --upload-wait, and tells how many
-    // rows went and how many still wait.
+    // rows went, how many still wait and how many the server refused.
     void UploadBeforeExit();
     QString Text(const char* english, const char* chinese) const;
 
@@ -57,5 +63,6 @@ private:
     QTemporaryDir workDir_;
     LoadLink* link_ = nullptr;
     ResultStoreSettings resultStore_;   // [ResultStore] of the settings file
+    std::unique_ptr<ResultUploader> uploader_;
     QElapsedTimer clock_;
 };

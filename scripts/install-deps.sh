@@ -7,8 +7,10 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git ccache
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6sql6-sqlite
   # The shared result server: Qt SQL's PostgreSQL driver; the server programs for the
-  # tests' private clusters (initdb, pg_ctl).
-  libqt6sql6-psql postgresql
+  # tests' private clusters (initdb, pg_ctl); libpq's headers for the uploader's bounds.
+  libqt6sql6-psql postgresql libpq-dev
+  # The encrypted-connection test makes its certificates with openssl.
+  openssl
   qt6-l10n-tools qt6-tools-dev qt6-tools-dev-tools libgl-dev
   libqcustomplot-dev libxlsxwriter-dev libzip-dev
   libgtest-dev

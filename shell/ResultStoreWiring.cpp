@@ -1,9 +1,12 @@
 // The result store chosen in syscfg.ini joined to the main window: with the server back
 // end an uploader copies the local rows to the server in the background, and the status
-// bar says how many rows still wait (its tooltip says why, when the server is away).
+// bar says whether the server is reachable, how many rows still wait, the last problem in
+// words and the rows the server refused (its tooltip holds the server's whole answer).
 #include "app/DataStru.h"
 #include "results/ResultStoreSettings.h"
+#include "results/ResultServer.h"
 #include "results/ResultUploader.h"
+#include "results/UploadEngine.h"
 #include "shell/MainForm_unit.h"
 #include "shell/ResultStoreSettingsGroup.h"
 
@@ -55,16 +58,42 @@ void TMainForm::RefreshResultStoreStatus()
     const quint8 language = AppliedLanguage <= 1 ? AppliedLanguage : UILanguage;
     const int waiting = resultUploader_->WaitingRows();
     const QString problem = resultUploader_->Problem(language);
+    // The problem's first sentence is its plain words (the tooltip holds the rest and the
+    // server's own); "cannot be reached" says no more than "not reachable" does.
+    QString words = problem.section(QLatin1Char('\n'), 0, 0);
+    for (const QString& aside : {QStringLiteral(" ("), QStringLiteral("（")})
+        words = words.section(aside, 0, 0);
+    if (problem.startsWith(ServerFailureText(ServerFailure::Unreachable, QString(), language).section(QLatin1Char('\n'), 0, 0)))
+        words.clear();
     QString text;
-    if (language == 0)
-        text = waiting == 0 ? QStringLiteral("结果服务器：已全部上传") : QStringLiteral("结果服务器：%1 行待上传").arg(waiting);
-    else
-        text = waiting == 0 ? QStringLiteral("Result server: all rows uploaded")
-             : waiting == 1 ? QStringLiteral("Result server: 1 row waiting")
-                            : QStringLiteral("Result server: %1 rows waiting").arg(waiting);
-    if (!problem.isEmpty())
-        text += language == 0 ? QStringLiteral("（上传失败，稍后重试）") : QStringLiteral(" (upload failing, retrying)");
+    if (!resultUploader_->Checked()) {
+        text = waiting == 0 ? tr("Result server: checking the connection")
+                            : tr("Result server: checking the connection, %1 rows waiting").arg(waiting);
+    } else if (!resultUploader_->Reachable()) {
+        text = waiting == 0 ? tr("Result server: not reachable") : tr("Result server: not reachable, %1 rows waiting").arg(waiting);
+        if (!words.isEmpty())
+            text += QStringLiteral(" – ") + words;
+    } else {
+        text = waiting == 0 ? tr("Result server: all rows uploaded")
+             : waiting == 1 ? tr("Result server: 1 row waiting")
+                            : tr("Result server: %1 rows waiting").arg(waiting);
+        if (!words.isEmpty())
+            text += QStringLiteral(" – ") + words;
+    }
+    const QString refused = RefusedRowsText(resultUploader_->RefusedRows(), resultUploader_->LastRefusal(), language);
+    if (!refused.isEmpty())
+        text += QStringLiteral(" · ") + refused;
+    const QString clear = resultUploader_->Unencrypted() ? UnencryptedText(resultUploader_->Settings(), language) : QString();
+    if (!clear.isEmpty())
+        text += QStringLiteral(" · ") + tr("not encrypted");
     LabelStatusBarResults->setText(text);
     LabelStatusBarResults->setAccessibleName(text);
-    LabelStatusBarResults->setToolTip(problem);
+    QStringList tip;
+    if (!problem.isEmpty())
+        tip << problem;
+    if (!refused.isEmpty())
+        tip << refused;
+    if (!clear.isEmpty())
+        tip << clear;
+    LabelStatusBarResults->setToolTip(tip.join(QLatin1Char('\n')));
 }

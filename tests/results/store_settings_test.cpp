@@ -46,6 +46,16 @@ TEST(ResultStoreSettingsFile, ReadsEachWayTheSectionMayBeWritten)
          DefaultStationName()},
         {"empty station is the host name", "[ResultStore]\nStation=\n", ResultBackend::Files, "", 5432, DefaultStationName()},
     };
+    // SslMode is prefer unless set, as for libpq.
+    {
+        QTemporaryDir dir;
+        EXPECT_EQ(ReadResultStoreSettings(WriteIni(dir, "[ResultStore]\nBackend=postgresql\n")).SslMode, QStringLiteral("prefer"));
+        EXPECT_EQ(ReadResultStoreSettings(WriteIni(dir, "[ResultStore]\nSslMode= Verify-Full \n")).SslMode, QStringLiteral("verify-full"));
+    }
+    for (const char* host : {"localhost", "127.0.0.1", "127.8.9.1", "::1", "/run/postgresql"})
+        EXPECT_TRUE(IsLoopbackHost(QString::fromLatin1(host))) << host;
+    for (const char* host : {"db1", "192.168.4.20", "results.example.lan", "::2"})
+        EXPECT_FALSE(IsLoopbackHost(QString::fromLatin1(host))) << host;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
@@ -58,7 +68,7 @@ TEST(ResultStoreSettingsFile, ReadsEachWayTheSectionMayBeWritten)
     EXPECT_FALSE(DefaultStationName().isEmpty());
 }
 
-TEST(ResultStoreSettingsFile, WritesTheSixKeysBesideTheOtherSectionsAndNoPassword)
+TEST(ResultStoreSettingsFile, WritesTheKeysBesideTheOtherSectionsAndNoPassword)
 {
     QTemporaryDir dir;
     const QString path = WriteIni(dir, "; bench settings\r\n[SystemPara]\r\nLanguage=1\r\n");
@@ -69,6 +79,8 @@ TEST(ResultStoreSettingsFile, WritesTheSixKeysBesideTheOtherSectionsAndNoPasswor
     s.Database = QStringLiteral("lab results");
     s.User = QStringLiteral("bench");
     s.Station = QStringLiteral("工位 7 \"east\"");
+    s.SslMode = QStringLiteral("verify-full");
+    s.SslRootCert = QStringLiteral("/etc/taurex/lab root.crt");
     ASSERT_TRUE(WriteResultStoreSettings(path, s));
     EXPECT_EQ(ReadResultStoreSettings(path), s);
     QFile file(path);
@@ -105,6 +117,7 @@ TEST(ResultStoreSettingsFile, ServerSettingsThatCannotWorkAreNamed)
         {"no user", [](ResultStoreSettings& s) { s.User.clear(); }, "user name", "用户名"},
         {"no station", [](ResultStoreSettings& s) { s.Station.clear(); }, "station name", "工位名称"},
         {"line break in station", [](ResultStoreSettings& s) { s.Station = QStringLiteral("A\nB"); }, "control characters", "控制字符"},
+        {"unknown SslMode", [](ResultStoreSettings& s) { s.SslMode = QStringLiteral("verify"); }, "SslMode must be one of", "SslMode 必须是"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

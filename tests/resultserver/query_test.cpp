@@ -24,14 +24,18 @@ protected:
         // Two benches stored runs in a set of the same name; one also in another set.
         resulttest::ProgramFolder other;
         {
-            ActiveServerStore store(Settings());
+            ActiveServerStore store(Settings(QStringLiteral("Bench A")));
             ASSERT_EQ(SaveAutoTestRun(folder_.Path(), QStringLiteral("GoNG"), Steps({"CC", "CV"}), At(2024, 3, 5, 9, 0, 0)), SaveResult::Saved);
+            ASSERT_EQ(UploadWaitingRows(folder_.Path(), Settings(QStringLiteral("Bench A")), 10), 0);
+        }
+        {
+            ActiveServerStore store(Settings(QStringLiteral("Bench B")));
             ASSERT_EQ(SaveAutoTestRun(other.Path(), QStringLiteral("GoNG"), Steps({"CR"}), At(2024, 3, 5, 10, 0, 0)), SaveResult::Saved);
             ASSERT_EQ(SaveAutoTestRun(other.Path(), QStringLiteral("Line 2"), Steps({"CW"}), At(2024, 3, 5, 11, 0, 0)), SaveResult::Saved);
-            ASSERT_EQ(UploadWaitingRows(folder_.Path(), Settings(QStringLiteral("Bench A")), 10), 0);
             ASSERT_EQ(UploadWaitingRows(other.Path(), Settings(QStringLiteral("Bench B")), 10), 0);
         }
-        SetActiveResultStoreSettings(Settings());
+        // The window is bench A's.
+        SetActiveResultStoreSettings(Settings(QStringLiteral("Bench A")));
     }
     void TearDown() override
     {
@@ -117,16 +121,40 @@ TEST_F(ServerQueryTest, StationFilterNarrowsSetsAndRows)
               QVector<QStringList>({{"Bench B", "CR"}, {"Bench B", "CW"}}));
 }
 
-TEST_F(ServerQueryTest, DeleteTableRemovesTheSetOfTheChosenStationFromTheServerOnly)
+// A station deletes its own rows on the shared server, whatever the station filter shows,
+// and the question says what goes: where, which station, how many rows.
+TEST_F(ServerQueryTest, DeletingOnTheServerTakesThisStationsRowsOnlyAndSaysWhatGoes)
 {
     window_.Open<TQueryAutoTestForm>();
-    ChooseStation(QStringLiteral("Bench B"));
+    window_.SetRange(At(2024, 3, 5, 0, 0, 0), At(2024, 3, 5, 23, 59, 59));
+    ASSERT_EQ(Stations()->currentText(), "All stations");
     Sets()->setCurrentIndex(Sets()->findText(QStringLiteral("GoNG")));
+    // Delete Record with every station's rows shown: bench A's two of the three go.
+    Control<QPushButton>("ButtonQuery")->click();
+    ASSERT_EQ(window_.form->Model().rowCount(), 3);
+    window_.answer = MessageAnswer::No;
+    Control<QPushButton>("ButtonDelete")->click();
+    EXPECT_EQ(window_.messages.value(0),
+              "2 of the 3 rows shown will be deleted from the result server: the rows of this station (Bench A). Rows of other "
+              "stations and the local files stay.\nThis cannot be undone. Do you want to continue?");
+    // Delete Table with all stations shown: bench A's rows of the set only.
+    window_.messages.clear();
     window_.answer = MessageAnswer::Yes;
     Control<QPushButton>("ButtonDeleteFile")->click();
     window_.form->Timer1Timer();
-    EXPECT_EQ(ServerRows(QStringLiteral("SELECT Station, ResultSet FROM TestGoNG ORDER BY AUTOINC")),
-              QVector<QStringList>({{"Bench A", "GoNG"}, {"Bench A", "GoNG"}, {"Bench B", "Line 2"}}));
+    EXPECT_EQ(window_.messages.value(0),
+              "All 2 rows of result set \"GoNG\" of this station (Bench A) will be deleted from the result server. Rows of other "
+              "stations and the local files stay.\nThis cannot be undone. Do you want to continue?");
+    EXPECT_EQ(ServerRows(QStringLiteral("SELECT Station, ResultSet FROM TestGoNG ORDER BY Station, ResultSet")),
+              QVector<QStringList>({{"Bench B", "GoNG"}, {"Bench B", "Line 2"}}));
+    // Another station's set: nothing of it goes, and the window says why.
+    window_.messages.clear();
+    ChooseStation(QStringLiteral("Bench B"));
+    Sets()->setCurrentIndex(Sets()->findText(QStringLiteral("GoNG")));
+    Control<QPushButton>("ButtonDeleteFile")->click();
+    EXPECT_TRUE(window_.messages.value(0).startsWith("On the result server a station deletes only its own rows (Bench A)"))
+        << window_.messages.value(0).toStdString();
+    EXPECT_EQ(ServerCount(QStringLiteral("SELECT COUNT(*) FROM TestGoNG")), 2);
     // The local file stays: the server is a copy.
     EXPECT_TRUE(QFile::exists(folder_.TestFile(QStringLiteral("GoNG.db"))));
 }

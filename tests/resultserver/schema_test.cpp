@@ -48,14 +48,14 @@ TEST_F(SchemaTest, OlderTablesAreUpgradedInPlaceAndKeepTheirRows)
         ASSERT_TRUE(old.UpgradeSchema(1)) << old.LastError().toStdString();
         ASSERT_EQ(old.SchemaVersion(), 1);
         EXPECT_FALSE(Columns(QStringLiteral("testbattery")).contains(QStringLiteral("uploadedat")));
-        ASSERT_TRUE(old.StoreRows(ResultKind::Battery, QStringLiteral("Sample1"), QStringLiteral("uid-1"),
-                                  {{1, {"2024-03-05 14:10:00", "12.6021", "2.0003", "0.16668"}, "Bench 1"}}));
+        ASSERT_TRUE(old.StoreRows(ResultKind::Battery, QStringLiteral("Sample1"),
+                                  {{1, {"2024-03-05 14:10:00", "12.6021", "2.0003", "0.16668"}, "Bench 1", "uid-1"}}));
     }
     ResultServer current(Settings());
     ASSERT_TRUE(current.Open()) << current.LastError().toStdString();
     EXPECT_EQ(current.SchemaVersion(), ResultServer::CurrentSchemaVersion);
-    ASSERT_TRUE(current.StoreRows(ResultKind::Battery, QStringLiteral("Sample1"), QStringLiteral("uid-1"),
-                                  {{2, {"2024-03-05 14:10:01", "12.6000", "2.0001", "0.16724"}, "Bench 1"}}));
+    ASSERT_TRUE(current.StoreRows(ResultKind::Battery, QStringLiteral("Sample1"),
+                                  {{2, {"2024-03-05 14:10:01", "12.6000", "2.0001", "0.16724"}, "Bench 1", "uid-1"}}));
     // The old row is still there (its upload time unknown); the new one has its time.
     EXPECT_EQ(ServerRows(QStringLiteral("SELECT LocalId, ReadVoltage, UploadedAt IS NULL FROM TestBattery ORDER BY LocalId")),
               QVector<QStringList>({{"1", "12.6021", "true"}, {"2", "12.6000", "false"}}));
@@ -66,8 +66,8 @@ TEST_F(SchemaTest, TablesOfANewerProgramAreNeitherWrittenNorChanged)
     {
         ResultServer server(Settings());
         ASSERT_TRUE(server.Open());
-        ASSERT_TRUE(server.StoreRows(ResultKind::AutoTest, QStringLiteral("GoNG"), QStringLiteral("uid"),
-                                     {{1, {"2024-03-05 14:07:09", "CC", "2.500", "V", "12.0315", "12.100", "11.900", "1.000", "Pass"}, "A"}}));
+        ASSERT_TRUE(server.StoreRows(ResultKind::AutoTest, QStringLiteral("GoNG"),
+                                     {{1, {"2024-03-05 14:07:09", "CC", "2.500", "V", "12.0315", "12.100", "11.900", "1.000", "Pass"}, "A", "uid"}}));
     }
     ASSERT_TRUE(ServerExec({QStringLiteral("UPDATE TaurexResultSchema SET Version=%1").arg(ResultServer::CurrentSchemaVersion + 1)}));
     ResultServer server(Settings());

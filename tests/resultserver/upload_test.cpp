@@ -265,12 +265,18 @@ TEST_F(UploadTest, TwoStationsWritingAtOnceKeepTheirOwnRows)
     BatteryResultLog logB;
     ASSERT_EQ(logA.Open(folder_.Path(), QStringLiteral("Sample1")), SaveResult::Saved);
     ASSERT_EQ(logB.Open(other.Path(), QStringLiteral("Sample1")), SaveResult::Saved);
+    // Each bench writes under its own station name (in one process here, so the active
+    // choice is switched before each bench's write).
     for (int s = 0; s < 40; ++s) {
+        SetActiveResultStoreSettings(Settings(QStringLiteral("Station A")));
         ASSERT_TRUE(logA.Append(Sample(s)));
-        ASSERT_TRUE(logB.Append(Sample(1000 + s)));
         if (s % 10 == 0) {
             ASSERT_EQ(SaveAutoTestRun(folder_.Path(), QStringLiteral("GoNG"), {Step("CC", 1, 1), Step("CV", 2, 2)}, kStart.addSecs(s)),
                       SaveResult::Saved);
+        }
+        SetActiveResultStoreSettings(Settings(QStringLiteral("Station B")));
+        ASSERT_TRUE(logB.Append(Sample(1000 + s)));
+        if (s % 10 == 0) {
             ASSERT_EQ(SaveAutoTestRun(other.Path(), QStringLiteral("GoNG"), {Step("CR", 3, 3)}, kStart.addSecs(s)), SaveResult::Saved);
         }
         QTest::qWait(5);

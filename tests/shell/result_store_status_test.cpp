@@ -1,6 +1,7 @@
 // The result server in the main window: with the server back end in syscfg.ini the status
-// bar counts the rows waiting for upload (rows left by an earlier program included) and
-// says why they wait; with local files it shows nothing. Both languages.
+// bar says whether the server can be reached (also while nothing waits), counts the rows
+// waiting for upload (rows left by an earlier program included) and says why they wait;
+// with local files it shows nothing. Both languages.
 #include "LoadlessWindowTest.h"
 
 #include "app/IniFile.h"
@@ -50,30 +51,40 @@ protected:
 
 } // namespace
 
-TEST_F(ResultStoreStatusTest, StatusBarCountsRowsWaitingForAnUnreachableServer)
+TEST_F(ResultStoreStatusTest, StatusBarSaysTheServerIsNotReachableAndCountsTheRowsWaiting)
 {
     UseServerNobodyListensOn();
-    {
-        // Left waiting by an earlier program.
-        SetActiveResultStoreSettings(ReadResultStoreSettings(folder.filePath(QStringLiteral("syscfg.ini"))));
-        ASSERT_EQ(SaveAutoTestRun(folder.path(), QStringLiteral("GoNG"), Run(3), QDateTime::currentDateTime()), SaveResult::Saved);
-    }
     createForm();
     ASSERT_NE(form->ResultUpload(), nullptr);
     EXPECT_EQ(form->ResultUpload()->Settings().Station, QStringLiteral("Bench 7"));
     ASSERT_NE(Status(), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Status()->text().startsWith(QStringLiteral("Result server: 3 rows waiting")); }, 20000))
+    // Nothing waits yet, and the server was never there: the status says so.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Status()->text() == QStringLiteral("Result server: not reachable"); }, 20000))
         << Status()->text().toStdString();
-    // A run saved now joins them.
+    EXPECT_TRUE(Status()->toolTip().contains(QStringLiteral("cannot be reached"))) << Status()->toolTip().toStdString();
+    // Runs saved now wait, counted.
+    ASSERT_EQ(SaveAutoTestRun(folder.path(), QStringLiteral("GoNG"), Run(3), QDateTime::currentDateTime()), SaveResult::Saved);
     ASSERT_EQ(SaveAutoTestRun(folder.path(), QStringLiteral("GoNG"), Run(2), QDateTime::currentDateTime()), SaveResult::Saved);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Status()->text() == QStringLiteral("Result server: 5 rows waiting (upload failing, retrying)"); }, 20000))
-        << Status()->text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return Status()->text() == QStringLiteral("Result server: not reachable, 5 rows waiting");
+    }, 20000)) << Status()->text().toStdString();
     EXPECT_TRUE(Status()->toolTip().contains(QStringLiteral("cannot be reached"))) << Status()->toolTip().toStdString();
     SavePicture(QStringLiteral("status_result_server_en.png"));
     form->ChangeLanguage(0);
-    EXPECT_EQ(Status()->text(), QStringLiteral("结果服务器：5 行待上传（上传失败，稍后重试）"));
+    EXPECT_EQ(Status()->text(), QStringLiteral("结果服务器：无法连接，5 行待上传"));
     EXPECT_TRUE(Status()->toolTip().contains(QStringLiteral("无法连接结果服务器")));
     SavePicture(QStringLiteral("status_result_server_zh.png"));
+}
+
+TEST_F(ResultStoreStatusTest, RowsLeftWaitingByAnEarlierProgramAreCountedAtTheStart)
+{
+    UseServerNobodyListensOn();
+    SetActiveResultStoreSettings(ReadResultStoreSettings(folder.filePath(QStringLiteral("syscfg.ini"))));
+    ASSERT_EQ(SaveAutoTestRun(folder.path(), QStringLiteral("GoNG"), Run(3), QDateTime::currentDateTime()), SaveResult::Saved);
+    createForm();
+    ASSERT_NE(Status(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Status()->text().startsWith(QStringLiteral("Result server: not reachable, 3 rows waiting")); }, 20000))
+        << Status()->text().toStdString();
 }
 
 TEST_F(ResultStoreStatusTest, LocalFilesShowNoServerStatusAndMarkNothing)

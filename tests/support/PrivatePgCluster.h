@@ -37,6 +37,21 @@ public:
             Stop();
     }
 
+    // Server settings added to the command line ("-c ssl=on …"); before Create.
+    void SetServerOptions(const QString& options) { extraOptions_ = options; }
+
+    // Gives a file made for the server to the user the server runs as (a key file must be
+    // its own and unreadable to others).
+    static bool GiveToServer(const QString& path, mode_t mode)
+    {
+        if (::chmod(QFile::encodeName(path).constData(), mode) != 0)
+            return false;
+        if (::geteuid() != 0)
+            return true;
+        const passwd* nobody = ::getpwnam("nobody");
+        return nobody && ::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid) == 0;
+    }
+
     // Makes and starts the cluster; false with the reason.
     bool Create(QString* error)
     {
@@ -81,7 +96,8 @@ public:
     {
         const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off "
                                                "-c synchronous_commit=off -c full_page_writes=off")
-                                    .arg(port_).arg(dir_.path());
+                                    .arg(port_).arg(dir_.path())
+                                + (extraOptions_.isEmpty() ? QString() : QLatin1Char(' ') + extraOptions_);
         QString output;
         if (!Run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), DataDir(), QStringLiteral("-l"), dir_.filePath(QStringLiteral("log")),
                                              QStringLiteral("-o"), options, QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
@@ -251,6 +267,7 @@ private:
 
     QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/taurex-pg-XXXXXX")};
     QString bin_;
+    QString extraOptions_;
     int port_ = 0;
     bool running_ = false;
 };
