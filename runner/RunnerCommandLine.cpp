@@ -277,7 +277,7 @@ QString RunnerHelpText(quint8 language)
             "  1  Go/NoGo 不合格（列出不合格的步骤）\n"
             "  2  命令行有误或文件无法读取（没有向负载发送任何内容）\n"
             "  3  无法连接负载或与负载的连接中断（已保存的结果保留）\n"
-            "  4  被 SIGINT 或 SIGTERM 停止（负载已交还，已保存的行保留）\n"
+            "  4  被信号停止（SIGINT、SIGTERM、SIGHUP、SIGQUIT；负载已交还，已保存的行保留）\n"
             "  5  结果无法保存\n");
     return QStringLiteral(
         "Usage: taurex-run list FILE.Par|--config syscfg.ini [--mode CV|CC|CR|CW] [--loop N]\n"
@@ -314,6 +314,7 @@ QString RunnerHelpText(quint8 language)
         "  1  Go/NoGo failed (the failed steps are listed)\n"
         "  2  bad command line or unreadable file (nothing was sent to the load)\n"
         "  3  the load could not be reached or was lost (what was stored so far is kept)\n"
-        "  4  stopped by SIGINT or SIGTERM (the load was handed back, rows so far kept)\n"
+        "  4  stopped by SIGINT, SIGTERM, SIGHUP or SIGQUIT (the load was handed back, rows\n"
+        "     so far kept)\n"
         "  5  results could not be stored\n");
 }

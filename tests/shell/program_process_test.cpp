@@ -1,5 +1,6 @@
 // The real program as a process: copied into a folder of its own (it runs as a portable
-// folder), pointed at the simulated load, then ended by SIGTERM or SIGINT. It must close
+// folder), pointed at the simulated load, then ended by SIGTERM, SIGINT, SIGHUP (its
+// terminal closed) or SIGQUIT. It must close
 // exactly as when the window is closed: load back to panel control, files written.
 #include "app/IniFile.h"
 #include "sim/LoadSimulator.h"
@@ -80,8 +81,8 @@ TEST_P(ProgramProcessTest, TerminationSignalClosesLikeTheWindow)
     EXPECT_EQ(written.ReadWholeString(QStringLiteral("SystemPara"), QStringLiteral("CommPort"), QString()), sim.portPath());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ProgramProcessTest, ::testing::Values(SIGTERM, SIGINT),
-                         [](const auto& info) { return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT"); });
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramProcessTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 // True once the process catches SIGTERM (its handler is installed): the caught-signal
 // mask of /proc/<pid>/status has bit 15 set.
