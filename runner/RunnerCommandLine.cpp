@@ -113,6 +113,13 @@ RunnerCommandLine Refuse(const QString& error)
 
 } // namespace
 
+QString RunnerJobName(RunnerJob job)
+{
+    return job == RunnerJob::List     ? QStringLiteral("list")
+           : job == RunnerJob::GoNoGo ? QStringLiteral("gonogo")
+                                      : QStringLiteral("battery");
+}
+
 RunnerCommandLine ParseRunnerCommandLine(const QStringList& arguments)
 {
     if (arguments.isEmpty())
@@ -124,11 +131,11 @@ RunnerCommandLine ParseRunnerCommandLine(const QStringList& arguments)
     }
     RunnerOptions options;
     const QString job = arguments.first();
-    if (job == QLatin1String("list"))
+    if (job == RunnerJobName(RunnerJob::List))
         options.job = RunnerJob::List;
-    else if (job == QLatin1String("gonogo"))
+    else if (job == RunnerJobName(RunnerJob::GoNoGo))
         options.job = RunnerJob::GoNoGo;
-    else if (job == QLatin1String("battery"))
+    else if (job == RunnerJobName(RunnerJob::Battery))
         options.job = RunnerJob::Battery;
     else
         return Refuse(RunnerText("unknown job \"%1\" (list, gonogo, battery)", "未知作业“%1”（list、gonogo、battery）").arg(job));

@@ -39,6 +39,9 @@ struct RunnerCommandLine {
     QString error;                          // why the line was refused
 };
 
+// The job's name on the command line and in the JSON lines: "list", "gonogo", "battery".
+QString RunnerJobName(RunnerJob job);
+
 // `arguments` without the program name.
 RunnerCommandLine ParseRunnerCommandLine(const QStringList& arguments);
 

@@ -23,6 +23,7 @@ public:
 
     // Step `step` of `steps` is running; times in seconds (remaining < 0: unknown).
     void Step(const QString& job, int step, int steps, int pass, double elapsedS, double remainingS);
+    // A reading of the load; one a second at most goes out (the others are dropped).
     void Reading(double volts, double amps, double watts, double elapsedS);
     // A line for people (errors, the hand-back); also a {"type":"message"} object.
     void Message(const QString& text);
@@ -64,9 +65,13 @@ public:
 
 private:
     void EndBar();
+    // `text` on stderr, "taurex-run: " before each of its lines.
+    void WriteLines(const QString& text);
     void Json(const QJsonObject& object);
 
     Output out_;
     bool barShown_ = false;
+    double lastReadingS_ = -1;   // elapsed time of the last reading written
+    QString lastStepLine_;       // job, step and pass of the last plain progress line
     QJsonObject summary_;   // waiting for EndSummary(); empty: none
 };

@@ -11,6 +11,7 @@
 #include "link/LoadLink.h"
 #include "results/UploadEngine.h"
 #include "autotest/TestSchemeFile.h"
+#include "autotest/TestTableModel.h"
 #include "runner/BatteryJob.h"
 #include "runner/GoNoGoJob.h"
 #include "runner/ListJob.h"
@@ -143,6 +144,14 @@ bool RunnerSession::ReadFiles()
     } else if (options_.job == RunnerJob::GoNoGo) {
         // A scheme holds the test table only, with the separator it was written with.
         ReadTestScheme(job, TestPara);
+        // A row that cannot run is refused before anything reaches the load.
+        TestTableModel table;
+        table.SetStepCount(TestPara.TestStepTotalIndex + 1);
+        table.LoadStoredColumns(TestPara);
+        if (const auto problem = table.FirstUnrunnableCell(1, table.StepCount())) {
+            progress_.Message(QStringLiteral("%1: %2").arg(job, TestCellProblemText(*problem, UILanguage)));
+            return false;
+        }
         if (options_.loops > 0 && !TestPara.CheckAutoTestRepeat) {
             progress_.Message(Text("--loop needs a scheme saved with the repeat option; %1 runs once",
                                    "--loop 只用于保存时选中循环测试的方案；%1 只运行一次")
@@ -209,19 +218,38 @@ int RunnerSession::Run()
         progress_.Message(text);
         return MessageAnswer::Ok;
     });
-    if (!ReadFiles())
+    if (!ReadFiles()) {
+        // Nothing reached the load; nothing is sent to the result server either.
+        NoJobSummary(RunnerExit::BadCommandLine);
+        progress_.EndSummary();
         return RunnerExit::BadCommandLine;
-    if (stop_.StopRequested())
+    }
+    if (stop_.StopRequested()) {
+        NoJobSummary(RunnerExit::Interrupted);
         return Finish(RunnerExit::Interrupted);
+    }
     const bool connected = Connect();
-    if (stop_.StopRequested())
-        return Finish(RunnerExit::Interrupted);
-    if (!connected)
-        return Finish(RunnerExit::LoadLost);
+    if (stop_.StopRequested() || !connected) {
+        const int code = stop_.StopRequested() ? RunnerExit::Interrupted : RunnerExit::LoadLost;
+        NoJobSummary(code);
+        return Finish(code);
+    }
     const int code = options_.job == RunnerJob::List     ? RunList()
                      : options_.job == RunnerJob::GoNoGo ? RunGoNoGo()
                                                          : RunBattery();
     return Finish(code);
+}
+
+void RunnerSession::NoJobSummary(int code)
+{
+    const QString result = code == RunnerExit::Interrupted ? QStringLiteral("interrupted")
+                           : code == RunnerExit::LoadLost  ? QStringLiteral("load lost")
+                                                           : QStringLiteral("refused");
+    progress_.Summary({{QStringLiteral("job"), RunnerJobName(options_.job)},
+                       {QStringLiteral("result"), result},
+                       {QStringLiteral("exit_code"), code},
+                       {QStringLiteral("elapsed_s"), clock_.elapsed() / 1000.0}},
+                      Text("the job did not start", "任务未开始"));
 }
 
 int RunnerSession::Finish(int code)
