@@ -23,7 +23,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QSerialPort>
 #include <QTimer>
 
 namespace {
@@ -205,9 +204,9 @@ void RunnerSession::HandBack()
     if (CommOK) {
         WaitReply(200);
         link_->SendLoadSetRemoteState(false, 0);
-        if (link_->CommLoad() && link_->CommLoad()->isOpen())
-            link_->CommLoad()->waitForBytesWritten(200);
     }
+    // The runner exits right after: the last frames must be off the line first.
+    link_->DrainLine();
 }
 
 int RunnerSession::Run()
