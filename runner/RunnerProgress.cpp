@@ -187,10 +187,11 @@ void RunnerProgress::Note(const QString& text)
         WriteLines(text);
 }
 
-void RunnerProgress::Summary(const QJsonObject& summary, const QString& details)
+void RunnerProgress::Summary(const QJsonObject& summary, const QString& details, bool toText)
 {
     EndBar();
     summary_ = summary;
+    summaryToText_ = toText;
     summary_.insert(QStringLiteral("type"), QStringLiteral("summary"));
     summary_.insert(QStringLiteral("text"),
                     RunnerText("%1 %2: %3, elapsed %4", "%1 %2：%3，用时 %4")
@@ -213,7 +214,7 @@ void RunnerProgress::EndSummary()
     if (summary_.isEmpty())
         return;
     Json(summary_);
-    if (!out_.quiet)
+    if (!out_.quiet && summaryToText_)
         WriteLines(summary_.value(QStringLiteral("text")).toString());
     summary_ = QJsonObject();
 }

@@ -34,7 +34,9 @@ public:
     // field. The summary is kept until EndSummary() writes it, so that what happens after
     // the job (the upload to the result server) can still be added; it is always the last
     // JSON line, and its line the last on stderr.
-    void Summary(const QJsonObject& summary, const QString& details);
+    // `toText` false: the summary goes to the JSON lines only (a way out whose reason was
+    // just told on stderr).
+    void Summary(const QJsonObject& summary, const QString& details, bool toText = true);
     void AddToSummary(const QJsonObject& fields);
     void EndSummary();
 
@@ -74,4 +76,5 @@ private:
     double lastReadingS_ = -1;   // elapsed time of the last reading written
     QString lastStepLine_;       // job, step and pass of the last plain progress line
     QJsonObject summary_;   // waiting for EndSummary(); empty: none
+    bool summaryToText_ = true;
 };

@@ -244,11 +244,14 @@ void RunnerSession::NoJobSummary(int code)
     const QString result = code == RunnerExit::Interrupted ? QStringLiteral("interrupted")
                            : code == RunnerExit::LoadLost  ? QStringLiteral("load lost")
                                                            : QStringLiteral("refused");
+    const QString details = code == RunnerExit::Interrupted ? Text("stopped before the job began", "作业开始前被停止")
+                            : code == RunnerExit::LoadLost  ? Text("the load could not be reached", "无法连接负载")
+                                                            : Text("nothing was sent to the load", "没有向负载发送任何内容");
     progress_.Summary({{QStringLiteral("job"), RunnerJobName(options_.job)},
                        {QStringLiteral("result"), result},
                        {QStringLiteral("exit_code"), code},
                        {QStringLiteral("elapsed_s"), clock_.elapsed() / 1000.0}},
-                      Text("the job did not start", "任务未开始"));
+                      details, false);
 }
 
 int RunnerSession::Finish(int code)

@@ -45,7 +45,6 @@ int main(int argc, char** argv)
         if (arguments.contains(QStringLiteral("--json"))) {
             // A script reading the JSON lines gets its summary on this way out too.
             RunnerProgress::Output output;
-            output.quiet = true;   // the reason is on stderr already
             output.json = stdout;
             RunnerProgress refusal(output);
             QJsonObject summary{{QStringLiteral("result"), QStringLiteral("refused")},
@@ -54,7 +53,7 @@ int main(int argc, char** argv)
             for (const RunnerJob job : {RunnerJob::List, RunnerJob::GoNoGo, RunnerJob::Battery})
                 if (arguments.first() == RunnerJobName(job))
                     summary.insert(QStringLiteral("job"), RunnerJobName(job));
-            refusal.Summary(summary, line.error);
+            refusal.Summary(summary, line.error, false);   // the reason is on stderr already
             refusal.EndSummary();
         }
         return RunnerExit::BadCommandLine;

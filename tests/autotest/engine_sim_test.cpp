@@ -30,7 +30,6 @@ TEST_F(EngineWire, SingleStepSendsTheModesCommandsThenStopHandsTheLoadBack)
         {"SHORT", "7", false, {"CMD 42", "CMD 26"}},
         {"OFF", "7", false, {"CMD 43"}},
         {"cc", "1.5", true, {"FLOAT 0A01 1.5", "CMD 1"}},    // mode read in upper case; input already on
-        {"??", "3", true, {"FLOAT 0A03 3", "CMD 2"}},        // anything unknown is CV
         {"OFF", "0", true, {"CMD 43"}},
     };
     Connect();

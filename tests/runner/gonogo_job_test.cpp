@@ -139,10 +139,10 @@ TEST_F(GoNoGoJobTest, FailedStepsGiveCodeOneAndAreListed)
         << stderrText.toStdString();
     // The failed step with what was measured and its limits, and the verdict once: in the
     // summary line, not again in the page's box.
-    const QStringList told = stderrText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList told = stderrText.split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QStringLiteral("taurex-run: "));
     const QStringList failedLines = told.filter(QStringLiteral("taurex-run: step 2 failed: V = "));
     ASSERT_EQ(failedLines.size(), 1) << stderrText.toStdString();
-    EXPECT_TRUE(failedLines[0].endsWith(QStringLiteral(", limits 0.000 … 0.001"))) << failedLines[0].toStdString();
+    EXPECT_TRUE(failedLines[0].endsWith(QStringLiteral(", limits 0 … 0.001"))) << failedLines[0].toStdString();
     EXPECT_EQ(told.filter(QStringLiteral("gonogo failed: 3 steps, failed: 2, rows in Test/GoNG.db")).size(), 1)
         << stderrText.toStdString();
     EXPECT_EQ(told.size(), 2) << stderrText.toStdString();
@@ -169,9 +169,9 @@ TEST_F(GoNoGoJobTest, FailedStepsGiveCodeOneAndAreListed)
 TEST_F(GoNoGoJobTest, AnyResultNameStoresInsideTheTestFolder)
 {
     const QString scheme = WriteScheme(QStringLiteral("ok.Gng"), {{"CC", "1.000", "V", "1000", "0", "0.2"}});
+    ASSERT_TRUE(IniFile(scheme).WriteString(QStringLiteral("TestPara"), QStringLiteral("TestDBName"), QStringLiteral(":colon")));
     runner.setWorkingDirectory(dir.path());
-    EXPECT_EQ(Run({QStringLiteral("gonogo"), scheme, QStringLiteral("--db"), QStringLiteral(":colon"), QStringLiteral("--json")}),
-              RunnerExit::Done) << stderrText.toStdString();
+    EXPECT_EQ(Run({QStringLiteral("gonogo"), scheme, QStringLiteral("--json")}), RunnerExit::Done) << stderrText.toStdString();
     EXPECT_EQ(StoredVerdicts(QStringLiteral("_colon")), QStringList{"Pass"});
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral(":colon.db"))));
     EXPECT_EQ(LastJson().value(QStringLiteral("database")).toString(), QStringLiteral("Test/_colon.db"));

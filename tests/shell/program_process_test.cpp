@@ -50,8 +50,12 @@ TEST_P(ProgramProcessTest, TerminationSignalClosesLikeTheWindow)
     ASSERT_FALSE(program.isEmpty()) << "build the taurex target first";
     LoadSimulator sim;
     ASSERT_TRUE(sim.start());
+    // At 9600 baud, where "remote off" is about 10 ms on the wire: the port must not close
+    // under it.
+    sim.setWireTiming(9600);
     const QString ini = folder.filePath(QStringLiteral("syscfg.ini"));
     ASSERT_TRUE(IniFile(ini).WriteString(QStringLiteral("SystemPara"), QStringLiteral("CommPort"), sim.portPath()));
+    ASSERT_TRUE(IniFile(ini).WriteInteger(QStringLiteral("SystemPara"), QStringLiteral("CommBaud"), 9600));
 
     QProcess taurex;
     StartOffscreen(taurex, program);
@@ -71,6 +75,9 @@ TEST_P(ProgramProcessTest, TerminationSignalClosesLikeTheWindow)
     EXPECT_EQ(taurex.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(taurex.exitCode(), 0);
 
+    // What reaches the load reaches it once its wire time is over.
+    sim.waitFor([](const QList<SimRequest>& log) { return !log.isEmpty() && log.last().function == 0x05; }, 1000);
+    EXPECT_EQ(sim.counters().framesGarbled, 0);
     EXPECT_FALSE(sim.state().remote) << "the load was not returned to panel control";
     const SimRequest last = sim.lastRequest();
     EXPECT_EQ(last.function, 0x05);
