@@ -132,14 +132,18 @@ TEST_F(BatteryJobTest, StopSignalKeepsTheRowsAndHandsTheLoadBack)
 TEST_F(BatteryJobTest, AReaderThatGoesAwayDoesNotEndTheJob)
 {
     const QString job = WriteBatteryJob(1.0);
-    Start({QStringLiteral("battery"), job, QStringLiteral("--max-time"), QStringLiteral("00:00:03"),
-           QStringLiteral("--json")});
-    ASSERT_TRUE(DelayMsUntil([&] { return runner.peek(1 << 16).count('\n') >= 2; }, 10000));
-    runner.closeReadChannel(QProcess::StandardOutput);
-    ASSERT_TRUE(runner.waitForFinished(30000));
-    EXPECT_EQ(runner.exitStatus(), QProcess::NormalExit) << "killed by signal " << runner.exitCode();
-    EXPECT_EQ(runner.exitCode(), RunnerExit::Done);
-    EXPECT_TRUE(QString::fromUtf8(runner.readAllStandardError()).contains(QStringLiteral("ended after the run time")));
+    QProcess shell;
+    shell.setProcessEnvironment(environment);
+    // As from a terminal: SIGPIPE as the system sets it, whatever this test process does with it.
+    shell.setChildProcessModifier([] { std::signal(SIGPIPE, SIG_DFL); });
+    shell.start(QStringLiteral("bash"),
+                {QStringLiteral("-c"), QStringLiteral("set -o pipefail; \"$0\" \"$@\" | head -n 2 > /dev/null"), program,
+                 QStringLiteral("battery"), job, QStringLiteral("--max-time"), QStringLiteral("00:00:03"),
+                 QStringLiteral("--json"), QStringLiteral("--config"), settings});
+    ASSERT_TRUE(shell.waitForFinished(30000));
+    const QString told = QString::fromUtf8(shell.readAllStandardError());
+    EXPECT_EQ(shell.exitCode(), RunnerExit::Done) << told.toStdString();   // 141: ended by SIGPIPE
+    EXPECT_TRUE(told.contains(QStringLiteral("ended after the run time"))) << told.toStdString();
     EXPECT_GE(StoredRows(QStringLiteral("Cell")), 2);
     EXPECT_FALSE(sim.state().inputOn);
     EXPECT_TRUE(IsRemoteOff(sim.lastRequest()));
