@@ -75,8 +75,9 @@ AutoTestPage::AutoTestPage(LoadLink& link, ConsoleController& console, FeatureHo
     // message about it shows.
     connect(engine_, &AutoTestEngine::cellRefused, this, [this, grid](int step, int column) {
         static_cast<TestTableLookModel*>(model_)->MarkRefusedCell(step, column);
+        // Current but not selected, so that the selection's colour does not hide the mark.
         const QModelIndex cell = model_->index(step - 1, column);
-        grid->setCurrentIndex(cell);
+        grid->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::Clear);
         grid->scrollTo(cell);
     });
     connect(engine_, &AutoTestEngine::activityChanged, this, &AutoTestPage::ShowActivity);
