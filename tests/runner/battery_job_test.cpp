@@ -118,12 +118,7 @@ TEST_F(BatteryJobTest, StopSignalKeepsTheRowsAndHandsTheLoadBack)
         EXPECT_GE(StoredRows(name), 2);
         stdoutText = QString::fromUtf8(runner.readAllStandardOutput());
         EXPECT_EQ(Summary().value(QStringLiteral("result")).toString(), QStringLiteral("interrupted"));
-        const QStringList writes = Writes();
-        ASSERT_GE(writes.size(), 2);
-        EXPECT_EQ(writes[writes.size() - 2], QStringLiteral("CMD 43")) << writes.join(QLatin1Char('|')).toStdString();
-        EXPECT_TRUE(IsRemoteOff(sim.lastRequest()));
-        EXPECT_FALSE(sim.state().inputOn);
-        EXPECT_FALSE(sim.state().remote);
+        ExpectInputOffThenHandedBack();
     }
 }
 

@@ -203,13 +203,8 @@ TEST_F(GoNoGoJobTest, SigtermSwitchesTheInputOffThenHandsBack)
     ::kill(pid_t(runner.processId()), SIGTERM);
     ASSERT_TRUE(runner.waitForFinished(10000));
     EXPECT_EQ(runner.exitCode(), RunnerExit::Interrupted);
-    const QStringList writes = Writes();
-    ASSERT_GE(writes.size(), 2);
-    EXPECT_EQ(writes[writes.size() - 2], QStringLiteral("CMD 43")) << writes.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(IsRemoteOff(sim.lastRequest()));
-    EXPECT_FALSE(sim.state().inputOn);
-    EXPECT_FALSE(sim.state().remote);
-    EXPECT_FALSE(writes.contains(QStringLiteral("FLOAT 0A01 3")));
+    ExpectInputOffThenHandedBack();
+    EXPECT_FALSE(Writes().contains(QStringLiteral("FLOAT 0A01 3")));
 }
 
 TEST_F(GoNoGoJobTest, BadSchemeSendsNothing)
