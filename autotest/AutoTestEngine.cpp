@@ -29,12 +29,15 @@ QString PassText(bool pass)
     return pass ? QStringLiteral("Pass") : QStringLiteral("Fail");
 }
 
-// One result row from the cells of a step (numbers read as the cells show them).
+// One result row from the cells of a step (numbers read as the cells show them; the set
+// value as it went to the load, held to the mode's range).
 AutoTestResultRow StoredRow(const TestTableModel& model, int step)
 {
     AutoTestResultRow row;
     row.TestMode = model.Cell(step, TestColMode);
     row.SetValue = TestCellValue(model.Cell(step, TestColSet));
+    if (const int mode = TestStepValueMode(row.TestMode); mode != 0)
+        row.SetValue = LoadControl::ClampSetValue(mode, row.SetValue);
     row.TestOption = model.Cell(step, TestColItem);
     row.RealValue = TestCellValue(model.Cell(step, TestColActual));
     row.MaxValue = TestCellValue(model.Cell(step, TestColMax));
@@ -160,11 +163,21 @@ bool AutoTestEngine::TakeLoad()
     return true;
 }
 
+bool AutoTestEngine::StepsCanRun(int fromStep, int toStep)
+{
+    const std::optional<TestCellProblem> problem = model_.FirstUnrunnableCell(fromStep, toStep);
+    if (!problem)
+        return true;
+    emit cellRefused(problem->step, problem->column);
+    ShowMessage(MessageKind::Error, TestCellProblemText(*problem, UILanguage));
+    return false;
+}
+
 void AutoTestEngine::ButtonTestStepClick()
 {
-    if (activity_ != Activity::Idle || link_.MessageDlgCommFailed() || !TakeLoad())
-        return;
     const int step = std::clamp(selectedStep_, 1, model_.StepCount());
+    if (activity_ != Activity::Idle || !StepsCanRun(step, step) || link_.MessageDlgCommFailed() || !TakeLoad())
+        return;
     SetActivity(Activity::Stepping);
     closing_ = false;
     {
@@ -201,7 +214,8 @@ void AutoTestEngine::ButtonTestStepClick()
 
 void AutoTestEngine::ButtonTestRunClick()
 {
-    if (activity_ != Activity::Idle || link_.MessageDlgCommFailed() || !TakeLoad())
+    if (activity_ != Activity::Idle || !StepsCanRun(1, model_.StepCount()) || link_.MessageDlgCommFailed() ||
+        !TakeLoad())
         return;
     // The protection coils are not read while the run judges readings.
     PollPlan plan;
@@ -307,7 +321,7 @@ SaveResult AutoTestEngine::StoreRows(const QVector<AutoTestResultRow>& rows)
 
 void AutoTestEngine::ShowVerdict()
 {
-    if (!verdictBox_)
+    if (!verdictShown_)
         return;
     int failed = 0;
     for (int step = 1; step <= model_.StepCount(); ++step)

@@ -49,10 +49,9 @@ public:
     // Repeat the table endlessly and record nothing (read at every cycle end).
     void SetAutoTestRepeat(bool repeat) { AutoTestRepeat = repeat; }
     bool Repeat() const { return AutoTestRepeat; }
-    // Whether the verdict of the run that goes on pops up in a box when it ends (not for a
-    // run a remote script started: the script reads the verdict, the window shows it on
-    // its status bar). Set when the run starts.
-    void SetVerdictBox(bool shown) { verdictBox_ = shown; }
+    // The "Pass the test!" / "Fail the test!" box at the end of a run (on by default; a
+    // caller that tells the verdict its own way turns it off).
+    void SetVerdictShown(bool shown) { verdictShown_ = shown; }
 
     // The step selected in the grid: the operator's choice while idle, the engine's while
     // it runs.
@@ -63,6 +62,9 @@ public:
     bool AllPassed() const { return AllStepsPassed; }
     int StepIndex() const { return TestStepIndex; }
 
+    // A step or a run whose rows cannot all run (TestTableModel::FirstUnrunnableCell) is
+    // refused before anything goes to the load: the first bad cell is told (cellRefused)
+    // and its reason shown.
     void ButtonTestStepClick();
     void ButtonTestRunClick();
     void TimerTestTimer();
@@ -81,6 +83,8 @@ signals:
     // In repeat mode, a pass through the table has ended: its last row has just been
     // judged, so the Pass column holds this pass's verdicts (nothing is stored).
     void repeatPassJudged();
+    // A step or run was refused because of this cell (step 1 …, TestColumn).
+    void cellRefused(int step, int column);
 
 private:
     // A stretch of work that talks to the load; Stop waits for its end (see above).
@@ -104,6 +108,8 @@ private:
 
     // Takes the load for a step or a run; false (after the message) when another run holds it.
     bool TakeLoad();
+    // False (after cellRefused and the message) when a cell of these steps cannot run.
+    bool StepsCanRun(int fromStep, int toStep);
 
     LoadLink& link_;
     LoadControl& control_;
@@ -123,5 +129,5 @@ private:
     int loadSections_ = 0;       // nesting depth of LoadSection
     bool stopPending_ = false;   // Stop came during a LoadSection
     bool closing_ = false;       // StopForClose ran
-    bool verdictBox_ = true;
+    bool verdictShown_ = true;
 };

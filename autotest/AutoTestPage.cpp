@@ -71,6 +71,15 @@ AutoTestPage::AutoTestPage(LoadLink& link, ConsoleController& console, FeatureHo
             engine_->SetSelectedStep(current.row() + 1);
     });
     connect(engine_, &AutoTestEngine::stepSelected, grid, &TestGridView::SelectStep);
+    // A cell that keeps the table from running is marked and made current before the
+    // message about it shows.
+    connect(engine_, &AutoTestEngine::cellRefused, this, [this, grid](int step, int column) {
+        static_cast<TestTableLookModel*>(model_)->MarkRefusedCell(step, column);
+        // Current but not selected, so that the selection's colour does not hide the mark.
+        const QModelIndex cell = model_->index(step - 1, column);
+        grid->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::Clear);
+        grid->scrollTo(cell);
+    });
     connect(engine_, &AutoTestEngine::activityChanged, this, &AutoTestPage::ShowActivity);
 
     connect(run_->ButtonTestRun, &QPushButton::clicked, engine_, &AutoTestEngine::ButtonTestRunClick);

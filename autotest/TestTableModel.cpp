@@ -242,6 +242,14 @@ void TestTableModel::StoreInto(TestParaStru& para) const
             para.Rows[n].Cell[column] = n < StepCount() ? rows_.at(n).at(column) : QString();
 }
 
+std::optional<TestCellProblem> TestTableModel::FirstUnrunnableCell(int fromStep, int toStep) const
+{
+    for (int step = std::max(1, fromStep); step <= std::min(toStep, StepCount()); ++step)
+        if (auto problem = UnrunnableTestCell(step, rows_.at(step - 1)))
+            return problem;
+    return std::nullopt;
+}
+
 void TestTableModel::Retranslate()
 {
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);

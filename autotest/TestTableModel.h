@@ -55,6 +55,9 @@ public:
     void SetCell(int step, int column, const QString& text);
     // The cell check after editing: number columns become "%.3f" of their number.
     void CheckCell(int step, int column);
+    // The first cell of steps fromStep … toStep that keeps its step from running
+    // (UnrunnableTestCell); nothing when they can all run.
+    std::optional<TestCellProblem> FirstUnrunnableCell(int fromStep, int toStep) const;
 
     // Step count 1 … 200; rows that appear are empty.
     void SetStepCount(int steps);

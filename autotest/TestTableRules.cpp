@@ -4,6 +4,7 @@
 #include "app/Utils.h"
 #include "link/codec/LoadCommands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -48,6 +49,59 @@ QString TestCellNumber(double value, int decimals)
 double TestCellValue(const QString& text)
 {
     return StrToFloatLoose(text.trimmed());
+}
+
+bool TestCellIsNumber(const QString& text)
+{
+    // What TestCellValue() reads: the text up to its last digit or decimal point.
+    QString number = text.trimmed();
+    while (!number.isEmpty() && !number.back().isDigit() && number.back() != QLatin1Char('.'))
+        number.chop(1);
+    bool ok = false;
+    ParseDecimalText(number, SysDecimal, &ok);
+    return ok;
+}
+
+std::optional<TestCellProblem> UnrunnableTestCell(int step, const std::array<QString, 9>& cells)
+{
+    const auto problem = [&](int column) { return TestCellProblem{step, column, cells[size_t(column)]}; };
+    const QString mode = cells[TestColMode].trimmed().toUpper();
+    if (!TestModeItems().contains(mode))
+        return problem(TestColMode);
+    if (TestStepValueMode(mode) != 0 && !TestCellIsNumber(cells[TestColSet]))
+        return problem(TestColSet);
+    if (!TestItemItems().contains(cells[TestColItem].trimmed().toUpper()))
+        return problem(TestColItem);
+    for (const int column : {TestColMax, TestColMin, TestColDelay})
+        if (!TestCellIsNumber(cells[size_t(column)]))
+            return problem(column);
+    return std::nullopt;
+}
+
+QString TestCellProblemText(const TestCellProblem& problem, quint8 language)
+{
+    const bool chinese = language == 0;
+    const char* const names[][2] = {
+        {"Test Mode", "工作模式"}, {"Set Value", "设置值"}, {"Meas. Item", "测量项"}, {"Actual Value", "实际值"},
+        {"Max Value", "最大值"},  {"Min Value", "最小值"}, {"Delay(S)", "延时(S)"},
+    };
+    const int nameIndex = std::clamp(problem.column, int(TestColMode), int(TestColDelay)) - TestColMode;
+    const QString column = QString::fromUtf8(names[nameIndex][chinese ? 1 : 0]);
+    if (problem.text.trimmed().isEmpty())
+        return chinese ? QStringLiteral("步骤 %1 无法运行：“%2”单元格为空。").arg(problem.step).arg(column)
+                       : QStringLiteral("Step %1 cannot run: its \"%2\" cell is empty.").arg(problem.step).arg(column);
+    QString why;
+    if (problem.column == TestColMode)
+        why = chinese ? QStringLiteral("不是工作模式（CV、CC、CR、CW、SHORT 或 OFF）")
+                      : QStringLiteral("which is not a mode (CV, CC, CR, CW, SHORT or OFF)");
+    else if (problem.column == TestColItem)
+        why = chinese ? QStringLiteral("不是测量项（V、C、R 或 W）") : QStringLiteral("which is not a measured item (V, C, R or W)");
+    else
+        why = chinese ? QStringLiteral("不是数字") : QStringLiteral("which is not a number");
+    return chinese ? QStringLiteral("步骤 %1 无法运行：“%2”单元格为“%3”，%4。").arg(problem.step).arg(column, problem.text, why)
+                   : QStringLiteral("Step %1 cannot run: its \"%2\" cell holds \"%3\", %4.")
+                         .arg(problem.step)
+                         .arg(column, problem.text, why);
 }
 
 double RampValue(double first, double last, int a, int b, int r)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <array>
+#include <optional>
 
 // Grid columns of the test table.
 enum TestColumn {
@@ -32,6 +34,25 @@ bool IsTypedTestColumn(int column);
 QString TestCellNumber(double value, int decimals);
 // A cell read as a number (StrToFloatLoose): unreadable text counts as 0.
 double TestCellValue(const QString& text);
+
+// True when the cell holds a finite number as TestCellValue() reads it (trailing text such
+// as a unit is left out); false for an empty cell, "abc", "nan", "inf".
+bool TestCellIsNumber(const QString& text);
+
+// A cell that keeps a step from running, found before anything goes to the load.
+struct TestCellProblem {
+    int step = 0;
+    int column = 0;   // TestColMode, TestColSet, TestColItem, TestColMax, TestColMin or TestColDelay
+    QString text;     // the cell as it stands
+};
+// The first cell of one step that keeps it from running: a mode that is none of
+// TestModeItems() (any case), a set value of CV, CC, CR or CW, a limit or a delay that is
+// no number (TestCellIsNumber), a measured item that is none of TestItemItems(). Nothing
+// when the step can run. `cells` is indexed by TestColumn.
+std::optional<TestCellProblem> UnrunnableTestCell(int step, const std::array<QString, 9>& cells);
+// "Step 3 cannot run: its "Test Mode" cell holds "XX", which is not a mode (…)." in the
+// language (0 Chinese, 1 English).
+QString TestCellProblemText(const TestCellProblem& problem, quint8 language);
 
 // Value of a batch ramp from `first` (row a) to `last` (row b) at row r.
 double RampValue(double first, double last, int a, int b, int r);

@@ -263,14 +263,24 @@ PlotFileReadResult ReadPlotData(QIODevice& device, QVector<PlotChannelData>& cha
     return result;
 }
 
+QString PlotFileTooLargeText(const QString& path, quint8 language)
+{
+    const qint64 megabytes = kMaxPlotFileBytes / (1024 * 1024);
+    return language == 0 ? QStringLiteral("文件大于 %1 MB（绘图文件的上限），未打开：%2").arg(megabytes).arg(path)
+                         : QStringLiteral("The file is larger than %1 MB, the limit for plot files; it was not opened: %2")
+                               .arg(megabytes)
+                               .arg(path);
+}
+
 PlotFileReadResult LoadPlotDataFile(const QString& fileName, QVector<PlotChannelData>& channels,
                                     const PlotFileReadLimits& limits)
 {
-    // Only a regular file: opening a named pipe would wait for a writer.
-    const PickedFileProblem problem = CheckPickedFile(fileName, std::numeric_limits<qint64>::max());
+    // Only a regular file (opening a named pipe would wait for a writer) of at most the limit.
+    const PickedFileProblem problem = CheckPickedFile(fileName, limits.maxFileBytes);
     if (problem != PickedFileProblem::None) {
         PlotFileReadResult result;
-        result.error = PickedFileProblemText(problem, fileName, 1);
+        result.error = problem == PickedFileProblem::TooLarge ? PlotFileTooLargeText(fileName, 1)
+                                                              : PickedFileProblemText(problem, fileName, 1);
         return result;
     }
     QFile file(fileName);

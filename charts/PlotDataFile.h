@@ -67,7 +67,16 @@ struct PlotFileReadResult {
     bool decodedAsGb18030 = false;
 };
 
+// The largest plot file opened: 256 MiB, well above what a plot of the program writes (its
+// channels keep at most a million points each).
+constexpr qint64 kMaxPlotFileBytes = qint64(256) * 1024 * 1024;
+
+// "The file is larger than 256 MB, the limit for plot files; it was not opened: <path>"
+// in the language (0 Chinese, 1 English).
+QString PlotFileTooLargeText(const QString& path, quint8 language);
+
 struct PlotFileReadLimits {
+    qint64 maxFileBytes = kMaxPlotFileBytes;     // a larger file is refused before it is read
     qint64 maxPointsPerChannel = 20'000'000;   // a larger file is refused (memory)
     int maxLineLength = 1 << 16;               // longer lines mean a file that is not a plot file
 };

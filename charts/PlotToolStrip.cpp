@@ -412,10 +412,15 @@ bool PlotToolStrip::OpenPlotFile(const QString& fileName)
     if (openGuard_ && !openGuard_())
         return false;
     // A pipe, folder or device is refused before it is opened (a pipe would block the
-    // window) and the plot stays as it is; other failures come from the reader below.
-    const PickedFileProblem problem = CheckPickedFile(fileName, std::numeric_limits<qint64>::max());
+    // window), and so is a file above the size limit; the plot stays as it is. Other
+    // failures come from the reader below.
+    const PickedFileProblem problem = CheckPickedFile(fileName, kMaxPlotFileBytes);
     if (problem == PickedFileProblem::NotRegularFile) {
         ShowMessage(MessageKind::Error, PickedFileProblemText(problem, fileName, UILanguage));
+        return false;
+    }
+    if (problem == PickedFileProblem::TooLarge) {
+        ShowMessage(MessageKind::Error, PlotFileTooLargeText(fileName, UILanguage));
         return false;
     }
     QVector<PlotChannelData> channels(access_->channelCount());

@@ -15,10 +15,14 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QElapsedTimer>
 #include <QSerialPort>
+#include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <optional>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -37,6 +41,12 @@ constexpr int kLinkLossMs = 500;
 constexpr int kLampMs = 150;
 constexpr int kReconnectMs = 1000;
 constexpr int kStartupWaitMs = 200;
+// Draining the line before the port closes: what the port object buffers may take this
+// long; a USB adapter starts sending a few of its 1-ms frames after the driver handed it
+// the bytes; the wire wait never exceeds the last bound.
+constexpr int kDrainBufferedMs = 200;
+constexpr qint64 kAdapterLatencyUs = 5000;
+constexpr qint64 kMaxWireWaitUs = 500'000;
 
 // Sets a flag for the lifetime of a scope.
 class FlagScope {
@@ -67,6 +77,8 @@ struct LoadLink::Private {
     QString lostPortPath;      // the path that vanished while open
     QTimer reconnectTimer;
     int shutdownFrames = 0;    // open ShutdownFrames scopes
+    QElapsedTimer wireClock;   // started with the link
+    qint64 lineFreeAtUs = 0;   // on wireClock: when the last byte written is off the line
     bool lineClosed = false;   // the shutdown has handed the load back
     bool readingInvalid = false;   // the last reading reply held no numbers
 
@@ -124,6 +136,17 @@ void WriteFrame(QSerialPort& port, const QByteArray& frame)
     }
 }
 
+// Microseconds one character takes on the line: start bit, data bits, parity bit, stop bits.
+qint64 CharacterTimeUs(const QSerialPort& port)
+{
+    const qint64 baud = port.baudRate();
+    if (baud <= 0)
+        return 0;
+    const int bits = 1 + int(port.dataBits()) + (port.parity() == QSerialPort::NoParity ? 0 : 1) +
+                     (port.stopBits() == QSerialPort::TwoStop ? 2 : 1);
+    return (bits * 1'000'000 + baud - 1) / baud;
+}
+
 qint64 WallClockMs()
 {
     return QDateTime::currentMSecsSinceEpoch();
@@ -144,6 +167,7 @@ QString LineIdentity(const QString& portPath)
 LoadLink::LoadLink(QObject* parent)
     : QObject(parent), d(new Private)
 {
+    d->wireClock.start();
     for (QTimer* timer : {&TimerSetCommPara, &TimerAutoReadVCRP, &TimerCommTimeOut, &TimerCommState, &TimerTXRX,
                           &d->reconnectTimer})
         timer->setTimerType(Qt::PreciseTimer);
@@ -214,8 +238,7 @@ LoadLink::~LoadLink()
                           &d->reconnectTimer})
         timer->stop();
     if (d->port.isOpen()) {
-        if (d->port.bytesToWrite() > 0)
-            d->port.waitForBytesWritten(200);
+        DrainLine();
         d->port.close();
     }
     delete d;
@@ -249,8 +272,12 @@ bool LoadLink::OpenCommPort(QString* error)
     d->portPath = PortDevicePath(PortNameFromCommPort(SystemPara.CommPort));
     d->port.clearError();
     if (!d->port.open(QIODevice::ReadWrite)) {
+        // A port another program holds says so, and which program, where known.
+        const QString holder = d->port.error() == QSerialPort::PermissionError
+                                   ? PortHolderText(d->portPath, UILanguage)
+                                   : QString();
         if (error)
-            *error = QStringLiteral("%1: %2").arg(d->portPath, d->port.errorString());
+            *error = QStringLiteral("%1: %2").arg(d->portPath, holder.isEmpty() ? d->port.errorString() : holder);
         d->port.clearError();
         return false;
     }
@@ -276,6 +303,22 @@ LoadLink::ShutdownFrames::~ShutdownFrames()
 bool LoadLink::IsLineClosed() const
 {
     return d->lineClosed;
+}
+
+void LoadLink::DrainLine()
+{
+    if (!d->port.isOpen())
+        return;
+    // A frame the driver did not take at once waits in the port object.
+    if (d->port.bytesToWrite() > 0)
+        d->port.waitForBytesWritten(kDrainBufferedMs);
+    // The driver's queue, to the UART's last bit; without flow control this ends.
+    if (const int fd = d->port.handle(); fd >= 0)
+        while (::tcdrain(fd) != 0 && errno == EINTR) {
+        }
+    const qint64 waitUs = d->lineFreeAtUs + kAdapterLatencyUs - d->wireClock.nsecsElapsed() / 1000;
+    if (waitUs > 0)
+        QThread::usleep(quint64(std::min(waitUs, kMaxWireWaitUs)));
 }
 
 RequestOutcome LoadLink::SendDataToCommPort(const QByteArray& frame, quint8 kind, int waitMs)
@@ -310,6 +353,8 @@ RequestOutcome LoadLink::SendDataToCommPort(const QByteArray& frame, quint8 kind
         TimerCommState.start();
     ReplyReceived = false;
     WriteFrame(d->port, frame);
+    const qint64 nowUs = d->wireClock.nsecsElapsed() / 1000;
+    d->lineFreeAtUs = std::max(d->lineFreeAtUs, nowUs) + CharacterTimeUs(d->port) * frame.size();
     emit frameSent(frame, WallClockMs());
     d->waited.insert(serial, std::nullopt);
     ++d->sendWaits;

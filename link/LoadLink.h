@@ -79,6 +79,13 @@ public:
     };
     // True once the shutdown's frames are out: nothing more reaches the port.
     bool IsLineClosed() const;
+    // Waits until the frames handed to the port have left it, before the port closes: what
+    // the port object still buffers is written, the driver's queue drained (tcdrain), and
+    // the wire time of the last frame waited out (a USB adapter sends from its own buffer
+    // after the driver is done). Closing earlier puts back the port's old settings under
+    // the last bytes, so "remote off" would never arrive. Bounded: about 15 ms for a frame
+    // at 9600 baud.
+    void DrainLine();
 
     // Read requests.
     void SendLoadReadRemoteRWLockSenseState(int wait);

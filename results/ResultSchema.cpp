@@ -39,6 +39,28 @@ QString ResultCellText(const QString& text)
 
 QString ResultFileExtension() { return QStringLiteral(".db"); }
 
+namespace {
+// Room for the name in a file name of at most 255 bytes, with ".db" and what the database
+// adds beside it ("-journal", "-wal").
+constexpr qsizetype kMaxNameBytes = 200;
+
+// The longest start of `name` whose UTF-8 takes at most `bytes` bytes (never half a character).
+QString CutToUtf8Bytes(const QString& name, qsizetype bytes)
+{
+    qsizetype used = 0;
+    qsizetype end = 0;
+    while (end < name.size()) {
+        const qsizetype length = name.at(end).isHighSurrogate() && end + 1 < name.size() ? 2 : 1;
+        const qsizetype size = QStringView(name).mid(end, length).toUtf8().size();
+        if (used + size > bytes)
+            break;
+        used += size;
+        end += length;
+    }
+    return name.left(end);
+}
+} // namespace
+
 QString ResultFileName(const QString& name)
 {
     QString clean = name.trimmed();
@@ -46,11 +68,19 @@ QString ResultFileName(const QString& name)
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
             c = QLatin1Char('_');
     }
-    if (clean.startsWith(QLatin1Char('.')))
+    // No hidden file, no "..", and no ":" in front, which Qt takes for a resource path and
+    // so for a file outside the folder.
+    if (clean.startsWith(QLatin1Char('.')) || clean.startsWith(QLatin1Char(':')))
         clean[0] = QLatin1Char('_');
+    clean = CutToUtf8Bytes(clean, kMaxNameBytes).trimmed();
     if (clean.isEmpty())
         return {};
     return clean + ResultFileExtension();
+}
+
+QString ResultFileShownPath(ResultKind kind, const QString& name)
+{
+    return KindInfo(kind).Folder + QLatin1Char('/') + ResultFileName(name);
 }
 
 QString ResultFolderPath(const QString& programFolder, ResultKind kind)
@@ -63,5 +93,6 @@ QString ResultFilePath(const QString& programFolder, ResultKind kind, const QStr
     const QString file = ResultFileName(name);
     if (file.isEmpty())
         return {};
-    return QDir(ResultFolderPath(programFolder, kind)).filePath(file);
+    // Joined as text: the name is a file of the folder whatever it looks like.
+    return ResultFolderPath(programFolder, kind) + QLatin1Char('/') + file;
 }

@@ -32,10 +32,14 @@ QString ResultCapacityText(double value);
 QString ResultCellText(const QString& text);
 
 // The file name (with extension) for the name the operator typed: surrounding blanks
-// removed, path separators and control characters replaced by "_", a leading "." replaced
-// by "_" (no hidden files, no "..") so that the file always stays inside its folder.
-// Quotes, spaces and Chinese characters are kept. Empty when nothing usable is left.
+// removed, path separators and control characters (NUL among them) replaced by "_", a
+// leading "." or ":" replaced by "_" (no hidden files, no "..", no Qt resource path), and
+// cut to 200 bytes of UTF-8, so that the file always stays inside its folder and its name
+// fits the file system. Quotes, spaces and Chinese characters are kept. Empty when nothing
+// usable is left.
 QString ResultFileName(const QString& name);
+// "Test/<file>" or "Battery/<file>": the file of a name as messages show it.
+QString ResultFileShownPath(ResultKind kind, const QString& name);
 // Extension of result files (".db").
 QString ResultFileExtension();
 // Folder of a kind inside the program folder.

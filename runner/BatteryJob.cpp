@@ -6,6 +6,7 @@
 #include "battery/BatteryStepModel.h"
 #include "control/LoadControl.h"
 #include "link/LoadLink.h"
+#include "results/ResultSchema.h"
 #include "runner/RunnerLanguage.h"
 #include "runner/RunnerProgress.h"
 #include "runner/StopSignals.h"
@@ -126,13 +127,7 @@ int BatteryJob::Run()
     });
     const QMetaObject::Connection readings = QObject::connect(engine_, &BatteryRunEngine::readingShown,
         [&](const QString&, const QString&) {
-            // The engine shows every poll's reading (dozens a second); one a second is
-            // plenty for a log, as in the LIST job.
-            const qint64 now = elapsed_.elapsed();
-            if (lastReadingMs_ >= 0 && now - lastReadingMs_ < 1000)
-                return;
-            lastReadingMs_ = now;
-            progress_.Reading(LoadStatus.Voltage, LoadStatus.Current, LoadStatus.Power, now / 1000.0);
+            progress_.Reading(LoadStatus.Voltage, LoadStatus.Current, LoadStatus.Power, elapsed_.elapsed() / 1000.0);
         });
     // The start compares the voltage with the safe voltage: it needs a reading of the
     // load, which an operator always has on screen but a job that just connected may not.
@@ -171,6 +166,7 @@ int BatteryJob::Run()
         code = RunnerExit::BadCommandLine;
         result = QStringLiteral("refused");
     }
+    const QString file = ResultFileShownPath(ResultKind::Battery, para.TestDBName);
     const char* end = "none";
     switch (engine_->LastEnd()) {
     case RunEnd::SafeVoltage: end = "voltage"; break;
@@ -184,9 +180,9 @@ int BatteryJob::Run()
                        {QStringLiteral("ended_by"), QString::fromLatin1(end)},
                        {QStringLiteral("rows_stored"), rowsStored_},
                        {QStringLiteral("capacity_ah"), LoadStatus.Capacity},
-                       {QStringLiteral("database"), QStringLiteral("Battery/%1.db").arg(para.TestDBName)},
+                       {QStringLiteral("database"), file},
                        {QStringLiteral("elapsed_s"), elapsed_.elapsed() / 1000.0}},
-                      EndText(engine_->LastEnd()) + RunnerText(", %1 rows in Battery/%2.db, %3 Ah", "，%1 行在 Battery/%2.db，%3 Ah")
-                          .arg(rowsStored_).arg(para.TestDBName).arg(LoadStatus.Capacity, 0, 'f', 3));
+                      EndText(engine_->LastEnd()) + RunnerText(", %1 rows in %2, %3 Ah", "，%1 行在 %2，%3 Ah")
+                          .arg(rowsStored_).arg(file).arg(LoadStatus.Capacity, 0, 'f', 3));
     return code;
 }

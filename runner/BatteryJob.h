@@ -50,7 +50,6 @@ private:
     BatteryStepModel* steps_ = nullptr;
     BatteryRunEngine* engine_ = nullptr;
     QElapsedTimer elapsed_;
-    qint64 lastReadingMs_ = -1;   // when the last reading went out (one a second)
     bool storeFailed_ = false;
     int rowsStored_ = 0;
 };

@@ -8,6 +8,7 @@
 #include "autotest/TestTableRules.h"
 #include "control/LoadControl.h"
 #include "link/LoadLink.h"
+#include "results/ResultSchema.h"
 #include "runner/RunnerLanguage.h"
 #include "runner/RunnerProgress.h"
 #include "runner/StopSignals.h"
@@ -48,6 +49,15 @@ void GoNoGoJob::SetGaugeProgressPara(bool visible, double)
 void GoNoGoJob::ApplyConsoleSetValue()
 {
     LoadControl::Of(link_).ApplyConsoleSetValue();
+}
+
+QJsonObject GoNoGoJob::FailedStepDetail(int step) const
+{
+    return {{QStringLiteral("step"), step},
+            {QStringLiteral("item"), model_->Cell(step, TestColItem).trimmed().toUpper()},
+            {QStringLiteral("value"), TestCellValue(model_->Cell(step, TestColActual))},
+            {QStringLiteral("min"), TestCellValue(model_->Cell(step, TestColMin))},
+            {QStringLiteral("max"), TestCellValue(model_->Cell(step, TestColMax))}};
 }
 
 QJsonArray GoNoGoJob::FailedSteps() const
@@ -103,6 +113,9 @@ int GoNoGoJob::Run()
     const QMetaObject::Connection passes = QObject::connect(engine_, &AutoTestEngine::repeatPassJudged, [this] { PassJudged(); });
     const QString database = options_.database.isEmpty() ? CleanDatabaseName(TestPara.TestDBName) : options_.database;
     engine_->SetDatabaseName(database);
+    const QString file = ResultFileShownPath(ResultKind::AutoTest, database);
+    // The verdict is the exit code and the summary, not the page's box.
+    engine_->SetVerdictShown(false);
     plannedMs_ = 200;
     for (int step = 1; step <= model_->StepCount(); ++step)
         plannedMs_ += RunHoldMs(model_->Cell(step, TestColDelay));
@@ -119,6 +132,9 @@ int GoNoGoJob::Run()
         // As when the window closes: the input goes off, nothing more of the run is sent.
         engine_->StopForClose();
     });
+    const QMetaObject::Connection readings = QObject::connect(&link_, &LoadLink::readingDecoded, [&](quint32) {
+        progress_.Reading(LoadStatus.Voltage, LoadStatus.Current, LoadStatus.Power, clock_.elapsed() / 1000.0);
+    });
     engine_->ButtonTestRunClick();
     const bool started = engine_->CurrentActivity() != AutoTestEngine::Activity::Idle;
     // The run ends idle; a failed save leaves it waiting for Stop, as the window does.
@@ -132,6 +148,7 @@ int GoNoGoJob::Run()
     QObject::disconnect(watch);
     QObject::disconnect(stopping);
     QObject::disconnect(passes);
+    QObject::disconnect(readings);
 
     const QJsonArray failedSteps = FailedSteps();
     int code = RunnerExit::Done;
@@ -150,31 +167,39 @@ int GoNoGoJob::Run()
         if (!failedPasses_.isEmpty()) {
             code = RunnerExit::Failed;
             result = QStringLiteral("failed");
-            progress_.Message(RunnerText("FAIL: %1 of %2 passes failed", "不合格：%2 遍中有 %1 遍未通过")
-                                  .arg(failedPasses_.size())
-                                  .arg(passesJudged_));
         }
     } else if (!stored_ || saveResult_ != SaveResult::Saved) {
         code = RunnerExit::NotStored;
         result = QStringLiteral("not stored");
-        progress_.Message(RunnerText("the results could not be stored in Test/%1.db", "结果无法保存到 Test/%1.db").arg(database));
+        progress_.Message(RunnerText("the results could not be stored in %1", "结果无法保存到 %1").arg(file));
     } else if (!engine_->AllPassed()) {
         code = RunnerExit::Failed;
         result = QStringLiteral("failed");
-        progress_.Message(RunnerText("FAIL: step %1 of %2 failed", "不合格：%2 步中第 %1 步未通过")
-                              .arg(StepList(failedSteps)).arg(model_->StepCount()));
     }
     const bool verdict = code == RunnerExit::Done || code == RunnerExit::Failed;
+    // Each failed step with what was measured and its limits (a verdict: not with --quiet).
+    QJsonArray failedDetails;
+    if (verdict && !repeat_) {
+        for (const QJsonValue& step : failedSteps) {
+            const QJsonObject detail = FailedStepDetail(step.toInt());
+            failedDetails.append(detail);
+            progress_.Note(RunnerText("step %1 failed: %2 = %3, limits %4 … %5", "步骤 %1 未通过：%2 = %3，范围 %4 … %5")
+                               .arg(step.toInt())
+                               .arg(detail.value(QStringLiteral("item")).toString(),
+                                    model_->Cell(step.toInt(), TestColActual), model_->Cell(step.toInt(), TestColMin),
+                                    model_->Cell(step.toInt(), TestColMax)));
+        }
+    }
     QString details;
     if (repeat_)
         details = RunnerText("%1 passes, %2 failed, nothing stored (repeating scheme)",
                              "%1 遍，%2 遍不合格，不保存（循环方案）")
                       .arg(passesJudged_).arg(failedPasses_.size());
     else if (verdict && !failedSteps.isEmpty())
-        details = RunnerText("%1 steps, failed: %2, rows in Test/%3.db", "%1 步，未通过：%2，结果在 Test/%3.db")
-                      .arg(model_->StepCount()).arg(StepList(failedSteps), database);
+        details = RunnerText("%1 steps, failed: %2, rows in %3", "%1 步，未通过：%2，结果在 %3")
+                      .arg(model_->StepCount()).arg(StepList(failedSteps), file);
     else if (verdict)
-        details = RunnerText("%1 steps, rows in Test/%2.db", "%1 步，结果在 Test/%2.db").arg(model_->StepCount()).arg(database);
+        details = RunnerText("%1 steps, rows in %2", "%1 步，结果在 %2").arg(model_->StepCount()).arg(file);
     else
         details = RunnerText("%1 steps", "%1 步").arg(model_->StepCount());
     QJsonObject summary{{QStringLiteral("job"), QStringLiteral("gonogo")},
@@ -190,7 +215,9 @@ int GoNoGoJob::Run()
     } else {
         summary.insert(QStringLiteral("failed_steps"),
                        code == RunnerExit::Failed || code == RunnerExit::NotStored ? failedSteps : QJsonArray());
-        summary.insert(QStringLiteral("database"), QStringLiteral("Test/%1.db").arg(database));
+        if (!failedDetails.isEmpty())
+            summary.insert(QStringLiteral("failed"), failedDetails);
+        summary.insert(QStringLiteral("database"), file);
     }
     progress_.Summary(summary, details);
     return code;

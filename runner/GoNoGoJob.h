@@ -2,7 +2,8 @@
 // The `gonogo` job: a Go/NoGo scheme run by the Go/NoGo page's own engine (same rows,
 // same timing, same frames), its rows stored in Test/<name>.db beside the runner as the
 // window stores them, the input switched off at the end. The verdict is the exit code:
-// 0 passed, 1 failed (the failed steps are listed), 5 the rows could not be stored.
+// 0 passed, 1 failed (the failed steps are listed with their readings and limits), 5 the
+// rows could not be stored.
 //
 // A scheme saved with the page's repeat option runs as the page runs it: pass after pass
 // through the table with nothing stored, each pass judged, until --loop N passes are done
@@ -49,6 +50,8 @@ private:
     // last one hand over to a plain run so that the run ends after the last.
     void PassJudged();
     QJsonArray FailedSteps() const;
+    // {"step", "item", "value", "min", "max"} of a failed step.
+    QJsonObject FailedStepDetail(int step) const;
 
     LoadLink& link_;
     const RunnerOptions& options_;

@@ -80,12 +80,7 @@ int ListJob::Run()
         }
     });
     const QMetaObject::Connection readings = QObject::connect(&link_, &LoadLink::readingDecoded, [&](quint32) {
-        // One reading a second is plenty for a log.
-        const qint64 now = clock_.elapsed();
-        if (lastReadingMs_ >= 0 && now - lastReadingMs_ < 1000)
-            return;
-        lastReadingMs_ = now;
-        progress_.Reading(LoadStatus.Voltage, LoadStatus.Current, LoadStatus.Power, now / 1000.0);
+        progress_.Reading(LoadStatus.Voltage, LoadStatus.Current, LoadStatus.Power, clock_.elapsed() / 1000.0);
     });
     const QMetaObject::Connection stopping = QObject::connect(&stop_, &StopSignals::stopRequested, [&] {
         engine_->ButtonProgramStopClick();
@@ -117,7 +112,7 @@ int ListJob::Run()
     progress_.Summary({{QStringLiteral("job"), QStringLiteral("list")},
                        {QStringLiteral("result"), result},
                        {QStringLiteral("exit_code"), code},
-                       {QStringLiteral("mode"), mode},
+                       {QStringLiteral("mode"), ModeText(mode)},
                        {QStringLiteral("steps"), steps},
                        {QStringLiteral("passes"), passesDone},
                        {QStringLiteral("elapsed_s"), clock_.elapsed() / 1000.0}},

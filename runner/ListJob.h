@@ -41,5 +41,4 @@ private:
     ProgramRunEngine* engine_ = nullptr;
     QElapsedTimer clock_;
     qint64 plannedMs_ = 0;
-    qint64 lastReadingMs_ = -1;
 };

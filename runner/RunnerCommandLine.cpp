@@ -113,6 +113,13 @@ RunnerCommandLine Refuse(const QString& error)
 
 } // namespace
 
+QString RunnerJobName(RunnerJob job)
+{
+    return job == RunnerJob::List     ? QStringLiteral("list")
+           : job == RunnerJob::GoNoGo ? QStringLiteral("gonogo")
+                                      : QStringLiteral("battery");
+}
+
 RunnerCommandLine ParseRunnerCommandLine(const QStringList& arguments)
 {
     if (arguments.isEmpty())
@@ -124,11 +131,11 @@ RunnerCommandLine ParseRunnerCommandLine(const QStringList& arguments)
     }
     RunnerOptions options;
     const QString job = arguments.first();
-    if (job == QLatin1String("list"))
+    if (job == RunnerJobName(RunnerJob::List))
         options.job = RunnerJob::List;
-    else if (job == QLatin1String("gonogo"))
+    else if (job == RunnerJobName(RunnerJob::GoNoGo))
         options.job = RunnerJob::GoNoGo;
-    else if (job == QLatin1String("battery"))
+    else if (job == RunnerJobName(RunnerJob::Battery))
         options.job = RunnerJob::Battery;
     else
         return Refuse(RunnerText("unknown job \"%1\" (list, gonogo, battery)", "未知作业“%1”（list、gonogo、battery）").arg(job));
@@ -266,7 +273,7 @@ QString RunnerHelpText(quint8 language)
             "  --port DEV      串口设备，例如 /dev/ttyUSB0（默认：取自设置文件）\n"
             "  --baud N        1200 … 115200      --parity N|E|O      --address 1 … 247\n"
             "  --json          在 stdout 上每行输出一个 JSON 对象（进度、读数、总结）\n"
-            "  --quiet         stderr 上不显示进度\n"
+            "  --quiet         stderr 上不显示进度和结论（只显示错误）\n"
             "  --upload-wait S 设置了 [ResultStore] Backend=postgresql 时：作业运行中即把行发送到结果\n"
             "                  服务器，退出前最多再用 S 秒（默认 5，0：不上传）发送剩余的行；仍在\n"
             "                  等待的行由本工位下次启动时发送。退出码不受影响。\n"
@@ -275,9 +282,9 @@ QString RunnerHelpText(quint8 language)
             "退出码：\n"
             "  0  完成（Go/NoGo：合格）\n"
             "  1  Go/NoGo 不合格（列出不合格的步骤）\n"
-            "  2  命令行有误或文件无法读取（没有向负载发送任何内容）\n"
+            "  2  命令行有误、文件无法读取或方案中有无法运行的行（没有向负载发送任何内容）\n"
             "  3  无法连接负载或与负载的连接中断（已保存的结果保留）\n"
-            "  4  被 SIGINT 或 SIGTERM 停止（负载已交还，已保存的行保留）\n"
+            "  4  被信号停止（SIGINT、SIGTERM、SIGHUP、SIGQUIT；负载已交还，已保存的行保留）\n"
             "  5  结果无法保存\n");
     return QStringLiteral(
         "Usage: taurex-run list FILE.Par|--config syscfg.ini [--mode CV|CC|CR|CW] [--loop N]\n"
@@ -302,7 +309,7 @@ QString RunnerHelpText(quint8 language)
         "  --port DEV      serial device, e.g. /dev/ttyUSB0 (default: from the settings file)\n"
         "  --baud N        1200 … 115200      --parity N|E|O      --address 1 … 247\n"
         "  --json          one JSON object per line on stdout (progress, reading, summary)\n"
-        "  --quiet         no progress on stderr\n"
+        "  --quiet         no progress and no verdict lines on stderr (errors only)\n"
         "  --upload-wait S with [ResultStore] Backend=postgresql: rows go to the result\n"
         "                  server while the job runs; before exiting, what is left is sent\n"
         "                  for at most S seconds (default 5, 0: no upload at all); what still\n"
@@ -313,8 +320,10 @@ QString RunnerHelpText(quint8 language)
         "Exit codes:\n"
         "  0  done (Go/NoGo: passed)\n"
         "  1  Go/NoGo failed (the failed steps are listed)\n"
-        "  2  bad command line or unreadable file (nothing was sent to the load)\n"
+        "  2  bad command line, unreadable file or a scheme row that cannot run\n"
+        "     (nothing was sent to the load)\n"
         "  3  the load could not be reached or was lost (what was stored so far is kept)\n"
-        "  4  stopped by SIGINT or SIGTERM (the load was handed back, rows so far kept)\n"
+        "  4  stopped by SIGINT, SIGTERM, SIGHUP or SIGQUIT (the load was handed back, rows\n"
+        "     so far kept)\n"
         "  5  results could not be stored\n");
 }

@@ -39,6 +39,9 @@ struct RunnerCommandLine {
     QString error;                          // why the line was refused
 };
 
+// The job's name on the command line and in the JSON lines: "list", "gonogo", "battery".
+QString RunnerJobName(RunnerJob job);
+
 // `arguments` without the program name.
 RunnerCommandLine ParseRunnerCommandLine(const QStringList& arguments);
 
@@ -51,6 +54,6 @@ constexpr int Done = 0;
 constexpr int Failed = 1;          // Go/NoGo verdict: failed
 constexpr int BadCommandLine = 2;  // or an unreadable file; nothing was sent to the load
 constexpr int LoadLost = 3;        // the load could not be reached or was lost
-constexpr int Interrupted = 4;     // SIGINT or SIGTERM; the load was handed back
+constexpr int Interrupted = 4;     // SIGINT, SIGTERM, SIGHUP or SIGQUIT; the load was handed back
 constexpr int NotStored = 5;       // results could not be stored
 }

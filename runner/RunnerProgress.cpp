@@ -64,6 +64,18 @@ void RunnerProgress::Json(const QJsonObject& object)
     std::fflush(out_.json);
 }
 
+void RunnerProgress::WriteLines(const QString& text)
+{
+    EndBar();
+    // Each line of a text of several lines carries the prefix, so that a log filtered by
+    // it keeps them all.
+    QString out;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        out += QStringLiteral("taurex-run: ") + line + QLatin1Char('\n');
+    std::fputs(out.toUtf8().constData(), out_.text);
+    std::fflush(out_.text);
+}
+
 void RunnerProgress::EndBar()
 {
     if (barShown_) {
@@ -96,6 +108,11 @@ void RunnerProgress::Step(const QString& job, int step, int steps, int pass, dou
         std::fputs("\x1b[K", out_.text);   // clears what a longer line left behind
         barShown_ = true;
     } else {
+        // One line per step: a step told again (its progress redrawn) adds none.
+        const QString stepKey = QStringLiteral("%1 %2/%3 %4").arg(job).arg(step).arg(steps).arg(pass);
+        if (stepKey == lastStepLine_)
+            return;
+        lastStepLine_ = stepKey;
         const QString line = RunnerText("%1 step %2/%3 pass %4 elapsed %5 remaining %6\n",
                                         "%1 步骤 %2/%3 第 %4 遍 已用 %5 剩余 %6\n")
                                  .arg(JobText(job)).arg(step).arg(steps).arg(pass).arg(ClockText(elapsedS), remaining);
@@ -108,6 +125,10 @@ void RunnerProgress::Reading(double volts, double amps, double watts, double ela
 {
     if (!out_.json)
         return;   // readings go to JSON only
+    // The load is read dozens of times a second; one a second is plenty for a log.
+    if (lastReadingS_ >= 0 && elapsedS >= lastReadingS_ && elapsedS - lastReadingS_ < 1.0)
+        return;
+    lastReadingS_ = elapsedS;
     Json({{QStringLiteral("type"), QStringLiteral("reading")},
           {QStringLiteral("voltage_v"), volts},
           {QStringLiteral("current_a"), amps},
@@ -118,17 +139,13 @@ void RunnerProgress::Reading(double volts, double amps, double watts, double ela
 void RunnerProgress::Message(const QString& text)
 {
     Json({{QStringLiteral("type"), QStringLiteral("message")}, {QStringLiteral("text"), text}});
-    EndBar();
     // Errors are shown even with --quiet: a script's log must say why a job failed.
-    std::fputs((QStringLiteral("taurex-run: ") + text + QLatin1Char('\n')).toUtf8().constData(), out_.text);
-    std::fflush(out_.text);
+    WriteLines(text);
 }
 
 void RunnerProgress::Diagnostic(const QString& text)
 {
-    EndBar();
-    std::fputs((QStringLiteral("taurex-run: ") + text + QLatin1Char('\n')).toUtf8().constData(), out_.text);
-    std::fflush(out_.text);
+    WriteLines(text);
 }
 
 QString RunnerProgress::JobText(const QString& job)
@@ -166,23 +183,22 @@ QString RunnerProgress::ResultText(const QString& result)
 void RunnerProgress::Note(const QString& text)
 {
     Json({{QStringLiteral("type"), QStringLiteral("message")}, {QStringLiteral("text"), text}});
-    if (out_.quiet)
-        return;
-    EndBar();
-    std::fputs((QStringLiteral("taurex-run: ") + text + QLatin1Char('\n')).toUtf8().constData(), out_.text);
-    std::fflush(out_.text);
+    if (!out_.quiet)
+        WriteLines(text);
 }
 
-void RunnerProgress::Summary(const QJsonObject& summary, const QString& details)
+void RunnerProgress::Summary(const QJsonObject& summary, const QString& details, bool toText)
 {
     EndBar();
     summary_ = summary;
+    summaryToText_ = toText;
     summary_.insert(QStringLiteral("type"), QStringLiteral("summary"));
     summary_.insert(QStringLiteral("text"),
                     RunnerText("%1 %2: %3, elapsed %4", "%1 %2：%3，用时 %4")
                         .arg(JobText(summary.value(QStringLiteral("job")).toString()),
                              ResultText(summary.value(QStringLiteral("result")).toString()), details,
-                             ClockText(summary.value(QStringLiteral("elapsed_s")).toDouble())));
+                             ClockText(summary.value(QStringLiteral("elapsed_s")).toDouble()))
+                        .trimmed());
 }
 
 void RunnerProgress::AddToSummary(const QJsonObject& fields)
@@ -198,11 +214,7 @@ void RunnerProgress::EndSummary()
     if (summary_.isEmpty())
         return;
     Json(summary_);
-    if (!out_.quiet) {
-        EndBar();
-        const QString text = summary_.value(QStringLiteral("text")).toString();
-        std::fputs((QStringLiteral("taurex-run: ") + text + QLatin1Char('\n')).toUtf8().constData(), out_.text);
-        std::fflush(out_.text);
-    }
+    if (!out_.quiet && summaryToText_)
+        WriteLines(summary_.value(QStringLiteral("text")).toString());
     summary_ = QJsonObject();
 }

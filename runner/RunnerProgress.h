@@ -23,6 +23,7 @@ public:
 
     // Step `step` of `steps` is running; times in seconds (remaining < 0: unknown).
     void Step(const QString& job, int step, int steps, int pass, double elapsedS, double remainingS);
+    // A reading of the load; one a second at most goes out (the others are dropped).
     void Reading(double volts, double amps, double watts, double elapsedS);
     // A line for people (errors, the hand-back); also a {"type":"message"} object.
     void Message(const QString& text);
@@ -33,7 +34,9 @@ public:
     // field. The summary is kept until EndSummary() writes it, so that what happens after
     // the job (the upload to the result server) can still be added; it is always the last
     // JSON line, and its line the last on stderr.
-    void Summary(const QJsonObject& summary, const QString& details);
+    // `toText` false: the summary goes to the JSON lines only (a way out whose reason was
+    // just told on stderr).
+    void Summary(const QJsonObject& summary, const QString& details, bool toText = true);
     void AddToSummary(const QJsonObject& fields);
     void EndSummary();
 
@@ -64,9 +67,14 @@ public:
 
 private:
     void EndBar();
+    // `text` on stderr, "taurex-run: " before each of its lines.
+    void WriteLines(const QString& text);
     void Json(const QJsonObject& object);
 
     Output out_;
     bool barShown_ = false;
+    double lastReadingS_ = -1;   // elapsed time of the last reading written
+    QString lastStepLine_;       // job, step and pass of the last plain progress line
     QJsonObject summary_;   // waiting for EndSummary(); empty: none
+    bool summaryToText_ = true;
 };

@@ -12,6 +12,7 @@
 #include "results/ResultUploader.h"
 #include "results/UploadEngine.h"
 #include "autotest/TestSchemeFile.h"
+#include "autotest/TestTableModel.h"
 #include "runner/BatteryJob.h"
 #include "runner/GoNoGoJob.h"
 #include "runner/ListJob.h"
@@ -23,7 +24,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QSerialPort>
 #include <QTimer>
 
 namespace {
@@ -145,6 +145,14 @@ bool RunnerSession::ReadFiles()
     } else if (options_.job == RunnerJob::GoNoGo) {
         // A scheme holds the test table only, with the separator it was written with.
         ReadTestScheme(job, TestPara);
+        // A row that cannot run is refused before anything reaches the load.
+        TestTableModel table;
+        table.SetStepCount(TestPara.TestStepTotalIndex + 1);
+        table.LoadStoredColumns(TestPara);
+        if (const auto problem = table.FirstUnrunnableCell(1, table.StepCount())) {
+            progress_.Message(QStringLiteral("%1: %2").arg(job, TestCellProblemText(*problem, UILanguage)));
+            return false;
+        }
         if (options_.loops > 0 && !TestPara.CheckAutoTestRepeat) {
             progress_.Message(Text("--loop needs a scheme saved with the repeat option; %1 runs once",
                                    "--loop 只用于保存时选中循环测试的方案；%1 只运行一次")
@@ -198,9 +206,9 @@ void RunnerSession::HandBack()
     if (CommOK) {
         WaitReply(200);
         link_->SendLoadSetRemoteState(false, 0);
-        if (link_->CommLoad() && link_->CommLoad()->isOpen())
-            link_->CommLoad()->waitForBytesWritten(200);
     }
+    // The runner exits right after: the last frames must be off the line first.
+    link_->DrainLine();
 }
 
 int RunnerSession::Run()
@@ -211,20 +219,42 @@ int RunnerSession::Run()
         progress_.Message(text);
         return MessageAnswer::Ok;
     });
-    if (!ReadFiles())
+    if (!ReadFiles()) {
+        // Nothing reached the load; nothing is sent to the result server either.
+        NoJobSummary(RunnerExit::BadCommandLine);
+        progress_.EndSummary();
         return RunnerExit::BadCommandLine;
+    }
     StartUploader();
-    if (stop_.StopRequested())
+    if (stop_.StopRequested()) {
+        NoJobSummary(RunnerExit::Interrupted);
         return Finish(RunnerExit::Interrupted);
+    }
     const bool connected = Connect();
-    if (stop_.StopRequested())
-        return Finish(RunnerExit::Interrupted);
-    if (!connected)
-        return Finish(RunnerExit::LoadLost);
+    if (stop_.StopRequested() || !connected) {
+        const int code = stop_.StopRequested() ? RunnerExit::Interrupted : RunnerExit::LoadLost;
+        NoJobSummary(code);
+        return Finish(code);
+    }
     const int code = options_.job == RunnerJob::List     ? RunList()
                      : options_.job == RunnerJob::GoNoGo ? RunGoNoGo()
                                                          : RunBattery();
     return Finish(code);
+}
+
+void RunnerSession::NoJobSummary(int code)
+{
+    const QString result = code == RunnerExit::Interrupted ? QStringLiteral("interrupted")
+                           : code == RunnerExit::LoadLost  ? QStringLiteral("load lost")
+                                                           : QStringLiteral("refused");
+    const QString details = code == RunnerExit::Interrupted ? Text("stopped before the job began", "作业开始前被停止")
+                            : code == RunnerExit::LoadLost  ? Text("the load could not be reached", "无法连接负载")
+                                                            : Text("nothing was sent to the load", "没有向负载发送任何内容");
+    progress_.Summary({{QStringLiteral("job"), RunnerJobName(options_.job)},
+                       {QStringLiteral("result"), result},
+                       {QStringLiteral("exit_code"), code},
+                       {QStringLiteral("elapsed_s"), clock_.elapsed() / 1000.0}},
+                      details, false);
 }
 
 int RunnerSession::Finish(int code)

@@ -44,6 +44,8 @@ private:
     int RunBattery();
     // The load back to its panel: what the window's close sends.
     void HandBack();
+    // The summary of a way out before the job started (exit code 2, 3 or 4).
+    void NoJobSummary(int code);
     // Every way out once the files were read: the load handed back, then (with the result
     // server chosen) the waiting rows sent for a few seconds, then the summary. The job's
     // exit code stays what it is, whatever the server does.

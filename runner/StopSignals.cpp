@@ -8,6 +8,9 @@
 namespace {
 int signalPipe[2] = {-1, -1};
 
+// Each of them ends the job the same way.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 void OnStopSignal(int number)
 {
     const char byte = char(number);
@@ -19,6 +22,7 @@ void OnStopSignal(int number)
 StopSignals::StopSignals(QObject* parent)
     : QObject(parent)
 {
+    std::signal(SIGPIPE, SIG_IGN);
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
         return;
     notifier_ = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
@@ -34,14 +38,15 @@ StopSignals::StopSignals(QObject* parent)
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (const int number : kStopSignals)
+        sigaction(number, &action, nullptr);
 }
 
 StopSignals::~StopSignals()
 {
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    for (const int number : kStopSignals)
+        std::signal(number, SIG_DFL);
+    std::signal(SIGPIPE, SIG_DFL);
     delete notifier_;
     for (int& fd : signalPipe) {
         if (fd >= 0)

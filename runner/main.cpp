@@ -7,6 +7,7 @@
 #include "runner/StopSignals.h"
 
 #include <QCoreApplication>
+#include <QJsonObject>
 #include <clocale>
 #include <cstdio>
 #include <unistd.h>
@@ -41,6 +42,20 @@ int main(int argc, char** argv)
                              RunnerText("Try 'taurex-run --help' for the options and exit codes.\n",
                                         "选项和退出码见 'taurex-run --help'。\n");
         std::fputs(text.toUtf8().constData(), stderr);
+        if (arguments.contains(QStringLiteral("--json"))) {
+            // A script reading the JSON lines gets its summary on this way out too.
+            RunnerProgress::Output output;
+            output.json = stdout;
+            RunnerProgress refusal(output);
+            QJsonObject summary{{QStringLiteral("result"), QStringLiteral("refused")},
+                                {QStringLiteral("exit_code"), RunnerExit::BadCommandLine},
+                                {QStringLiteral("elapsed_s"), 0}};
+            for (const RunnerJob job : {RunnerJob::List, RunnerJob::GoNoGo, RunnerJob::Battery})
+                if (arguments.first() == RunnerJobName(job))
+                    summary.insert(QStringLiteral("job"), RunnerJobName(job));
+            refusal.Summary(summary, line.error, false);   // the reason is on stderr already
+            refusal.EndSummary();
+        }
         return RunnerExit::BadCommandLine;
     }
     RunnerProgress::Output output;

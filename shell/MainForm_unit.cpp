@@ -541,8 +541,7 @@ void TMainForm::FormCloseQuery()
     if (CommOK) {
         WaitReply(200);
         link_.SendLoadSetRemoteState(false, 0);
-        if (link_.CommLoad() && link_.CommLoad()->isOpen())
-            link_.CommLoad()->waitForBytesWritten(200);
+        link_.DrainLine();
     }
     // Files. A failure (read-only folder) must not hold up the close; the operator was
     // told at start-up that settings cannot be saved there.

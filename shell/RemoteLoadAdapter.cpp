@@ -268,7 +268,7 @@ void RemoteLoadAdapter::SetTestEngine(AutoTestEngine* engine, TestTableModel* mo
             testVerdict_ = QStringLiteral("RUN");
             // The verdict of a run a client started goes to the client and the status
             // bar: no box waits in the window (the engine shows it after going idle).
-            test_->SetVerdictBox(testStarter_ == 0);
+            test_->SetVerdictShown(testStarter_ == 0);
         } else if (activity == AutoTestEngine::Activity::Idle && testRunSeen_) {
             testRunSeen_ = false;
             NoteTestEnded();

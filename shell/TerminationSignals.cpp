@@ -10,6 +10,9 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
+// Each of them closes the program as its window's close does.
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+
 void OnTerminationSignal(int)
 {
     const char byte = 1;
@@ -20,14 +23,17 @@ void OnTerminationSignal(int)
 
 TerminationSignals::TerminationSignals()
 {
+    // A peer that went away (a remote client, a closed pipe) makes that write fail; it
+    // never ends the program with the load still under its control.
+    std::signal(SIGPIPE, SIG_IGN);
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return;
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    for (const int number : kTerminationSignals)
+        sigaction(number, &action, nullptr);
     installed_ = true;
 }
 
@@ -56,8 +62,9 @@ TerminationSignals::~TerminationSignals()
 {
     if (!installed_)
         return;
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGINT, SIG_DFL);
+    for (const int number : kTerminationSignals)
+        std::signal(number, SIG_DFL);
+    std::signal(SIGPIPE, SIG_DFL);
     delete notifier_.data();
     ::close(signalPipe[0]);
     ::close(signalPipe[1]);

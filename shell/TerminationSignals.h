@@ -1,5 +1,6 @@
 #pragma once
-// SIGTERM and SIGINT close the program exactly as closing its main window does: the
+// SIGTERM, SIGINT, SIGHUP (the terminal or session that started it ended) and SIGQUIT close
+// the program exactly as closing its main window does (SIGPIPE is ignored): the
 // signal only writes a byte into a socket pair, and the window is closed from the event
 // loop. The handlers are installed when the object is made, which can be before the
 // application and the window exist: a signal that comes meanwhile waits in the pipe and

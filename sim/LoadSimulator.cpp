@@ -22,6 +22,7 @@
 #include <optional>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -42,6 +43,15 @@ double MsBetween(Clock::time_point from, Clock::time_point to)
 constexpr double kStalledWriteMs = 1000.0;
 // How soon a failed attempt to bring a removed port back is repeated.
 constexpr double kPortRetryMs = 100.0;
+// How often the line's settings are looked at while a frame is on the wire.
+constexpr double kWireSampleMs = 1.0;
+
+// What a port reprogrammed under a frame changes: the speed and the character format.
+struct LineSettings {
+    speed_t speed = 0;
+    tcflag_t format = 0;
+    bool operator==(const LineSettings&) const = default;
+};
 }
 
 struct LoadSimulator::Private {
@@ -75,6 +85,17 @@ struct LoadSimulator::Private {
     };
     std::deque<Pending> outgoing;
     Clock::time_point lastDue;
+    // With wire timing: frames that came whole from the pty but whose last byte is still
+    // on the line, with the line settings (speed, parity) they were sent with. The load
+    // has a frame once its wire time is over; a port reprogrammed before that (the program
+    // closed it, which puts back the settings it found) garbles what was still on the line.
+    struct OnWire {
+        QByteArray frame;
+        Clock::time_point arrived;
+        Clock::time_point end;
+        LineSettings line;
+    };
+    std::deque<OnWire> onWire;
     std::optional<Clock::time_point> stalledSince;
 
     bool unplugged = false;
@@ -125,6 +146,7 @@ struct LoadSimulator::Private {
         pty.close();
         portPresent = false;
         outgoing.clear();
+        onWire.clear();
         stalledSince.reset();
         framer.reset();
     }
@@ -159,6 +181,50 @@ struct LoadSimulator::Private {
         ++sinceClear;
         ++served;
         logChanged.notify_all();
+    }
+
+    // The settings the program's port has now (the master reads the slave's termios).
+    LineSettings lineSettings() const
+    {
+        termios t{};
+        const int fd = pty.masterFd();
+        if (fd < 0 || ::tcgetattr(fd, &t) != 0)
+            return {};
+        return {cfgetospeed(&t), t.c_cflag & (CSIZE | PARENB | PARODD | CSTOPB)};
+    }
+
+    // A frame the framer found: served at once without wire timing, else once it is off
+    // the line.
+    void deliver(const QByteArray& frame, Clock::time_point now, int& served)
+    {
+        if (config.baud <= 0) {
+            serve(frame, now, served);
+            return;
+        }
+        const Clock::time_point start = onWire.empty() ? now : std::max(now, onWire.back().end);
+        onWire.push_back({frame, now, start + Millis(TransmissionMs(int(frame.size()), config.baud)), lineSettings()});
+    }
+
+    // Frames whose wire time is over reach the load; a frame still on the line when the
+    // port's settings have changed is lost (counted in framesGarbled).
+    void checkWire(Clock::time_point now, int& served)
+    {
+        if (onWire.empty())
+            return;
+        const LineSettings line = lineSettings();
+        while (!onWire.empty() && onWire.front().end <= now) {
+            OnWire done = std::move(onWire.front());
+            onWire.pop_front();
+            serve(done.frame, done.arrived, served);
+        }
+        for (auto it = onWire.begin(); it != onWire.end();) {
+            if (it->line != line) {
+                ++counters.framesGarbled;
+                it = onWire.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
 
     void writeDue(Clock::time_point now)
@@ -218,6 +284,11 @@ struct LoadSimulator::Private {
             consider(stalledSince ? *stalledSince + Millis(kStalledWriteMs) : outgoing.front().due);
         if (framer.hasPendingBytes())
             consider(lastRx + Millis(ResyncSilenceMs(config.baud)));
+        if (!onWire.empty()) {
+            // The line is looked at every millisecond while a frame is on it.
+            consider(onWire.front().end);
+            consider(Clock::now() + Millis(kWireSampleMs));
+        }
         if (unplugUntil)
             consider(*unplugUntil);
         if (portBackAt)
@@ -276,13 +347,14 @@ struct LoadSimulator::Private {
                 if (!unplugged) {   // with the cable out, the bytes never arrive
                     lastRx = now;
                     for (const QByteArray& frame : framer.feed(incoming))
-                        serve(frame, now, served);
+                        deliver(frame, now, served);
                 }
             }
             if (framer.hasPendingBytes() && MsBetween(lastRx, now) >= ResyncSilenceMs(config.baud)) {
                 for (const QByteArray& frame : framer.flushAtSilence())
-                    serve(frame, now, served);
+                    deliver(frame, now, served);
             }
+            checkWire(now, served);
             counters.bytesDiscarded = framer.discardedBytes();
             if (served > 0) {
                 lock.unlock();

@@ -44,7 +44,10 @@ public:
     void setAddress(quint8 address);
     // baud 0 answers at once; otherwise a reply is complete no earlier than the request's
     // and the reply's wire time (11 bits a character) plus the 3.5-character gap plus
-    // turnaroundMs after the request arrived.
+    // turnaroundMs after the request arrived. With wire timing a request reaches the load
+    // (and its log) once its own wire time is over, and a request still on the line when
+    // the program's port changes its speed or format (a port closed puts back the settings
+    // it found) is lost, as with a UART reprogrammed under it.
     void setWireTiming(int baud, SimParity parity = SimParity::None, double turnaroundMs = 0.0);
     SimCounters counters() const;
 

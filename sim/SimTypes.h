@@ -128,5 +128,7 @@ struct SimCounters {
     qint64 framesServed = 0;      // frames addressed to this load or broadcast
     qint64 framesForOthers = 0;   // valid frames for another address (ignored)
     qint64 bytesDiscarded = 0;    // bytes that formed no valid frame (noise, bad CRC)
+    qint64 framesGarbled = 0;     // with wire timing: frames still on the line when the
+                                  // port's settings changed (closed or reprogrammed)
     qint64 repliesSent = 0;
 };

@@ -30,7 +30,6 @@ TEST_F(EngineWire, SingleStepSendsTheModesCommandsThenStopHandsTheLoadBack)
         {"SHORT", "7", false, {"CMD 42", "CMD 26"}},
         {"OFF", "7", false, {"CMD 43"}},
         {"cc", "1.5", true, {"FLOAT 0A01 1.5", "CMD 1"}},    // mode read in upper case; input already on
-        {"??", "3", true, {"FLOAT 0A03 3", "CMD 2"}},        // anything unknown is CV
         {"OFF", "0", true, {"CMD 43"}},
     };
     Connect();
@@ -78,10 +77,83 @@ TEST_F(EngineWire, SetValuesOutsideTheModesRangeReachTheLoadHeldToIt)
         LoadStatus.InputOn = true;
         SetRow(1, c.mode, c.set, "V", "100", "0", "0.1");
         sim.clearLog();
+        sink.saves.clear();
         engine->ButtonTestStepClick();
         ASSERT_TRUE(WaitIdle());
         EXPECT_EQ(WritesAfterHandBack().value(0), c.write);
+        // The row is stored with the value the load got, not the one typed.
+        ASSERT_EQ(sink.saves.size(), 1u);
+        ASSERT_EQ(sink.saves[0].rows.size(), 1);
+        EXPECT_EQ(QStringLiteral("FLOAT %1 %2").arg(c.write.section(QLatin1Char(' '), 1, 1))
+                      .arg(double(float(sink.saves[0].rows[0].SetValue))),
+                  c.write);
     }
+}
+
+// A row that cannot run is refused before anything reaches the load, by the run and by a
+// single step of that row alike: the cell is named in the message and told for marking,
+// nothing is stored.
+TEST_F(EngineWire, RowsThatCannotRunAreRefusedBeforeAnythingReachesTheLoad)
+{
+    Connect();
+    const struct {
+        const char* mode;
+        const char* set;
+        const char* item;
+        const char* max;
+        const char* delay;
+        int column;
+        const char* says;
+    } cases[] = {
+        {"", "", "", "", "", TestColMode, "its \"Test Mode\" cell is empty"},
+        {"XX", "1", "V", "100", "0.1", TestColMode, "holds \"XX\", which is not a mode"},
+        {"CC", "abc", "V", "100", "0.1", TestColSet, "\"Set Value\" cell holds \"abc\", which is not a number"},
+        {"CV", "nan", "V", "100", "0.1", TestColSet, "\"nan\""},
+        {"CV", "inf", "V", "100", "0.1", TestColSet, "\"inf\""},
+        {"CR", "", "V", "100", "0.1", TestColSet, "\"Set Value\" cell is empty"},
+        {"CC", "1", "Q", "100", "0.1", TestColItem, "which is not a measured item"},
+        {"CC", "1", "V", "lots", "0.1", TestColMax, "\"Max Value\" cell holds \"lots\""},
+        {"CC", "1", "V", "100", "", TestColDelay, "\"Delay(S)\" cell is empty"},
+    };
+    int refusedStep = 0;
+    int refusedColumn = 0;
+    QObject::connect(engine.get(), &AutoTestEngine::cellRefused, [&](int step, int column) {
+        refusedStep = step;
+        refusedColumn = column;
+    });
+    for (const auto& c : cases) {
+        for (const bool run : {true, false}) {
+            SCOPED_TRACE(std::string(c.says) + (run ? " (run)" : " (step)"));
+            SetRow(1, "CC", "1", "V", "100", "0", "0.1");
+            SetRow(2, QString::fromUtf8(c.mode), QString::fromUtf8(c.set), QString::fromUtf8(c.item),
+                   QString::fromUtf8(c.max), "0", QString::fromUtf8(c.delay));
+            engine->SetSelectedStep(2);
+            sim.clearLog();
+            shown.clear();
+            sink.saves.clear();
+            refusedStep = refusedColumn = 0;
+            run ? engine->ButtonTestRunClick() : engine->ButtonTestStepClick();
+            EXPECT_EQ(engine->CurrentActivity(), AutoTestEngine::Activity::Idle);
+            DelayMs(150);
+            EXPECT_TRUE(Writes(sim.requests()).isEmpty()) << Writes(sim.requests()).join(QLatin1Char('|')).toStdString();
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].kind, MessageKind::Error);
+            EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("Step 2 cannot run"))) << shown[0].text.toStdString();
+            EXPECT_TRUE(shown[0].text.contains(QString::fromUtf8(c.says))) << shown[0].text.toStdString();
+            EXPECT_EQ(refusedStep, 2);
+            EXPECT_EQ(refusedColumn, c.column);
+            EXPECT_TRUE(sink.saves.empty());
+        }
+    }
+    // SHORT and OFF need no set value; a row of them runs.
+    SetRow(2, "OFF", "", "V", "100", "0", "0.1");
+    engine->SetSelectedStep(2);
+    shown.clear();
+    refusedStep = 0;
+    engine->ButtonTestStepClick();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(sink.saves.size(), 1u);
+    EXPECT_EQ(refusedStep, 0);
 }
 
 class EngineJudging : public EngineOnSimulator {};

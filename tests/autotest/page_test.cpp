@@ -248,7 +248,9 @@ TEST_F(Page, TheSectionInMemoryFollowsTheScreenForTheShutdownWrite)
 TEST_F(Page, ARunLocksTheWindowButTheRunPanelAndShowsStop)
 {
     CommOK = true;   // the port is closed: writes are no-ops, the engine still runs
-    model().SetCell(1, TestColDelay, QStringLiteral("5"));
+    const char* const row[] = {"CC", "1", "V", "", "100", "0", "5"};
+    for (int column = TestColMode; column <= TestColDelay; ++column)
+        model().SetCell(1, column, QString::fromLatin1(row[column - 1]));
     page->RunPanel().ButtonTestRun->click();
     EXPECT_TRUE(host.locked);
     EXPECT_EQ(host.kept, QList<QWidget*>{&runPanel});
@@ -262,6 +264,28 @@ TEST_F(Page, ARunLocksTheWindowButTheRunPanelAndShowsStop)
     EXPECT_TRUE(page->RunPanel().PanelButtonTestRun->isVisibleTo(&runPanel));
     EXPECT_TRUE(page->RunPanel().ButtonTestStep->isEnabled());
     EXPECT_EQ(page->Engine().CurrentActivity(), AutoTestEngine::Activity::Idle);
+}
+
+// A row that cannot run: the message, and the cell made current and marked until edited.
+TEST_F(Page, ARunRefusedForACellMarksThatCell)
+{
+    editor().bsComboBoxTestStepTotal->setCurrentIndex(1);
+    const char* const rows[2][7] = {{"CC", "1", "V", "", "100", "0", "0.5"}, {"XX", "1", "V", "", "100", "0", "0.5"}};
+    for (int step = 1; step <= 2; ++step)
+        for (int column = TestColMode; column <= TestColDelay; ++column)
+            model().SetCell(step, column, QString::fromLatin1(rows[step - 1][column - 1]));
+    page->RunPanel().ButtonTestRun->click();
+    EXPECT_EQ(page->Engine().CurrentActivity(), AutoTestEngine::Activity::Idle);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("Step 2 cannot run"))) << shown[0].text.toStdString();
+    const QModelIndex cell = model().index(1, TestColMode);
+    EXPECT_EQ(editor().AdvStringGridTest->currentIndex(), cell);
+    const QColor marked = cell.data(Qt::BackgroundRole).value<QBrush>().color();
+    EXPECT_NE(marked, QColor());
+    EXPECT_FALSE(model().index(0, TestColMode).data(Qt::BackgroundRole).isValid());
+    // Edited, the cell loses its mark.
+    model().SetCell(2, TestColMode, QStringLiteral("CC"));
+    EXPECT_FALSE(cell.data(Qt::BackgroundRole).isValid());
 }
 
 TEST_F(Page, ShowReportOpensTheQueryWindowOfTheTestResults)

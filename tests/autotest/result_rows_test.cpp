@@ -54,7 +54,7 @@ TEST_F(StoredRows, ARunAppendsEveryRowWithOneDateTimeAndTheCellsAsStoredTexts)
     engine->SetDatabaseName(QStringLiteral("Bench 7"));
     SetRow(1, "CC", "2.5", "V", "12.100", "11.900", "0.100");
     SetRow(2, "SHORT", "0.000", "C", "3", "2.5", "0.05");
-    SetRow(3, "CV", "x", "W", "", "", "");   // unreadable cells count as 0
+    SetRow(3, "CV", "5", "W", "30", "20", "0.2");
     engine->ButtonTestRunClick();
     ASSERT_TRUE(WaitIdle());
     engine->ButtonTestRunClick();   // a second run appends to the same file
@@ -69,7 +69,7 @@ TEST_F(StoredRows, ARunAppendsEveryRowWithOneDateTimeAndTheCellsAsStoredTexts)
     EXPECT_EQ(rows[3][1], rows[5][1]);
     EXPECT_EQ(rows[0].mid(2), (QStringList{"CC", "2.500", "V", "12.0315", "12.100", "11.900", "0.100", "Pass"}));
     EXPECT_EQ(rows[1].mid(2), (QStringList{"SHORT", "0.000", "C", "2.0000", "3.000", "2.500", "0.050", "Fail"}));
-    EXPECT_EQ(rows[2].mid(2), (QStringList{"CV", "0.000", "W", "24.0630", "0.000", "0.000", "0.000", "Fail"}));
+    EXPECT_EQ(rows[2].mid(2), (QStringList{"CV", "5.000", "W", "24.0630", "30.000", "20.000", "0.200", "Pass"}));
     EXPECT_EQ(rows[0][0].toInt() + 1, rows[1][0].toInt());   // step order is AUTOINC order
 }
 

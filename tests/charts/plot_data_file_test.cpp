@@ -284,6 +284,27 @@ TEST(PlotDataFileRead, APipeOrFolderIsRefusedWithoutWaiting)
     }
 }
 
+// A file above the limit is refused before a byte of it is read, and the message names the
+// limit; a file of exactly the limit is read (and here fails on its content instead).
+TEST(PlotDataFileRead, AFileAboveTheSizeLimitIsRefusedNamingTheLimit)
+{
+    QTemporaryDir dir;
+    for (const qint64 size : {kMaxPlotFileBytes + 1, kMaxPlotFileBytes}) {
+        const QString path = dir.filePath(QStringLiteral("%1.plt").arg(size));
+        QFile file(path);
+        // Sparse: zeros that take no room on the disk.
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(size));
+        file.close();
+        QVector<PlotChannelData> channels(1);
+        channels[0].append(1, 2);
+        const PlotFileReadResult result = LoadPlotDataFile(path, channels);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.error.contains(QStringLiteral("larger than 256 MB, the limit for plot files")),
+                  size > kMaxPlotFileBytes) << result.error.toStdString();
+        EXPECT_EQ(channels[0].size(), 1);
+    }
+}
+
 TEST(PlotDataFileRead, AMissingFileReportsWhy)
 {
     QVector<PlotChannelData> channels(1);

@@ -259,22 +259,37 @@ TEST_F(StripFixture, FileFailuresGoToTheErrorHandlerWithTheirPrefix)
     EXPECT_EQ(plot->graph(0)->dataCount(), 11);
 }
 
-// A named pipe or a folder picked as a plot file is refused at once, in the operator's
-// language, and the plot keeps what it shows (a pipe used to block the window).
-TEST_F(StripFixture, APipeOrFolderIsNotOpenedAndThePlotStays)
+// A named pipe, a folder or a file above the size limit picked as a plot file is refused
+// at once, in the operator's language, and the plot keeps what it shows (a pipe used to
+// block the window, a huge file to fill the memory).
+TEST_F(StripFixture, APipeFolderOrHugeFileIsNotOpenedAndThePlotStays)
 {
     const int before = plot->graph(0)->dataCount();
     const QString pipe = dir.filePath(QStringLiteral("x.plt"));
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    const std::pair<QString, quint8> cases[] = {{pipe, 1}, {pipe, 0}, {dir.path(), 1}};
-    for (const auto& [path, language] : cases) {
-        UILanguage = language;
+    // Sparse: it takes no room on the disk.
+    const QString huge = dir.filePath(QStringLiteral("huge.plt"));
+    QFile hugeFile(huge);
+    ASSERT_TRUE(hugeFile.open(QIODevice::WriteOnly) && hugeFile.resize(kMaxPlotFileBytes + 1));
+    hugeFile.close();
+    const struct {
+        QString path;
+        quint8 language;
+        const char* says;
+    } cases[] = {
+        {pipe, 1, "Not a regular file"},
+        {pipe, 0, "不是普通文件"},
+        {dir.path(), 1, "Not a regular file"},
+        {huge, 1, "larger than 256 MB, the limit for plot files"},
+        {huge, 0, "大于 256 MB"},
+    };
+    for (const auto& c : cases) {
+        UILanguage = c.language;
         messages.clear();
-        EXPECT_FALSE(strip->OpenPlotFile(path));
+        EXPECT_FALSE(strip->OpenPlotFile(c.path));
         ASSERT_EQ(messages.size(), 1);
         EXPECT_EQ(messages[0].kind, MessageKind::Error);
-        EXPECT_TRUE(messages[0].text.contains(language == 0 ? QStringLiteral("不是普通文件") : QStringLiteral("Not a regular file")))
-            << messages[0].text.toStdString();
+        EXPECT_TRUE(messages[0].text.contains(QString::fromUtf8(c.says))) << messages[0].text.toStdString();
         EXPECT_EQ(plot->graph(0)->dataCount(), before);
     }
     UILanguage = 1;

@@ -196,6 +196,15 @@ TEST_F(ResultStoreTest, NamesNeverReachOutsideTheirFolder)
         {QStringLiteral(".hidden"), QStringLiteral("_hidden.db")},
         {QStringLiteral("a/b\\c"), QStringLiteral("a_b_c.db")},
         {QStringLiteral("tab\there"), QStringLiteral("tab_here.db")},
+        // Qt reads a leading ":" as a resource path: the file landed in the working folder.
+        {QStringLiteral(":colon"), QStringLiteral("_colon.db")},
+        {QStringLiteral("a:b"), QStringLiteral("a:b.db")},
+        {QStringLiteral("nul") + QChar(0) + QStringLiteral("cut"), QStringLiteral("nul_cut.db")},
+        // Names longer than a file name may be are cut to 200 bytes, never inside a character.
+        {QString(300, QLatin1Char('a')), QString(200, QLatin1Char('a')) + QStringLiteral(".db")},
+        {QString(300, QChar(0x7535)), QString(66, QChar(0x7535)) + QStringLiteral(".db")},
+        {QStringLiteral("x") + QString::fromUtf8("\xF0\x9F\x94\x8B").repeated(60),
+         QStringLiteral("x") + QString::fromUtf8("\xF0\x9F\x94\x8B").repeated(49) + QStringLiteral(".db")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());

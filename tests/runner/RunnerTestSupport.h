@@ -46,6 +46,12 @@ struct SchemeRow {
     const char* delay;
 };
 
+// "remote off": the last frame of every hand-back.
+inline bool IsRemoteOff(const SimRequest& r)
+{
+    return r.function == 0x05 && r.start == 0x0500 && r.values.value(0) == 0x0000;
+}
+
 class RunnerFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -139,6 +145,18 @@ protected:
 
     QStringList Writes() const { return simwire::Writes(sim.requests()); }
 
+    // The hand-back of a job stopped with the input on: input off, then "remote off" last,
+    // and the load back on its panel.
+    void ExpectInputOffThenHandedBack() const
+    {
+        const QStringList writes = Writes();
+        ASSERT_GE(writes.size(), 2);
+        EXPECT_EQ(writes[writes.size() - 2], QStringLiteral("CMD 43")) << writes.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(IsRemoteOff(sim.lastRequest()));
+        EXPECT_FALSE(sim.state().inputOn);
+        EXPECT_FALSE(sim.state().remote);
+    }
+
     QTemporaryDir dir;
     LoadSimulator sim;
     QString settings;
@@ -148,11 +166,5 @@ protected:
     QString stdoutText;
     QString stderrText;
 };
-
-// "remote off": the last frame of every hand-back.
-inline bool IsRemoteOff(const SimRequest& r)
-{
-    return r.function == 0x05 && r.start == 0x0500 && r.values.value(0) == 0x0000;
-}
 
 } // namespace runnertest

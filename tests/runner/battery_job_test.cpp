@@ -1,6 +1,7 @@
 // The `battery` job against the simulated load's battery: the run ends by the condition
 // given on the command line with its rows in Battery/<name>.db, and a stop signal keeps
-// the rows so far and hands the load back (input off, then remote off last).
+// the rows so far and hands the load back (input off, then remote off last); a reader of
+// its output that goes away ends nothing.
 #include "runner/RunnerCommandLine.h"
 #include "tests/runner/RunnerTestSupport.h"
 
@@ -94,24 +95,53 @@ TEST_F(BatteryJobTest, EndsByTheConditionGivenWithItsRowsStored)
     }
 }
 
+// Every way a job is ended from outside ends it the same way: Ctrl+C, a kill, the
+// terminal closing (SIGHUP), SIGQUIT.
 TEST_F(BatteryJobTest, StopSignalKeepsTheRowsAndHandsTheLoadBack)
 {
     const QString job = WriteBatteryJob(1.0);
-    Start({QStringLiteral("battery"), job, QStringLiteral("--max-time"), QStringLiteral("01:00:00")});
-    // Running with its input on and a few rows logged.
-    // (The simulator's state is not read from inside its waitFor: that holds its lock.)
-    ASSERT_TRUE(DelayMsUntil([&] { return sim.state().inputOn; }, 10000));
-    ASSERT_TRUE(DelayMsUntil([&] { return StoredRows(QStringLiteral("Cell")) >= 2; }, 10000));
-    ::kill(pid_t(runner.processId()), SIGTERM);
-    ASSERT_TRUE(runner.waitForFinished(10000));
-    EXPECT_EQ(runner.exitCode(), RunnerExit::Interrupted);
+    for (const int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
+        SCOPED_TRACE(sigabbrev_np(signal));
+        sim.setDevice(sim.device());   // a full battery again
+        sim.clearLog();
+        const QString name = QStringLiteral("Cell_%1").arg(QLatin1String(sigabbrev_np(signal)));
+        Start({QStringLiteral("battery"), job, QStringLiteral("--db"), name, QStringLiteral("--max-time"),
+               QStringLiteral("01:00:00"), QStringLiteral("--json")});
+        // Running with its input on and a few rows logged.
+        // (The simulator's state is not read from inside its waitFor: that holds its lock.)
+        ASSERT_TRUE(DelayMsUntil([&] { return sim.state().inputOn; }, 10000));
+        ASSERT_TRUE(DelayMsUntil([&] { return StoredRows(name) >= 2; }, 10000));
+        ::kill(pid_t(runner.processId()), signal);
+        ASSERT_TRUE(runner.waitForFinished(10000));
+        EXPECT_EQ(runner.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(runner.exitCode(), RunnerExit::Interrupted);
+        EXPECT_GE(StoredRows(name), 2);
+        stdoutText = QString::fromUtf8(runner.readAllStandardOutput());
+        EXPECT_EQ(Summary().value(QStringLiteral("result")).toString(), QStringLiteral("interrupted"));
+        ExpectInputOffThenHandedBack();
+    }
+}
+
+// `taurex-run battery … --json | head -n 2`: the reader goes away after two lines. The
+// job runs to its own end all the same, hands the load back and says how it ended.
+TEST_F(BatteryJobTest, AReaderThatGoesAwayDoesNotEndTheJob)
+{
+    const QString job = WriteBatteryJob(1.0);
+    QProcess shell;
+    shell.setProcessEnvironment(environment);
+    // As from a terminal: SIGPIPE as the system sets it, whatever this test process does with it.
+    shell.setChildProcessModifier([] { std::signal(SIGPIPE, SIG_DFL); });
+    shell.start(QStringLiteral("bash"),
+                {QStringLiteral("-c"), QStringLiteral("set -o pipefail; \"$0\" \"$@\" | head -n 2 > /dev/null"), program,
+                 QStringLiteral("battery"), job, QStringLiteral("--max-time"), QStringLiteral("00:00:03"),
+                 QStringLiteral("--json"), QStringLiteral("--config"), settings});
+    ASSERT_TRUE(shell.waitForFinished(30000));
+    const QString told = QString::fromUtf8(shell.readAllStandardError());
+    EXPECT_EQ(shell.exitCode(), RunnerExit::Done) << told.toStdString();   // 141: ended by SIGPIPE
+    EXPECT_TRUE(told.contains(QStringLiteral("ended after the run time"))) << told.toStdString();
     EXPECT_GE(StoredRows(QStringLiteral("Cell")), 2);
-    const QStringList writes = Writes();
-    ASSERT_GE(writes.size(), 2);
-    EXPECT_EQ(writes[writes.size() - 2], QStringLiteral("CMD 43")) << writes.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(IsRemoteOff(sim.lastRequest()));
     EXPECT_FALSE(sim.state().inputOn);
-    EXPECT_FALSE(sim.state().remote);
+    EXPECT_TRUE(IsRemoteOff(sim.lastRequest()));
 }
 
 TEST_F(BatteryJobTest, ResultFolderThatCannotBeMadeGivesCodeFive)

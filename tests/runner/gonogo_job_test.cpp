@@ -137,15 +137,45 @@ TEST_F(GoNoGoJobTest, FailedStepsGiveCodeOneAndAreListed)
                                                                   {"CC", "1.000", "C", "1000", "0", "0.3"}});
     EXPECT_EQ(Run({QStringLiteral("gonogo"), scheme, QStringLiteral("--json")}), RunnerExit::Failed)
         << stderrText.toStdString();
-    EXPECT_TRUE(stderrText.contains(QStringLiteral("step 2 of 3 failed"))) << stderrText.toStdString();
+    // The failed step with what was measured and its limits, and the verdict once: in the
+    // summary line, not again in the page's box.
+    const QStringList told = stderrText.split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QStringLiteral("taurex-run: "));
+    const QStringList failedLines = told.filter(QStringLiteral("taurex-run: step 2 failed: V = "));
+    ASSERT_EQ(failedLines.size(), 1) << stderrText.toStdString();
+    EXPECT_TRUE(failedLines[0].endsWith(QStringLiteral(", limits 0 … 0.001"))) << failedLines[0].toStdString();
+    EXPECT_EQ(told.filter(QStringLiteral("gonogo failed: 3 steps, failed: 2, rows in Test/GoNG.db")).size(), 1)
+        << stderrText.toStdString();
+    EXPECT_EQ(told.size(), 2) << stderrText.toStdString();
     // The scheme's own result name, as the window uses it.
     EXPECT_EQ(StoredVerdicts(QStringLiteral("GoNG")), (QStringList{"Pass", "Fail", "Pass"}));
-    const QStringList lines = stdoutText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_FALSE(lines.isEmpty());
-    const QJsonObject summary = QJsonDocument::fromJson(lines.last().toUtf8()).object();
+    const QJsonObject summary = LastJson();
     EXPECT_EQ(summary.value(QStringLiteral("result")).toString(), QStringLiteral("failed"));
     EXPECT_EQ(summary.value(QStringLiteral("failed_steps")).toVariant().toList(), QVariantList{2});
+    const QJsonObject detail = summary.value(QStringLiteral("failed")).toArray().at(0).toObject();
+    EXPECT_EQ(detail.value(QStringLiteral("step")).toInt(), 2);
+    EXPECT_EQ(detail.value(QStringLiteral("item")).toString(), QStringLiteral("V"));
+    EXPECT_GT(detail.value(QStringLiteral("value")).toDouble(), 0.001);
+    EXPECT_EQ(detail.value(QStringLiteral("max")).toDouble(), 0.001);
+    // Readings on the JSON lines while it runs, as for the other jobs.
+    EXPECT_TRUE(stdoutText.contains(QStringLiteral("\"type\":\"reading\""))) << stdoutText.toStdString();
     EXPECT_FALSE(sim.state().inputOn);
+    // --quiet: the exit code and the JSON lines tell the verdict, stderr says nothing.
+    EXPECT_EQ(Run({QStringLiteral("gonogo"), scheme, QStringLiteral("--quiet")}), RunnerExit::Failed);
+    EXPECT_TRUE(stderrText.isEmpty()) << stderrText.toStdString();
+}
+
+// A result name that looks like a path or a resource still names a file in Test/, and the
+// summary names that file.
+TEST_F(GoNoGoJobTest, AnyResultNameStoresInsideTheTestFolder)
+{
+    const QString scheme = WriteScheme(QStringLiteral("ok.Gng"), {{"CC", "1.000", "V", "1000", "0", "0.2"}});
+    ASSERT_TRUE(IniFile(scheme).WriteString(QStringLiteral("TestPara"), QStringLiteral("TestDBName"), QStringLiteral(":colon")));
+    runner.setWorkingDirectory(dir.path());
+    EXPECT_EQ(Run({QStringLiteral("gonogo"), scheme, QStringLiteral("--json")}), RunnerExit::Done) << stderrText.toStdString();
+    EXPECT_EQ(StoredVerdicts(QStringLiteral("_colon")), QStringList{"Pass"});
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral(":colon.db"))));
+    EXPECT_EQ(LastJson().value(QStringLiteral("database")).toString(), QStringLiteral("Test/_colon.db"));
+    EXPECT_TRUE(stderrText.contains(QStringLiteral("rows in Test/_colon.db"))) << stderrText.toStdString();
 }
 
 TEST_F(GoNoGoJobTest, ResultsThatCannotBeStoredGiveCodeFive)
@@ -173,13 +203,8 @@ TEST_F(GoNoGoJobTest, SigtermSwitchesTheInputOffThenHandsBack)
     ::kill(pid_t(runner.processId()), SIGTERM);
     ASSERT_TRUE(runner.waitForFinished(10000));
     EXPECT_EQ(runner.exitCode(), RunnerExit::Interrupted);
-    const QStringList writes = Writes();
-    ASSERT_GE(writes.size(), 2);
-    EXPECT_EQ(writes[writes.size() - 2], QStringLiteral("CMD 43")) << writes.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(IsRemoteOff(sim.lastRequest()));
-    EXPECT_FALSE(sim.state().inputOn);
-    EXPECT_FALSE(sim.state().remote);
-    EXPECT_FALSE(writes.contains(QStringLiteral("FLOAT 0A01 3")));
+    ExpectInputOffThenHandedBack();
+    EXPECT_FALSE(Writes().contains(QStringLiteral("FLOAT 0A01 3")));
 }
 
 TEST_F(GoNoGoJobTest, BadSchemeSendsNothing)
@@ -201,6 +226,32 @@ TEST_F(GoNoGoJobTest, BadSchemeSendsNothing)
         sim.clearLog();
         EXPECT_EQ(Run(c.arguments), RunnerExit::BadCommandLine) << c.why;
         EXPECT_EQ(sim.requestCount(), 0) << c.why;
+    }
+}
+
+// A scheme with a row that cannot run is refused before the load is even connected,
+// naming the row and the cell; it used to run (an empty mode as CV 0 V, "abc" as 0) and pass.
+TEST_F(GoNoGoJobTest, SchemeWithARowThatCannotRunIsRefused)
+{
+    const struct {
+        SchemeRow row;
+        const char* says;
+    } cases[] = {
+        {{"", "", "", "", "", ""}, "Step 2 cannot run: its \"Test Mode\" cell is empty."},
+        {{"XX", "1.000", "V", "1000", "0", "0.3"}, "Step 2 cannot run: its \"Test Mode\" cell holds \"XX\""},
+        {{"CC", "abc", "V", "1000", "0", "0.3"}, "Step 2 cannot run: its \"Set Value\" cell holds \"abc\""},
+        {{"CV", "nan", "V", "1000", "0", "0.3"}, "Step 2 cannot run: its \"Set Value\" cell holds \"nan\""},
+        {{"CC", "inf", "V", "1000", "0", "0.3"}, "Step 2 cannot run: its \"Set Value\" cell holds \"inf\""},
+    };
+    for (const auto& c : cases) {
+        const QString scheme =
+            WriteScheme(QStringLiteral("rows.Gng"), {{"CC", "1.000", "V", "1000", "0", "0.3"}, c.row});
+        sim.clearLog();
+        EXPECT_EQ(Run({QStringLiteral("gonogo"), scheme, QStringLiteral("--json")}), RunnerExit::BadCommandLine) << c.says;
+        EXPECT_EQ(sim.requestCount(), 0) << c.says;
+        EXPECT_TRUE(stderrText.contains(QString::fromUtf8(c.says))) << stderrText.toStdString();
+        EXPECT_EQ(LastJson().value(QStringLiteral("result")).toString(), QStringLiteral("refused")) << c.says;
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Test/GoNG.db")))) << c.says;
     }
 }
 
@@ -267,7 +318,7 @@ TEST_F(GoNoGoJobTest, RepeatingSchemeGivesCodeOneWhenAnyPassFailed)
             EXPECT_EQ(failed[pass].toObject().value(QStringLiteral("failed_steps")).toVariant().toList(), QVariantList{2});
         }
         if (c.failedPasses > 0) {
-            EXPECT_TRUE(stderrText.contains(QStringLiteral("3 of 3 passes failed"))) << stderrText.toStdString();
+            EXPECT_TRUE(stderrText.contains(QStringLiteral("3 passes, 3 failed"))) << stderrText.toStdString();
         }
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Test/GoNG.db")))) << c.loops;
         EXPECT_FALSE(sim.state().inputOn) << c.loops;

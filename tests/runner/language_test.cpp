@@ -166,8 +166,8 @@ TEST_F(RunnerLanguageTest, HelpAndErrorsInTheChosenLanguage)
         EXPECT_EQ(Run(QStringList{QStringLiteral("--help")} + c.extra), RunnerExit::Done);
         EXPECT_TRUE(stdoutText.contains(c.chinese ? QStringLiteral("退出码：") : QStringLiteral("Exit codes:")))
             << stdoutText.toStdString();
-        EXPECT_TRUE(stdoutText.contains(c.chinese ? QStringLiteral("  4  被 SIGINT 或 SIGTERM 停止")
-                                                  : QStringLiteral("  4  stopped by SIGINT or SIGTERM")));
+        EXPECT_TRUE(stdoutText.contains(c.chinese ? QStringLiteral("  4  被信号停止")
+                                                  : QStringLiteral("  4  stopped by SIGINT, SIGTERM, SIGHUP or SIGQUIT")));
 
         EXPECT_EQ(Run(QStringList{QStringLiteral("list"), job, QStringLiteral("--mode"), QStringLiteral("XY")} + c.extra),
                   RunnerExit::BadCommandLine);

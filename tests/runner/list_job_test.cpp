@@ -17,8 +17,10 @@
 #include "program/ProgramRunEngine.h"
 #include "tests/support/RecordingHost.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSerialPort>
 #include <csignal>
 #include <cstdio>
 #include <thread>
@@ -90,9 +92,9 @@ TEST_F(ListJobTest, FramesAreTheProgramPagesForTheSameFile)
     EXPECT_EQ(Writes(), expected);
     EXPECT_TRUE(IsRemoteOff(sim.lastRequest()));
     EXPECT_FALSE(sim.state().remote);
-    // Without a terminal the progress is one plain line per step.
-    EXPECT_TRUE(stderrText.contains(QStringLiteral("list step 1/3"))) << stderrText.toStdString();
-    EXPECT_TRUE(stderrText.contains(QStringLiteral("list step 3/3"))) << stderrText.toStdString();
+    // Without a terminal the progress is one plain line per step, each step once.
+    for (const char* line : {"list step 1/3", "list step 2/3", "list step 3/3"})
+        EXPECT_EQ(stderrText.count(QLatin1String(line)), 1) << line << "\n" << stderrText.toStdString();
 }
 
 TEST_F(ListJobTest, LoopRunsTheTableTheGivenNumberOfTimesInTheChosenMode)
@@ -173,9 +175,13 @@ TEST_F(ListJobTest, NothingReachesTheLoadWhenTheLineOrTheFileIsBad)
     };
     for (const auto& c : cases) {
         sim.clearLog();
-        EXPECT_EQ(Run(c.arguments), RunnerExit::BadCommandLine) << c.why;
+        EXPECT_EQ(Run(c.arguments + QStringList{QStringLiteral("--json")}), RunnerExit::BadCommandLine) << c.why;
         EXPECT_FALSE(stderrText.isEmpty()) << c.why;
         EXPECT_EQ(sim.requestCount(), 0) << c.why;
+        // A script reading the JSON lines gets its summary on this way out as on every other.
+        EXPECT_EQ(LastJson().value(QStringLiteral("type")).toString(), QStringLiteral("summary")) << c.why;
+        EXPECT_EQ(LastJson().value(QStringLiteral("result")).toString(), QStringLiteral("refused")) << c.why;
+        EXPECT_EQ(LastJson().value(QStringLiteral("exit_code")).toInt(-1), RunnerExit::BadCommandLine) << c.why;
     }
 }
 
@@ -183,14 +189,34 @@ TEST_F(ListJobTest, AnUnreachableLoadEndsWithCodeThree)
 {
     const QString job = WriteJob(QStringLiteral("job.Par"), ModeCC, {{"1", "0.2"}});
     // No such device.
-    EXPECT_EQ(Run({QStringLiteral("list"), job, QStringLiteral("--port"), dir.filePath(QStringLiteral("ttyNONE"))}),
+    EXPECT_EQ(Run({QStringLiteral("list"), job, QStringLiteral("--port"), dir.filePath(QStringLiteral("ttyNONE")),
+                   QStringLiteral("--json")}),
               RunnerExit::LoadLost);
     EXPECT_TRUE(stderrText.contains(QStringLiteral("ttyNONE"))) << stderrText.toStdString();
+    EXPECT_EQ(LastJson().value(QStringLiteral("result")).toString(), QStringLiteral("load lost"));
+    EXPECT_EQ(LastJson().value(QStringLiteral("exit_code")).toInt(-1), RunnerExit::LoadLost);
     // A port where nothing answers: no set value is ever written.
     sim.setUnplugged(true);
-    EXPECT_EQ(Run({QStringLiteral("list"), job}), RunnerExit::LoadLost);
+    EXPECT_EQ(Run({QStringLiteral("list"), job, QStringLiteral("--json")}), RunnerExit::LoadLost);
+    EXPECT_EQ(LastJson().value(QStringLiteral("result")).toString(), QStringLiteral("load lost"));
+    EXPECT_EQ(LastJson().value(QStringLiteral("exit_code")).toInt(-1), RunnerExit::LoadLost);
     sim.setUnplugged(false);
     EXPECT_FALSE(Writes().join(QLatin1Char(' ')).contains(QLatin1String("CCBLOCK")));
+}
+
+// A port another program holds is reported as busy, with that program, not as a
+// permission problem.
+TEST_F(ListJobTest, APortHeldByAnotherProgramIsNamed)
+{
+    const QString job = WriteJob(QStringLiteral("job.Par"), ModeCC, {{"1", "0.2"}});
+    QSerialPort holder(sim.portPath());
+    ASSERT_TRUE(holder.open(QIODevice::ReadWrite)) << holder.errorString().toStdString();
+    EXPECT_EQ(Run({QStringLiteral("list"), job}), RunnerExit::LoadLost);
+    EXPECT_TRUE(stderrText.contains(QStringLiteral("the port is in use by ")) &&
+                stderrText.contains(QStringLiteral("(process %1)").arg(QCoreApplication::applicationPid())))
+        << stderrText.toStdString();
+    EXPECT_FALSE(stderrText.contains(QStringLiteral("Permission error"))) << stderrText.toStdString();
+    EXPECT_EQ(sim.requestCount(), 0);
 }
 
 TEST_F(ListJobTest, LoadLostMidRunEndsWithCodeThree)
@@ -233,6 +259,41 @@ TEST_P(ListJobSignalTest, StopSignalHandsTheLoadBackAndEndsWithCodeFour)
 
 INSTANTIATE_TEST_SUITE_P(Signals, ListJobSignalTest, ::testing::Values(SIGTERM, SIGINT));
 
+// At 9600 baud a frame is about 10 ms on the wire, and the runner exits right after its
+// last one: the port must not close (and so put back the settings it found) under
+// "remote off", or the load never gets it and stays under PC control. Both ways out: the
+// job's own end, and a stop signal.
+TEST_F(ListJobTest, RemoteOffReachesTheLoadAtNineThousandSixHundredBaud)
+{
+    sim.setWireTiming(9600);
+    ASSERT_TRUE(IniFile(settings).WriteInteger(QStringLiteral("SystemPara"), QStringLiteral("CommBaud"), 9600));
+    const QString job = WriteJob(QStringLiteral("wire.Par"), ModeCC, {{"1", "0.2"}, {"2", "30"}});
+    for (const bool signalled : {false, true}) {
+        SCOPED_TRACE(signalled ? "stop signal" : "end of the job");
+        sim.clearLog();
+        QStringList arguments{QStringLiteral("list"), job, QStringLiteral("--mode"), QStringLiteral("CC")};
+        if (signalled) {
+            Start(arguments);
+            ASSERT_TRUE(sim.waitFor([](const QList<SimRequest>& log) {
+                return simwire::Writes(log).contains(QStringLiteral("CCBLOCK 2"));
+            }, 10000));
+            ::kill(pid_t(runner.processId()), SIGTERM);
+            ASSERT_TRUE(runner.waitForFinished(10000));
+            EXPECT_EQ(runner.exitCode(), RunnerExit::Interrupted);
+        } else {
+            const QString shortJob = WriteJob(QStringLiteral("short.Par"), ModeCC, {{"1", "0.2"}});
+            EXPECT_EQ(Run({QStringLiteral("list"), shortJob, QStringLiteral("--mode"), QStringLiteral("CC")}),
+                      RunnerExit::Done) << stderrText.toStdString();
+        }
+        // What reaches the load reaches it once its wire time is over.
+        EXPECT_TRUE(sim.waitFor([](const QList<SimRequest>& log) { return !log.isEmpty() && IsRemoteOff(log.last()); },
+                                1000))
+            << Writes().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(sim.counters().framesGarbled, 0);
+        EXPECT_FALSE(sim.state().remote);
+    }
+}
+
 TEST_F(ListJobTest, JsonOutputParsesLineByLine)
 {
     const QString job = WriteJob(QStringLiteral("json.Par"), ModeCC, {{"1", "0.6"}, {"2", "0.6"}, {"3", "0.6"}});
@@ -266,6 +327,7 @@ TEST_F(ListJobTest, JsonOutputParsesLineByLine)
     const QJsonObject summary = QJsonDocument::fromJson(lines.last().toUtf8()).object();
     EXPECT_EQ(summary.value(QStringLiteral("exit_code")).toInt(), RunnerExit::Done);
     EXPECT_EQ(summary.value(QStringLiteral("steps")).toInt(), 3);
+    EXPECT_EQ(summary.value(QStringLiteral("mode")).toString(), QStringLiteral("CC"));
 }
 
 TEST(RunnerProgressText, ClockAndBar)
@@ -304,6 +366,7 @@ TEST(RunnerProgressText, QtWarningsMidBarGetALineOfTheirOwn)
         qWarning("QSocketNotifier: a warning of Qt's");
         progress.Step(QStringLiteral("list"), 2, 3, 1, 1.5, 1);
         std::thread([] { qWarning("from another thread"); }).join();
+        progress.Message(QStringLiteral("first line\nsecond line"));
         progress.Summary({{QStringLiteral("job"), QStringLiteral("list")}, {QStringLiteral("result"), QStringLiteral("done")},
                           {QStringLiteral("elapsed_s"), 2.0}},
                          QStringLiteral("3 steps"));
@@ -317,12 +380,15 @@ TEST(RunnerProgressText, QtWarningsMidBarGetALineOfTheirOwn)
     std::fclose(terminal);
     const QStringList lines = QString::fromUtf8(shown).split(QLatin1Char('\n'));
     UILanguage = language;
-    ASSERT_EQ(lines.size(), 5) << shown.toStdString();
+    ASSERT_EQ(lines.size(), 7) << shown.toStdString();
     EXPECT_TRUE(lines[0].startsWith(QLatin1Char('\r')) && lines[0].contains(QStringLiteral("step 1/3"))) << shown.toStdString();
     EXPECT_EQ(lines[1], QStringLiteral("taurex-run: QSocketNotifier: a warning of Qt's"));
     EXPECT_TRUE(lines[2].startsWith(QLatin1Char('\r')) && lines[2].contains(QStringLiteral("step 2/3"))) << shown.toStdString();
-    EXPECT_EQ(lines[3], QStringLiteral("taurex-run: list done: 3 steps, elapsed 00:00:02"));
-    EXPECT_TRUE(lines[4].isEmpty());
+    // Every line of a message of several lines has the prefix.
+    EXPECT_EQ(lines[3], QStringLiteral("taurex-run: first line"));
+    EXPECT_EQ(lines[4], QStringLiteral("taurex-run: second line"));
+    EXPECT_EQ(lines[5], QStringLiteral("taurex-run: list done: 3 steps, elapsed 00:00:02"));
+    EXPECT_TRUE(lines[6].isEmpty());
 }
 
 } // namespace

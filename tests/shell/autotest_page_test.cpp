@@ -130,6 +130,38 @@ TEST_F(AutoTestInMainWindow, AFinishedRunShowsItsVerdictAndLeavesItsRowsInTheFil
     EXPECT_EQ(rows, 10);
 }
 
+// A row that cannot run: the run is refused in the operator's language before a frame goes
+// out, and the cell is marked. Saved as autotest_refused_en.png and autotest_refused_zh.png.
+TEST_F(AutoTestInMainWindow, ARowThatCannotRunIsRefusedWithItsCellMarked)
+{
+    for (int language : {1, 0}) {
+        SCOPED_TRACE(language);
+        StartProgram(language);
+        EnterTable();
+        form->AutoTest().Model().SetCell(3, TestColMode, QStringLiteral("XX"));
+        shown.clear();
+        sim.clearLog();
+        form->AutoTest().Engine().ButtonTestRunClick();
+        EXPECT_EQ(form->AutoTest().Engine().CurrentActivity(), AutoTestEngine::Activity::Idle);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].startsWith(language == 1 ? QStringLiteral("Step 3 cannot run: its \"Test Mode\" cell holds \"XX\"")
+                                                      : QStringLiteral("步骤 3 无法运行：“工作模式”单元格为“XX”")))
+            << shown[0].toStdString();
+        for (const SimRequest& request : sim.requests())
+            EXPECT_NE(request.function, 0x10) << "a write reached the load";
+        const QModelIndex cell = form->AutoTest().Model().index(2, TestColMode);
+        EXPECT_TRUE(cell.data(Qt::BackgroundRole).isValid());
+        const QString folderPath = qEnvironmentVariable("TAUREX_SCREENSHOT_DIR");
+        if (!folderPath.isEmpty()) {
+            const QString name = language == 1 ? QStringLiteral("autotest_refused_en.png") : QStringLiteral("autotest_refused_zh.png");
+            EXPECT_TRUE(form->grab().save(QDir(folderPath).filePath(name)));
+        }
+        form->close();
+        form.reset();
+        AppClosing = false;
+    }
+}
+
 TEST_F(AutoTestInMainWindow, TheTableSurvivesARestart)
 {
     StartProgram(1);

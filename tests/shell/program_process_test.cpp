@@ -1,5 +1,6 @@
 // The real program as a process: copied into a folder of its own (it runs as a portable
-// folder), pointed at the simulated load, then ended by SIGTERM or SIGINT. It must close
+// folder), pointed at the simulated load, then ended by SIGTERM, SIGINT, SIGHUP (its
+// terminal closed) or SIGQUIT. It must close
 // exactly as when the window is closed: load back to panel control, files written.
 #include "app/IniFile.h"
 #include "sim/LoadSimulator.h"
@@ -49,8 +50,12 @@ TEST_P(ProgramProcessTest, TerminationSignalClosesLikeTheWindow)
     ASSERT_FALSE(program.isEmpty()) << "build the taurex target first";
     LoadSimulator sim;
     ASSERT_TRUE(sim.start());
+    // At 9600 baud, where "remote off" is about 10 ms on the wire: the port must not close
+    // under it.
+    sim.setWireTiming(9600);
     const QString ini = folder.filePath(QStringLiteral("syscfg.ini"));
     ASSERT_TRUE(IniFile(ini).WriteString(QStringLiteral("SystemPara"), QStringLiteral("CommPort"), sim.portPath()));
+    ASSERT_TRUE(IniFile(ini).WriteInteger(QStringLiteral("SystemPara"), QStringLiteral("CommBaud"), 9600));
 
     QProcess taurex;
     StartOffscreen(taurex, program);
@@ -70,6 +75,9 @@ TEST_P(ProgramProcessTest, TerminationSignalClosesLikeTheWindow)
     EXPECT_EQ(taurex.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(taurex.exitCode(), 0);
 
+    // What reaches the load reaches it once its wire time is over.
+    sim.waitFor([](const QList<SimRequest>& log) { return !log.isEmpty() && log.last().function == 0x05; }, 1000);
+    EXPECT_EQ(sim.counters().framesGarbled, 0);
     EXPECT_FALSE(sim.state().remote) << "the load was not returned to panel control";
     const SimRequest last = sim.lastRequest();
     EXPECT_EQ(last.function, 0x05);
@@ -80,8 +88,8 @@ TEST_P(ProgramProcessTest, TerminationSignalClosesLikeTheWindow)
     EXPECT_EQ(written.ReadWholeString(QStringLiteral("SystemPara"), QStringLiteral("CommPort"), QString()), sim.portPath());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ProgramProcessTest, ::testing::Values(SIGTERM, SIGINT),
-                         [](const auto& info) { return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT"); });
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramProcessTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 // True once the process catches SIGTERM (its handler is installed): the caught-signal
 // mask of /proc/<pid>/status has bit 15 set.

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
+#include <termios.h>
 #include <thread>
 
 namespace {
@@ -221,6 +222,32 @@ TEST_F(FaultLineTest, RepliesKeepTheirOrderWithWireTiming)
     EXPECT_TRUE(ReplyCrcValid(received.left(13)));
     EXPECT_TRUE(ReplyCrcValid(received.mid(13, 9)));
     EXPECT_TRUE(ReplyCrcValid(received.mid(22)));
+}
+
+// With wire timing a frame is on the line for its wire time (8 bytes at 9600 baud: about
+// 9 ms): a port whose speed changes under it (a program that closes its port at once puts
+// back the settings it found) loses it; the same frame with its wire time waited out first
+// reaches the load.
+TEST_F(FaultLineTest, AFrameStillOnTheLineIsLostWhenThePortIsReprogrammed)
+{
+    sim->setWireTiming(9600);
+    termios line{};
+    ASSERT_EQ(::tcgetattr(client.fd(), &line), 0);
+    for (const bool waitFirst : {false, true}) {
+        SCOPED_TRACE(waitFirst ? "wire time waited" : "reprogrammed at once");
+        sim->clearLog();
+        const qint64 garbledBefore = sim->counters().framesGarbled;
+        cfsetspeed(&line, B9600);
+        ASSERT_EQ(::tcsetattr(client.fd(), TCSANOW, &line), 0);
+        client.send(WriteCoil(1, 0x0500, false));
+        // 2 ms: still on the line, and the simulator has the bytes off the pty by then.
+        std::this_thread::sleep_for(std::chrono::milliseconds(waitFirst ? 30 : 2));
+        cfsetspeed(&line, B38400);
+        ASSERT_EQ(::tcsetattr(client.fd(), TCSANOW, &line), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(sim->requestCount(), waitFirst ? 1 : 0);
+        EXPECT_EQ(sim->counters().framesGarbled - garbledBefore, waitFirst ? 0 : 1);
+    }
 }
 
 class PortRemovalTest : public SimLineTest {
