@@ -5,12 +5,15 @@
 
 #include <algorithm>
 
-ProgramPreviewData BuildProgramPreview(const ProgramTableModel& model)
+ProgramPreviewData BuildProgramPreview(const ProgramTableModel& model, double setMaximum)
 {
     ProgramPreviewData data;
     double t = 0;
     for (int step = 1; step <= model.StepCount(); ++step) {
-        const double value = StrToFloatLoose(model.Text(step, ProgramTableModel::ColumnSet));
+        // The value the load gets: a cell above the mode's maximum is written clamped.
+        double value = StrToFloatLoose(model.Text(step, ProgramTableModel::ColumnSet));
+        if (setMaximum > 0)
+            value = std::min(value, setMaximum);
         data.points.append({t, value});
         data.outline.append({t, value});
         t += StrToFloatLoose(model.Text(step, ProgramTableModel::ColumnDelay));

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 TSetHotKeyForm::TSetHotKeyForm(int mode, int editIndex, QWidget* parent)
     : QDialog(parent)
@@ -27,6 +28,11 @@ TSetHotKeyForm::TSetHotKeyForm(int mode, int editIndex, QWidget* parent)
     iAnalogHot->setMinimumWidth(140);
     LabelHotUnit = MakeNamedLabel(QStringLiteral("LabelHotUnit"), this);
     LabelHot->setBuddy(iAnalogHot);
+    // Says why a value above the mode's maximum cannot be stored; OK waits meanwhile.
+    LabelHotNote = MakeNamedLabel(QStringLiteral("LabelHotNote"), this);
+    LabelHotNote->setWordWrap(true);
+    LabelHotNote->setStyleSheet(QStringLiteral("color:#C0392B;"));
+    LabelHotNote->hide();
     ButtonOk = new QPushButton(QStringLiteral("OK"), this);
     ButtonOk->setObjectName(QStringLiteral("ButtonOk"));
     ButtonOk->setDefault(true);
@@ -41,20 +47,26 @@ TSetHotKeyForm::TSetHotKeyForm(int mode, int editIndex, QWidget* parent)
     buttons->addStretch(1);
     buttons->addWidget(ButtonOk);
     buttons->addWidget(ButtonCancel);
-    grid->addLayout(buttons, 1, 0, 1, 3);
+    grid->addWidget(LabelHotNote, 1, 0, 1, 3);
+    grid->addLayout(buttons, 2, 0, 1, 3);
 
     connect(ButtonOk, &QPushButton::clicked, this, &TSetHotKeyForm::ButtonOkClick);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(iAnalogHot, &QDoubleSpinBox::valueChanged, this, &TSetHotKeyForm::ShowLimitNote);
     FormCreate();
 }
 
 void TSetHotKeyForm::FormCreate()
 {
     const int slot = ModeSlot(mode_);
-    iAnalogHot->setMaximum(KnobSettingsFor(mode_).maximum);
+    // The field takes any value typed (a field capped at the maximum would drop the key
+    // that passes it, turning 45 into 4); a value above the maximum is refused at OK.
+    const double maximum = std::max(0.0, KnobSettingsFor(mode_).maximum);
+    iAnalogHot->setMaximum(std::max(TypedCeiling, maximum));
     // A stored value above the limit shows clamped to it.
     if (slot >= 0)
-        iAnalogHot->setValue(HotKeyPara.HotKey[slot][editIndex_ - 1]);
+        iAnalogHot->setValue(std::min(HotKeyPara.HotKey[slot][editIndex_ - 1], maximum));
+    ShowLimitNote();
     LabelHotUnit->setText(ModeUnit(mode_));
     ChangeLanguage(UILanguage);
 }
@@ -79,6 +91,7 @@ void TSetHotKeyForm::retranslate()
     }
     LabelHotUnit->setText(ModeUnit(mode_));
     iAnalogHot->setAccessibleName(LabelHot->text().trimmed());
+    ShowLimitNote();
 }
 
 void TSetHotKeyForm::changeEvent(QEvent* event)
@@ -90,9 +103,24 @@ void TSetHotKeyForm::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
 }
 
+void TSetHotKeyForm::ShowLimitNote()
+{
+    if (!LabelHotNote || !ButtonOk)
+        return;
+    const QString note = AboveMaximumNote(mode_, iAnalogHot->value());
+    LabelHotNote->setText(note);
+    LabelHotNote->setVisible(!note.isEmpty());
+    ButtonOk->setEnabled(note.isEmpty());
+}
+
 void TSetHotKeyForm::ButtonOkClick()
 {
     iAnalogHot->interpretText();   // a value still being typed counts
+    // A value above the maximum stays in the field with the note saying why.
+    if (!AboveMaximumNote(mode_, iAnalogHot->value()).isEmpty()) {
+        ShowLimitNote();
+        return;
+    }
     const int slot = ModeSlot(mode_);
     if (slot >= 0) {
         HotKeyPara.HotKey[slot][editIndex_ - 1] = iAnalogHot->value();

@@ -19,11 +19,13 @@
 #include "console/ConsoleView.h"
 #include "console/ProgressGauge.h"
 #include "console/settings/SysConfig_Unit.h"
+#include "control/LoadControl.h"
 #include "program/ProgramPage.h"
 #include "quick/QuickSetPage.h"
 #include "remote/RemoteServer.h"
 #include "remote/RemoteSettings.h"
 #include "shell/RemoteLoadAdapter.h"
+#include "shell/TerminationSignals.h"
 #include "ui/Lamp.h"
 #include "ui/MonitorPlot.h"
 #include "ui/Language.h"
@@ -500,6 +502,12 @@ bool TMainForm::OpenConfigurationFrom(const QString& fileName)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    // The operator is asked before a run is ended; a termination signal has no one to
+    // ask and closes at once.
+    if (!closed_ && !TerminationSignals::IsClosingOnSignal(*this) && !ConfirmCloseDuringRun()) {
+        event->ignore();
+        return;
+    }
     if (!closed_ && !BatteryWindowLetsProgramClose()) {
         event->ignore();
         return;
@@ -508,11 +516,39 @@ void TMainForm::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+bool TMainForm::ConfirmCloseDuringRun()
+{
+    const QString question = CloseDuringRunQuestion(LoadControl::Of(link_).Holder());
+    return question.isEmpty() || ShowMessage(MessageKind::Confirmation, question) == MessageAnswer::Yes;
+}
+
+QString TMainForm::CloseDuringRunQuestion(LoadOwner holder)
+{
+    switch (holder) {
+    case LoadOwner::Program: return tr("A LIST program is running. Stop it and close?");
+    case LoadOwner::AutoTest: return tr("A Go/NoGo test is running. Stop it and close?");
+    case LoadOwner::Transient: return tr("Dynamic mode is running. Stop it and close?");
+    case LoadOwner::QuickScan: return tr("A quick scan is running. Stop it and close?");
+    case LoadOwner::Battery: return tr("A battery test is running. Stop it and close?");
+    case LoadOwner::Remote: return tr("A remote client controls the load. Stop it and close?");
+    case LoadOwner::JobRunner:
+    case LoadOwner::None: break;
+    }
+    return {};
+}
+
 void TMainForm::FormCloseQuery()
 {
     if (closed_)
         return;
     closed_ = true;
+    // A run that drove the load (a LIST program, a transient, a scan) leaves its last
+    // level applied when it stops; closing must not leave the load drawing it with no
+    // program watching, so its input goes off before the hand-back. The Go/NoGo test
+    // and the battery test end with the input off (or the console's state) themselves.
+    const LoadOwner heldAtClose = LoadControl::Of(link_).Holder();
+    const bool inputOffAtClose =
+        heldAtClose == LoadOwner::Program || heldAtClose == LoadOwner::Transient || heldAtClose == LoadOwner::QuickScan;
     // Remote clients end before anything else, so no script's command reaches the load
     // during the close; the load is given back to the window with them.
     remoteServer_->Close();
@@ -537,6 +573,8 @@ void TMainForm::FormCloseQuery()
     // before the port closes with the window, or the load would stay under PC control.
     if (CommOK) {
         WaitReply(200);
+        if (inputOffAtClose && LoadStatus.InputOn)
+            LoadControl::Of(link_).SwitchInputCommandOnly(false, 200);
         link_.SendLoadSetRemoteState(false, 0);
         if (link_.CommLoad() && link_.CommLoad()->isOpen())
             link_.CommLoad()->waitForBytesWritten(200);

@@ -4,6 +4,7 @@
 
 #include "battery/BatteryWindowHost.h"
 #include "control/FeatureHost.h"
+#include "control/LoadOwner.h"
 #include "console/settings/SysConfigHost.h"
 #include "link/LoadLink.h"
 
@@ -127,6 +128,9 @@ protected:
 private:
     void FormCreate();
     void FormCloseQuery();
+    // Closing while a run holds the load: asks whether to stop it and close (true: go on).
+    bool ConfirmCloseDuringRun();
+    static QString CloseDuringRunQuestion(LoadOwner holder);
     void BuildWindow();
     // Places the console and the page panels by their shares of the window
     // (MainWindowLayout.cpp).

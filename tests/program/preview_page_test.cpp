@@ -138,6 +138,16 @@ TEST_F(ProgramPageTest, GraphTogglesThePreviewWhichFollowsTheTable)
     EXPECT_TRUE(previewPanel->isHidden());
 }
 
+TEST_F(ProgramPageTest, PreviewDrawsAValueAboveTheMaximumAsTheMaximumTheLoadGets)
+{
+    SystemPara.CV.MAX = 30;
+    controller->SetLoadOperationMode(ModeCV);
+    // As a stored program brings it: the cell was never checked.
+    FillProgram({{"5.000", "2"}, {"99.000", "3"}});
+    QTest::mouseClick(page->ButtonProgramGraph, Qt::LeftButton);
+    EXPECT_EQ(page->iPlotProgramPreview->Points(), (QVector<QPointF>{{0, 5}, {2, 30}}));
+}
+
 TEST_F(ProgramPageTest, PreviewMenuSwitchesMouseModeAndZooms)
 {
     FillProgram({{"5", "2"}, {"10", "3"}});

@@ -14,5 +14,11 @@
     <message><source>HotKey</source><translation>热键</translation></message>
     <message><source>Transition</source><translation>动态</translation></message>
     <message><source>Scan</source><translation>扫描</translation></message>
+    <message><source>A LIST program is running. Stop it and close?</source><translation>LIST程序正在运行。停止并关闭吗？</translation></message>
+    <message><source>A Go/NoGo test is running. Stop it and close?</source><translation>自动测试正在运行。停止并关闭吗？</translation></message>
+    <message><source>Dynamic mode is running. Stop it and close?</source><translation>动态模式正在运行。停止并关闭吗？</translation></message>
+    <message><source>A quick scan is running. Stop it and close?</source><translation>快速扫描正在运行。停止并关闭吗？</translation></message>
+    <message><source>A battery test is running. Stop it and close?</source><translation>电池测试正在运行。停止并关闭吗？</translation></message>
+    <message><source>A remote client controls the load. Stop it and close?</source><translation>负载正处于远程控制之下。停止并关闭吗？</translation></message>
 </context>
 </TS>
