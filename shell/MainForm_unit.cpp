@@ -250,6 +250,11 @@ void TMainForm::BuildWindow()
     statusBar()->addWidget(LabelStatusBarComm, 1);
     PanelProgramRunGuage = new ProgressGauge(this);
     statusBar()->addPermanentWidget(PanelProgramRunGuage);
+    // The run's gauge says when the input is off, also when it goes off mid-run.
+    const auto showInputState = [this] { PanelProgramRunGuage->SetInputOff(!LoadStatus.InputOn); };
+    connect(&LoadControl::Of(link_), &LoadControl::switchStatesChanged, this, showInputState);
+    connect(&link_, &LoadLink::switchStatesRead, this, showInputState);
+    connect(&link_, &LoadLink::inputSwitchedOffByProtection, this, showInputState);
     iLedTX = new Lamp(QStringLiteral("TX"), this);
     iLedTX->setObjectName(QStringLiteral("iLedTX"));
     iLedTX->setAccessibleName(QStringLiteral("iLedTX"));
@@ -367,6 +372,7 @@ void TMainForm::LockFormControls(bool enable, const QList<QWidget*>& keep)
 void TMainForm::SetGaugeProgressPara(bool visible, double fraction)
 {
     PanelProgramRunGuage->SetProgress(visible, fraction);
+    PanelProgramRunGuage->SetInputOff(!LoadStatus.InputOn);
 }
 
 void TMainForm::ChangeLanguage(quint8 language)

@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -135,6 +136,10 @@ TEST_F(ProgramPageInWindow, RunLocksTheWindowButTheStopButtonAndUnlocksAtTheEnd)
         EXPECT_FALSE(Control(locked)->isEnabled()) << locked;
     EXPECT_TRUE(Control("PanelProgramRunMain")->isEnabled());
     EXPECT_FALSE(Control("PanelProgramRunGuage")->isHidden()) << "the shared gauge shows the run";
+    // The load's input is off: the run changes set values with no current flowing.
+    ASSERT_NE(Control("LabelRunInputOff"), nullptr);
+    EXPECT_TRUE(Control("LabelRunInputOff")->isVisible());
+    EXPECT_EQ(static_cast<QLabel*>(Control("LabelRunInputOff"))->text(), QStringLiteral("Input is OFF"));
 
     ASSERT_TRUE(DelayMsUntil([&] { return !form->ProgramRun().IsRunning(); }, 5000));
     for (QWidget* w : form->LockableControls())
@@ -167,6 +172,8 @@ TEST_F(ProgramPageInWindow, ClosingDuringARunAsksThenStopsItSwitchesTheInputOffA
     form->ProgramTables().SetRunListModeIndex(2);
     form->ProgramRun().ButtonProgramRunClick();
     ASSERT_TRUE(WaitForStepWrites(3));
+    ASSERT_NE(Control("LabelRunInputOff"), nullptr);
+    EXPECT_FALSE(Control("LabelRunInputOff")->isVisible()) << "the input is on";
     MessageAnswer answer = MessageAnswer::No;
     SetMessageHandler([&](MessageKind, const QString&, const QString& text) {
         shown << text;

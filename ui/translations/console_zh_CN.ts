@@ -148,4 +148,8 @@ Switch to %1?</source><translation>当前输入打开。切换到 %1 会立即�
     <name>SetValueLimit</name>
     <message><source>%1 %2 is above the %3 maximum, %4 %2</source><translation>%1 %2 超过 %3 最大值，按 %4 %2 设置</translation></message>
 </context>
+<context>
+    <name>ProgressGauge</name>
+    <message><source>Input is OFF</source><translation>输入关闭</translation></message>
+</context>
 </TS>
