@@ -163,6 +163,7 @@ void TMainForm::BuildWindow()
                            ImageButtonSystemOpen, ImageButtonSystemHelp})
         topRow->addWidget(b);
     const QList<QWidget*> resultButtons = AddResultQueryButtons(*this, *topRow);
+    BuildRecording(*topRow);
     topRow->addStretch(1);
     outer->addWidget(top_);
     connect(ImageButtonSystemConfig, &QPushButton::clicked, this, &TMainForm::ImageButtonSystemConfigClick);
@@ -418,6 +419,7 @@ void TMainForm::RetranslateShell()
     ImageButtonSystemBattery->setText(tr("Battery Test"));
     ImageButtonSystemSave->setText(tr("Save Config"));
     ImageButtonSystemOpen->setText(tr("Open Config"));
+    RetranslateRecording();
     ImageButtonSystemHelp->setText(tr("Help"));
     for (QPushButton* b : {ImageButtonSystemConfig, ImageButtonSystemBattery, ImageButtonSystemSave,
                            ImageButtonSystemOpen, ImageButtonSystemHelp})

@@ -31,7 +31,10 @@ class QFrame;
 class QuickSetPage;
 class QPushButton;
 class QToolButton;
+class QHBoxLayout;
 class QStackedWidget;
+class QTimer;
+class ReadingsRecorder;
 class RemoteLoadAdapter;
 class RemoteServer;
 struct RemoteSettings;
@@ -160,6 +163,10 @@ private:
     // Copies the program table on show into the parameter record before the file is written.
     void StoreProgramTable();
     void BuildRemoteControl();
+    // The Record button and its status field (shell/RecordingWiring.cpp).
+    void BuildRecording(QHBoxLayout& toolRow);
+    void RetranslateRecording();
+    void ShowRecordingStatus();
     void ApplyRemoteSettings(const RemoteSettings& settings);
     bool ListenRemote(const QString& address, quint16 port);
     void RefreshRemoteIndicators();
@@ -184,6 +191,10 @@ private:
     QPushButton* ImageButtonSystemSave = nullptr;
     QPushButton* ImageButtonSystemOpen = nullptr;
     QPushButton* ImageButtonSystemHelp = nullptr;
+    QPushButton* ButtonRecord = nullptr;
+    QLabel* LabelStatusBarRecord = nullptr;
+    QTimer* recordStatusTimer_ = nullptr;
+    ReadingsRecorder* recorder_ = nullptr;
     ClickableLabel* LabelSelectPage[3] = {};
     QFrame* PanelHotKeyMain = nullptr;
     QFrame* PanelDynamicMain = nullptr;

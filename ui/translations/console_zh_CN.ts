@@ -152,4 +152,8 @@ Switch to %1?</source><translation>当前输入打开。切换到 %1 会立即�
     <name>ProgressGauge</name>
     <message><source>Input is OFF</source><translation>输入关闭</translation></message>
 </context>
+<context>
+    <name>ReadingsRecorder</name>
+    <message><source>The folder %1 cannot be made.</source><translation>无法创建文件夹 %1。</translation></message>
+</context>
 </TS>

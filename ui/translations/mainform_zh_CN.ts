@@ -20,5 +20,10 @@
     <message><source>A quick scan is running. Stop it and close?</source><translation>快速扫描正在运行。停止并关闭吗？</translation></message>
     <message><source>A battery test is running. Stop it and close?</source><translation>电池测试正在运行。停止并关闭吗？</translation></message>
     <message><source>A remote client controls the load. Stop it and close?</source><translation>负载正处于远程控制之下。停止并关闭吗？</translation></message>
+    <message><source>Record</source><translation>记录</translation></message>
+    <message><source>Writes every reading to a CSV file in %1</source><translation>将每个读数写入 %1 中的 CSV 文件</translation></message>
+    <message><source>REC %1, %2, %3</source><translation>记录中 %1，%2，%3</translation></message>
+    <message><source>Recording cannot start: %1</source><translation>无法开始记录：%1</translation></message>
+    <message><source>Recording stopped: %1</source><translation>记录已停止：%1</translation></message>
 </context>
 </TS>
