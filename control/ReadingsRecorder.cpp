@@ -5,6 +5,7 @@
 #include "link/LoadLink.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 constexpr int FlushIntervalMs = 1000;
@@ -92,10 +93,14 @@ bool ReadingsRecorder::OpenFileFor(const QDateTime& time, QString* error)
             *error = tr("The folder %1 cannot be made.").arg(folder_);
         return false;
     }
-    // One name per start: the moment the file begins, to the millisecond.
-    const QString name = QStringLiteral("Readings_%1.csv").arg(time.toString(QStringLiteral("yyyy-MM-dd_HHmmss_zzz")));
-    file_.setFileName(QDir(folder_).filePath(name));
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // Named for the moment the file begins, to the millisecond; a file of that name is
+    // never appended to or replaced.
+    const QString stem = QStringLiteral("Readings_%1").arg(time.toString(QStringLiteral("yyyy-MM-dd_HHmmss_zzz")));
+    QString path = QDir(folder_).filePath(stem + QStringLiteral(".csv"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = QDir(folder_).filePath(QStringLiteral("%1_%2.csv").arg(stem).arg(n));
+    file_.setFileName(path);
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         if (error)
             *error = file_.errorString();
         return false;

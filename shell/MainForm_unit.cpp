@@ -128,6 +128,7 @@ void TMainForm::FormCreate()
     // Parameters, applied to the windows.
     InstallDefaultCommPort();
     ReadAllParameters(parameterFile);
+    RefreshWindowTitle();
     ApplyResultStoreSettings();
     SetPageControlShow(0);
     if (!ParameterFileWritable())
@@ -320,6 +321,18 @@ void TMainForm::RefreshStatusBar()
     assign(LabelStatusBarComm, link_.StatusBarCommText());
     assign(LabelStatusBarModel, link_.StatusBarModelText());
     assign(LabelStatusBarSystem, link_.StatusBarSystemText());
+    RefreshWindowTitle();
+}
+
+void TMainForm::RefreshWindowTitle()
+{
+    // Which settings and which line this window works with, for a bench with several.
+    const QString file = QFileInfo(configurationFile_.isEmpty() ? IniPath : configurationFile_).fileName();
+    const QString title = SystemPara.CommPort.isEmpty()
+                              ? QStringLiteral("Taurex - %1").arg(file)
+                              : QStringLiteral("Taurex - %1 - %2").arg(file, SystemPara.CommPort);
+    if (windowTitle() != title)
+        setWindowTitle(title);
 }
 
 void TMainForm::SetPageControlShow(int page)
@@ -480,8 +493,11 @@ void TMainForm::ImageButtonSystemOpenClick()
 bool TMainForm::SaveConfigurationTo(const QString& fileName)
 {
     StoreProgramTable();
-    if (SaveConfiguration(fileName))
+    if (SaveConfiguration(fileName)) {
+        configurationFile_ = fileName;
+        RefreshWindowTitle();
         return true;
+    }
     ShowMessage(MessageKind::Error, UILanguage == 0 ? QStringLiteral("无法保存配置文件：%1").arg(fileName)
                                                     : QStringLiteral("The configuration could not be saved to %1").arg(fileName));
     return false;
@@ -505,6 +521,8 @@ bool TMainForm::OpenConfigurationFrom(const QString& fileName)
     SetCurveLineWidth();
     SetLoadOperationMode(LoadStatus.Mode);
     autoTest_->ShowTestPara();
+    configurationFile_ = fileName;
+    RefreshWindowTitle();
     return true;
 }
 

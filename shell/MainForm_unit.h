@@ -150,6 +150,8 @@ private:
     // The settings dialog's "Result store" group (shell/ResultStoreWiring.cpp).
     SysConfigGroup* CreateResultStoreSettingsGroup(QWidget* parent);
     void RefreshStatusBar();
+    // "Taurex - <configuration file> - <port>".
+    void RefreshWindowTitle();
     void RefreshActivityLamps();
     // Reads every section of the parameter file (parsed once) and applies it to the windows.
     void ReadAllParameters(const IniFile& file);
@@ -174,6 +176,7 @@ private:
     QString programFolder_;
     LoadLink link_;
     bool closed_ = false;
+    QString configurationFile_;   // the configuration last opened or saved (empty: syscfg.ini)
 
     QWidget* top_ = nullptr;
     ConsoleView* consoleView_ = nullptr;

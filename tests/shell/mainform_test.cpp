@@ -228,8 +228,11 @@ TEST_F(MainFormTest, OpeningAConfigurationAppliesItWithoutReconnecting)
     createForm();
     form->show();
     ASSERT_TRUE(waitForLink());
+    // The title names the settings and the line the window works with.
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Taurex - syscfg.ini - %1").arg(sim->portPath()));
     const QString saved = folder.filePath(QStringLiteral("bench.Par"));
     ASSERT_TRUE(form->SaveConfigurationTo(saved));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Taurex - bench.Par - %1").arg(sim->portPath()));
 
     // The saved copy, edited to CV with a new curve width, opened again.
     IniFile(saved).WriteString(QStringLiteral("SystemPara"), QStringLiteral("OperationMode"), QStringLiteral("1"));
