@@ -28,8 +28,10 @@ ProgramPreviewData BuildProgramPreview(const ProgramTableModel& model, double se
                                                    [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
     data.xMinimum = xLow->x();
     data.xSpan = (xHigh->x() - xLow->x()) * 1.1 + 1;
-    data.yMinimum = yLow->y();
     data.ySpan = (yHigh->y() - yLow->y()) * 1.1 + 1;
+    // The room the span adds is shared above and below, so the lowest step is drawn clear
+    // of the time axis instead of on it.
+    data.yMinimum = yLow->y() - (data.ySpan - (yHigh->y() - yLow->y())) / 2;
     // The end of the last hold stays on show.
     const double end = data.outline.last().x();
     if (end > data.xMinimum + data.xSpan)
