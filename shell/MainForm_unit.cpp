@@ -9,6 +9,7 @@
 #include "app/IniFile.h"
 #include "app/Messages.h"
 #include "app/PickedFile.h"
+#include "app/RecentFiles.h"
 #include "app/SystemParaFile.h"
 #include "app/Waits.h"
 #include "charts/DisplayPlot_Unit.h"
@@ -29,6 +30,7 @@
 #include "ui/Lamp.h"
 #include "ui/MonitorPlot.h"
 #include "ui/Language.h"
+#include "ui/RecentFilesMenu.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -65,6 +67,8 @@ void ClickableLabel::keyPressEvent(QKeyEvent* event)
 }
 
 namespace {
+
+const QString RecentConfigurations = QStringLiteral("Config");
 
 QFrame* MakePanel(const char* name, QWidget* parent)
 {
@@ -170,6 +174,9 @@ void TMainForm::BuildWindow()
     connect(ImageButtonSystemConfig, &QPushButton::clicked, this, &TMainForm::ImageButtonSystemConfigClick);
     connect(ImageButtonSystemSave, &QPushButton::clicked, this, &TMainForm::ImageButtonSystemSaveClick);
     connect(ImageButtonSystemOpen, &QPushButton::clicked, this, &TMainForm::ImageButtonSystemOpenClick);
+    AttachRecentFilesMenu(
+        ImageButtonSystemOpen, [] { return ReadRecentFiles(IniPath, RecentConfigurations); },
+        [this](const QString& path) { OpenConfigurationFrom(path); });
     connect(ImageButtonSystemHelp, &QPushButton::clicked, this, &TMainForm::ImageButtonSystemHelpClick);
     auto* helpAction = new QAction(this);
     helpAction->setObjectName(QStringLiteral("ActionHelp"));
@@ -432,6 +439,7 @@ void TMainForm::RetranslateShell()
     ImageButtonSystemBattery->setText(tr("Battery Test"));
     ImageButtonSystemSave->setText(tr("Save Config"));
     ImageButtonSystemOpen->setText(tr("Open Config"));
+    ImageButtonSystemOpen->setToolTip(tr("Right-click for the configurations opened or saved last"));
     RetranslateRecording();
     ImageButtonSystemHelp->setText(tr("Help"));
     for (QPushButton* b : {ImageButtonSystemConfig, ImageButtonSystemBattery, ImageButtonSystemSave,
@@ -495,6 +503,7 @@ bool TMainForm::SaveConfigurationTo(const QString& fileName)
     StoreProgramTable();
     if (SaveConfiguration(fileName)) {
         configurationFile_ = fileName;
+        AddRecentFile(IniPath, RecentConfigurations, fileName);
         RefreshWindowTitle();
         return true;
     }
@@ -522,6 +531,7 @@ bool TMainForm::OpenConfigurationFrom(const QString& fileName)
     SetLoadOperationMode(LoadStatus.Mode);
     autoTest_->ShowTestPara();
     configurationFile_ = fileName;
+    AddRecentFile(IniPath, RecentConfigurations, fileName);
     RefreshWindowTitle();
     return true;
 }

@@ -156,4 +156,8 @@ Switch to %1?</source><translation>当前输入打开。切换到 %1 会立即�
     <name>ReadingsRecorder</name>
     <message><source>The folder %1 cannot be made.</source><translation>无法创建文件夹 %1。</translation></message>
 </context>
+<context>
+    <name>RecentFilesMenu</name>
+    <message><source>No recent files</source><translation>没有最近的文件</translation></message>
+</context>
 </TS>

@@ -25,5 +25,6 @@
     <message><source>REC %1, %2, %3</source><translation>记录中 %1，%2，%3</translation></message>
     <message><source>Recording cannot start: %1</source><translation>无法开始记录：%1</translation></message>
     <message><source>Recording stopped: %1</source><translation>记录已停止：%1</translation></message>
+    <message><source>Right-click for the configurations opened or saved last</source><translation>右键单击可选择最近打开或保存的配置</translation></message>
 </context>
 </TS>
