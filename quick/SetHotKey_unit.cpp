@@ -22,6 +22,7 @@ TSetHotKeyForm::TSetHotKeyForm(int mode, int editIndex, QWidget* parent)
     setObjectName(QStringLiteral("SetHotKeyForm"));
     setModal(true);
     setWindowTitle(InLanguage("设置热键", "HotKey Setting"));
+    KeepWindowTitleWhole(*this);
 
     LabelHot = MakeNamedLabel(QStringLiteral("LabelHot"), this);
     iAnalogHot = MakeQuickNumberField(QStringLiteral("iAnalogHot"), 4, 0, 1, this);
@@ -99,6 +100,7 @@ void TSetHotKeyForm::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
         setWindowTitle(InLanguage("设置热键", "HotKey Setting"));
+    KeepWindowTitleWhole(*this);
     }
     QDialog::changeEvent(event);
 }
