@@ -261,6 +261,30 @@ int SevenSegmentDigitHeight(const QLCDNumber* display)
 // and on every page of the page tabs, every caption, key and field of the panels shows
 // its whole text, tables show their columns' titles, the switches' captions and the set
 // and actual digits stay readable, and the keypad's keys do not overlap.
+// The program graph and the I-V curve open over the console: nothing of the console may
+// show through them (the console's "Setting Value" ran through the graph's title).
+TEST_F(WindowLayoutTest, PanelsOpenedOverTheConsoleHideWhatLiesBeneath)
+{
+    createForm();
+    form->resize(1366, 740);
+    QWidget* console = form->findChild<ConsoleView*>();
+    ASSERT_NE(console, nullptr);
+    for (const auto& [page, name] : {std::pair{1, "PanelProgramPreview"}, std::pair{0, "PanelVoltageScanIV"}}) {
+        SCOPED_TRACE(name);
+        form->SetPageControlShow(page);
+        find(name)->show();
+        find(name)->raise();
+        QApplication::processEvents();
+        const QRect area = inClient(name);
+        const QImage over = form->centralWidget()->grab(area).toImage();
+        console->hide();
+        const QImage alone = form->centralWidget()->grab(area).toImage();
+        console->show();
+        find(name)->hide();
+        EXPECT_TRUE(over == alone) << "the console shows through the panel";
+    }
+}
+
 TEST_F(WindowLayoutTest, PanelContentsAreReadableAtSmallSizes)
 {
     createForm();
