@@ -285,6 +285,27 @@ TEST_F(WindowLayoutTest, PanelsOpenedOverTheConsoleHideWhatLiesBeneath)
     }
 }
 
+// On a 1366-pixel laptop screen the Go/NoGo table shows all its columns, Pass and Fail
+// included, without scrolling sideways; its titles may take two lines.
+TEST_F(WindowLayoutTest, TheGoNoGoTableFitsALaptopScreen)
+{
+    createForm();
+    form->SetPageControlShow(2);
+    auto* table = form->findChild<QTableView*>(QStringLiteral("AdvStringGridTest"));
+    ASSERT_NE(table, nullptr);
+    for (quint8 language : {quint8(1), quint8(0)}) {
+        SCOPED_TRACE(language == 0 ? "zh" : "en");
+        UILanguage = language;
+        form->ChangeLanguage(language);
+        form->resize(1366, 740);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        const int last = table->model()->columnCount() - 1;
+        EXPECT_LE(table->columnViewportPosition(last) + table->columnWidth(last), table->viewport()->width())
+            << "the Pass column is out of sight";
+    }
+}
+
 TEST_F(WindowLayoutTest, PanelContentsAreReadableAtSmallSizes)
 {
     createForm();
