@@ -42,7 +42,7 @@ void FitColumnsToView(QTableView* view, const QList<int>& designedWidths, bool w
         }
     }
     if (wrapTitles) {
-        header->setDefaultAlignment(twoLines ? Qt::AlignCenter | Qt::TextWordWrap : Qt::AlignCenter);
+        header->setDefaultAlignment(twoLines ? Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap) : Qt::Alignment(Qt::AlignCenter));
         header->setMinimumHeight(twoLines ? 2 * metrics.lineSpacing() + 8 : 0);
     }
     QList<int> widths = designedWidths.mid(0, columns);
