@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
 
@@ -53,6 +54,10 @@ TSetHotKeyForm::TSetHotKeyForm(int mode, int editIndex, QWidget* parent)
 
     connect(ButtonOk, &QPushButton::clicked, this, &TSetHotKeyForm::ButtonOkClick);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // The note follows the text as it is typed (the field reports its value only when the
+    // typing is finished).
+    if (auto* typing = iAnalogHot->findChild<QLineEdit*>())
+        connect(typing, &QLineEdit::textChanged, this, &TSetHotKeyForm::ShowLimitNote);
     connect(iAnalogHot, &QDoubleSpinBox::valueChanged, this, &TSetHotKeyForm::ShowLimitNote);
     FormCreate();
 }
@@ -109,7 +114,7 @@ void TSetHotKeyForm::ShowLimitNote()
 {
     if (!LabelHotNote || !ButtonOk)
         return;
-    const QString note = AboveMaximumNote(mode_, iAnalogHot->value());
+    const QString note = AboveMaximumNote(mode_, iAnalogHot->valueFromText(iAnalogHot->cleanText()));
     LabelHotNote->setText(note);
     LabelHotNote->setVisible(!note.isEmpty());
     ButtonOk->setEnabled(note.isEmpty());
