@@ -107,7 +107,7 @@ void TMainForm::ApplyProportionalLayout(QWidget* central, QWidget* tabs, QWidget
     // The program graph and the I-V curve open over the console: opaque, with a frame,
     // so the console's captions beneath do not show through their title rows.
     for (QFrame* overlay : {PanelProgramPreview, PanelVoltageScanIV})
-        overlay->setStyleSheet(QStringLiteral("QFrame#%1{background:#E9EDF2;border:1px solid #8A96A3;border-radius:4px;}")
+        overlay->setStyleSheet(QStringLiteral("QFrame#%1{background:#E9EDF2;border:1px solid #8A96A3;}")
                                    .arg(overlay->objectName()));
     for (const auto& [panel, place] : pageParts) {
         const bool hidden = panel->isHidden();

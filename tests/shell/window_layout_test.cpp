@@ -209,10 +209,19 @@ QList<Cramped> CrampedTexts(QWidget* central)
             // A table: every column's title within its column, the columns within the
             // view where their titles would fit it (else it scrolls), and room for a few rows.
             QHeaderView* header = table->horizontalHeader();
+            // A header whose titles wrap needs room for each title's longest word, on as
+            // many lines as its height holds.
+            const bool wraps = header->defaultAlignment().testFlag(Qt::TextWordWrap);
+            const int lines = std::max(1, header->height() / header->fontMetrics().lineSpacing());
             int titles = 0;
             for (int c = 0; c < header->count(); ++c) {
                 const QString title = table->model()->headerData(c, Qt::Horizontal).toString();
-                const int needed = header->fontMetrics().horizontalAdvance(title) + 8;
+                int needed = header->fontMetrics().horizontalAdvance(title) + 8;
+                if (wraps && lines >= 2) {
+                    needed = 0;
+                    for (const QString& word : title.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                        needed = std::max(needed, header->fontMetrics().horizontalAdvance(word) + 8);
+                }
                 titles += needed;
                 if (needed > header->sectionSize(c))
                     found.append({table->objectName() + QStringLiteral(" column \"") + title + QLatin1Char('"'), needed,
