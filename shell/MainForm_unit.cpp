@@ -578,13 +578,11 @@ void TMainForm::FormCloseQuery()
     if (closed_)
         return;
     closed_ = true;
-    // A run that drove the load (a LIST program, a transient, a scan) leaves its last
-    // level applied when it stops; closing must not leave the load drawing it with no
-    // program watching, so its input goes off before the hand-back. The Go/NoGo test
-    // and the battery test end with the input off (or the console's state) themselves.
-    const LoadOwner heldAtClose = LoadControl::Of(link_).Holder();
-    const bool inputOffAtClose =
-        heldAtClose == LoadOwner::Program || heldAtClose == LoadOwner::Transient || heldAtClose == LoadOwner::QuickScan;
+    // A LIST program leaves its last step's value applied when it stops; closing must not
+    // leave the load drawing it with no program watching, so its input goes off before
+    // the hand-back. The Go/NoGo test and the battery test end with the input off (or the
+    // console's state) themselves; a transient gives way to the console's own value.
+    const bool inputOffAtClose = LoadControl::Of(link_).Holder() == LoadOwner::Program;
     // Remote clients end before anything else, so no script's command reaches the load
     // during the close; the load is given back to the window with them.
     remoteServer_->Close();

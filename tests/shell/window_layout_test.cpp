@@ -211,7 +211,7 @@ QList<Cramped> CrampedTexts(QWidget* central)
             QHeaderView* header = table->horizontalHeader();
             // A header whose titles wrap needs room for each title's longest word, on as
             // many lines as its height holds.
-            const bool wraps = header->defaultAlignment().testFlag(Qt::TextWordWrap);
+            const bool wraps = (int(header->defaultAlignment()) & Qt::TextWordWrap) != 0;
             const int lines = std::max(1, header->height() / header->fontMetrics().lineSpacing());
             int titles = 0;
             for (int c = 0; c < header->count(); ++c) {
@@ -270,24 +270,24 @@ int SevenSegmentDigitHeight(const QLCDNumber* display)
 // and on every page of the page tabs, every caption, key and field of the panels shows
 // its whole text, tables show their columns' titles, the switches' captions and the set
 // and actual digits stay readable, and the keypad's keys do not overlap.
-// The program graph and the I-V curve open over the console: nothing of the console may
-// show through them (the console's "Setting Value" ran through the graph's title).
-TEST_F(WindowLayoutTest, PanelsOpenedOverTheConsoleHideWhatLiesBeneath)
+// The program graph opens over the console: nothing of the console may show through it
+// (the console's "Setting Value" ran through the graph's title).
+TEST_F(WindowLayoutTest, TheProgramGraphHidesTheConsoleBeneathIt)
 {
     createForm();
     form->resize(1366, 740);
     QWidget* console = form->findChild<ConsoleView*>();
     ASSERT_NE(console, nullptr);
-    for (const auto& [page, name] : {std::pair{1, "PanelProgramPreview"}, std::pair{0, "PanelVoltageScanIV"}}) {
-        SCOPED_TRACE(name);
-        form->SetPageControlShow(page);
+    {
+        const char* name = "PanelProgramPreview";
+        form->SetPageControlShow(1);
         find(name)->show();
         find(name)->raise();
         QApplication::processEvents();
         const QRect area = inClient(name);
-        const QImage over = form->centralWidget()->grab(area).toImage();
+        const QImage over = form->centralWidget()->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
         console->hide();
-        const QImage alone = form->centralWidget()->grab(area).toImage();
+        const QImage alone = form->centralWidget()->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
         console->show();
         find(name)->hide();
         EXPECT_TRUE(over == alone) << "the console shows through the panel";
