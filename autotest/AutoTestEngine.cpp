@@ -319,22 +319,45 @@ SaveResult AutoTestEngine::StoreRows(const QVector<AutoTestResultRow>& rows)
     return result;
 }
 
+namespace {
+// The unit of a measured item: V, C (current), R or W.
+QString ItemUnit(const QString& item)
+{
+    const QString letter = item.trimmed().toUpper();
+    if (letter == QLatin1String("C"))
+        return QStringLiteral("A");
+    if (letter == QLatin1String("R"))
+        return ResistanceUnit;
+    return letter;
+}
+} // namespace
+
 void AutoTestEngine::ShowVerdict()
 {
     if (!verdictShown_)
         return;
     int failed = 0;
-    for (int step = 1; step <= model_.StepCount(); ++step)
-        if (model_.Cell(step, TestColPass) != PassText(true))
-            ++failed;
+    // Each failed step with what was measured and its limits, so the operator need not
+    // search the table for it.
+    QStringList failures;
+    for (int step = 1; step <= model_.StepCount(); ++step) {
+        if (model_.Cell(step, TestColPass) == PassText(true))
+            continue;
+        ++failed;
+        failures << tr("Step %1: %2 %3, limits %4 … %5")
+                        .arg(step)
+                        .arg(model_.Cell(step, TestColActual), ItemUnit(model_.Cell(step, TestColItem)),
+                             model_.Cell(step, TestColMin), model_.Cell(step, TestColMax));
+    }
     const int total = model_.StepCount();
     if (AllStepsPassed) {
         ShowMessage(MessageKind::Information, UILanguage == 0 ? QStringLiteral("测试通过！") : QStringLiteral("Pass the test!"));
         return;
     }
     ShowMessage(MessageKind::Error,
-                UILanguage == 0 ? QStringLiteral("测试失败！\n%1 步中有 %2 步未通过。").arg(total).arg(failed)
-                                : QStringLiteral("Fail the test!\n%1 of %2 steps failed.").arg(failed).arg(total));
+                (UILanguage == 0 ? QStringLiteral("测试失败！\n%1 步中有 %2 步未通过。").arg(total).arg(failed)
+                                 : QStringLiteral("Fail the test!\n%1 of %2 steps failed.").arg(failed).arg(total))
+                    + QLatin1Char('\n') + failures.join(QLatin1Char('\n')));
 }
 
 void AutoTestEngine::ButtonTestStopClick()

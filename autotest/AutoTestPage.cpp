@@ -6,6 +6,7 @@
 #include "app/Messages.h"
 #include "autotest/TestTableLook.h"
 #include "app/PickedFile.h"
+#include "app/RecentFiles.h"
 #include "autotest/AutoTestConsole.h"
 #include "autotest/AutoTestEngine.h"
 #include "autotest/TestEditorPanel.h"
@@ -16,6 +17,7 @@
 #include "autotest/TestTableModel.h"
 #include "control/FeatureHost.h"
 #include "results/QueryAutoTestForm_Unit.h"
+#include "ui/RecentFilesMenu.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -29,6 +31,8 @@
 #include <memory>
 
 namespace {
+const QString RecentSchemes = QStringLiteral("Scheme");
+
 void FillPanel(QWidget* panel, QWidget* content)
 {
     auto* layout = new QVBoxLayout(panel);
@@ -88,6 +92,9 @@ AutoTestPage::AutoTestPage(LoadLink& link, ConsoleController& console, FeatureHo
     connect(run_->ButtonTestClearRealValue, &QPushButton::clicked, engine_, &AutoTestEngine::ButtonTestClearRealValueClick);
     connect(run_->ButtonTestReportManage, &QPushButton::clicked, this, &AutoTestPage::ButtonTestReportManageClick);
     connect(run_->ButtonTestOpenTestTable, &QPushButton::clicked, this, &AutoTestPage::ButtonTestOpenTestTableClick);
+    AttachRecentFilesMenu(
+        run_->ButtonTestOpenTestTable, [] { return ReadRecentFiles(IniPath, RecentSchemes); },
+        [this](const QString& path) { OpenSchemeFrom(path); });
     connect(run_->ButtonTestSaveTestTable, &QPushButton::clicked, this, &AutoTestPage::ButtonTestSaveTestTableClick);
     connect(run_->EditTestDBName, &QLineEdit::editingFinished, this, &AutoTestPage::EditTestDBNameExit);
     connect(run_->EditTestDBName, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -210,14 +217,17 @@ bool AutoTestPage::OpenSchemeFrom(const QString& path, bool tellOperator)
         return false;
     }
     ShowTestPara();
+    AddRecentFile(IniPath, RecentSchemes, path);
     return true;
 }
 
 bool AutoTestPage::SaveSchemeTo(const QString& path)
 {
     SyncToPara();
-    if (WriteTestScheme(path, TestPara))
+    if (WriteTestScheme(path, TestPara)) {
+        AddRecentFile(IniPath, RecentSchemes, path);
         return true;
+    }
     ShowMessage(MessageKind::Error, UILanguage == 0 ? QStringLiteral("无法保存方案文件：%1").arg(path)
                                                     : QStringLiteral("The scheme could not be saved to %1").arg(path));
     return false;

@@ -161,7 +161,9 @@ void TestGridView::FitColumns()
 {
     static const QList<int> English{30, 63, 60, 65, 73, 60, 60, 60, 60};
     static const QList<int> Chinese{30, 60, 60, 60, 60, 60, 60, 60, 60};
-    FitColumnsToView(this, language_ == 0 ? Chinese : English);
+    // Nine columns in the page's narrow column: the titles may take two lines, so Pass
+    // stays in sight without scrolling sideways.
+    FitColumnsToView(this, language_ == 0 ? Chinese : English, true);
 }
 
 void TestGridView::resizeEvent(QResizeEvent* event)

@@ -37,7 +37,8 @@ const char* const CaptionLegend[5] = {
 const char* const CaptionCurves[3] = {QT_TRANSLATE_NOOP("TDisplayPlotForm", "Display Voltage"),
                                       QT_TRANSLATE_NOOP("TDisplayPlotForm", "Display Resistance"),
                                       QT_TRANSLATE_NOOP("TDisplayPlotForm", "Display Power")};
-const char* const CaptionCancel = QT_TRANSLATE_NOOP("TDisplayPlotForm", "Cancel");
+// The button closes the window (nothing is undone), and says so.
+const char* const CaptionCancel = QT_TRANSLATE_NOOP("TDisplayPlotForm", "Close");
 
 // Places of the controls, fractions of the client area.
 const QRectF PlotPlace(0.02, 0.08, 0.96, 0.84);

@@ -167,6 +167,11 @@ QFrame* ConsoleView::buildKeypad()
     top->addWidget(iAnalogCustomSetValue, 1);
     top->addWidget(LabelCustomSetUnit);
     box->addLayout(top);
+    LabelCustomSetNote = MakeLabel(QStringLiteral("LabelCustomSetNote"), PanelCustomSetValueMain);
+    LabelCustomSetNote->setWordWrap(true);
+    LabelCustomSetNote->setStyleSheet(QStringLiteral("color:#FFB347;font-size:11px;"));
+    LabelCustomSetNote->hide();
+    box->addWidget(LabelCustomSetNote);
 
     // Keys in three rows of four: 1 2 3 ESC / 4 5 6 0 / 7 8 9 separator.
     const char* captions[] = {"1", "2", "3", "ESC", "4", "5", "6", "0", "7", "8", "9", "."};

@@ -56,6 +56,9 @@ public:
     QFrame* PanelCustomSetValueMain;
     SevenSegmentDisplay* iAnalogCustomSetValue;
     QLabel* LabelCustomSetUnit;
+    // Says why the keypad entry will be applied other than typed (above the maximum);
+    // hidden while the entry is applied as typed.
+    QLabel* LabelCustomSetNote;
     std::array<QPushButton*, 12> ButtonCustomSetValue;
     QPushButton* ButtonCustomSetValueAffirm;
 

@@ -2,7 +2,7 @@
 // One of the four operating-mode buttons of the console: a button face with its caption
 // label ("CV Mode" ...) on top. The active mode's button is lit and shows the arrow
 // cursor; the others are dark and show the hand cursor. Clicks on the caption reach the
-// button.
+// button. Disabled (a run or a script holds the load), the face and caption are dimmed.
 
 #include <QPushButton>
 
@@ -22,7 +22,12 @@ public:
     // Inner margins of the face around the caption.
     void setFaceMargins(int horizontal, int vertical);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void applyLook();
+
     QLabel* caption_;
     bool active_ = false;
     int captionPixels_ = 14;

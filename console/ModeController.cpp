@@ -2,18 +2,21 @@
 
 #include "app/DataStru.h"
 #include "app/Messages.h"
+#include "app/NumberText.h"
 #include "app/SystemParaFile.h"
 #include "app/TimerUtil.h"
 #include "app/Waits.h"
 #include "control/ConsoleModes.h"
 #include "control/ConsoleFlags.h"
 #include "control/LoadControl.h"
+#include "control/ModeSwitchRisk.h"
 #include "console/ConsoleView.h"
 #include "console/ModeButton.h"
 #include "link/LoadLink.h"
 #include "ui/Knob.h"
 #include "ui/SevenSegmentDisplay.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -32,7 +35,7 @@ ModeController::ModeController(LoadLink& link, ConsoleView& view, QObject* paren
         connect(view_.ModeButtonFor(mode), &QPushButton::clicked, this, [this, mode] { OperationModeClick(mode); });
     // The operator's knob drives the load only while no run holds it.
     connect(view_.iKnobVCRP, &Knob::positionChangeFinished, this, [this] {
-        if (control_.ConsoleMayDrive())
+        if (control_.ConsoleMayDrive() && !control_.Link().MessageDlgCommFailed())
             iKnobVCRPPositionChangeFinished();
         else
             view_.iKnobVCRP->setPosition(PresetFor(LoadStatus, LoadStatus.Mode));   // back to what was applied
@@ -84,6 +87,7 @@ void ModeController::SetLoadOperationMode(int mode)
     view_.iAnalogVCRPSetValue->setValue(view_.iKnobVCRP->position());
     view_.iAnalogCustomSetValue->setValue(view_.iKnobVCRP->position());
     keypad_.clear();
+    ShowKeypadNote(QString());
 
     // Hand over to the pages that keep something per mode.
     emit WriteProgramParaRequested();
@@ -111,6 +115,10 @@ void ModeController::OperationModeClick(int mode)
     // With the link down the load cannot switch: the buttons keep showing its mode.
     if (control_.Link().MessageDlgCommFailed())
         return;
+    // With the input on, the new mode's stored level goes to the load at once: asked
+    // first when it would draw more than the load draws now.
+    if (!ConfirmModeSwitch(mode))
+        return;
     // An apply on the line already (a knob change going out) sends the new mode itself
     // once its own write is through; this click's write is dropped meanwhile.
     const bool applyRunning = control_.IsApplying();
@@ -128,6 +136,20 @@ void ModeController::OperationModeClick(int mode)
         writeSystemPara_();
 }
 
+bool ModeController::ConfirmModeSwitch(int mode)
+{
+    if (!LoadStatus.InputOn)
+        return true;
+    const double level = LoadControl::ClampSetValue(mode, PresetFor(LoadStatus, mode));
+    if (!ModeSwitchDrawsMore(mode, level, LoadStatus.Voltage, LoadStatus.Current))
+        return true;
+    const QString question =
+        tr("The input is ON. Switching to %1 applies %2 %3 at once, which may draw more current than now.\n"
+           "Switch to %1?")
+            .arg(ModeName(mode), FloatToSysText(level), ModeUnit(mode));
+    return ShowMessage(MessageKind::Confirmation, question) == MessageAnswer::Yes;
+}
+
 void ModeController::iKnobVCRPPositionChangeFinished()
 {
     control_.ApplyFromSource([this](int) { return view_.iKnobVCRP->position(); });
@@ -136,6 +158,7 @@ void ModeController::iKnobVCRPPositionChangeFinished()
 void ModeController::ShowAppliedValue(int mode, double value)
 {
     keypad_.clear();
+    ShowKeypadNote(QString());
     if (mode == ValidMode(LoadStatus.Mode))
         view_.iKnobVCRP->setPosition(value);
     view_.iAnalogVCRPSetValue->setValue(view_.iKnobVCRP->position());
@@ -149,8 +172,10 @@ void ModeController::ButtonCustomSetValueClick(int key)
     const int meaning = KeypadKeys[key - 1];
     if (meaning >= 0)
         keypad_.appendDigit(meaning);
-    else if (meaning == -1)
+    else if (meaning == -1) {
         keypad_.clear();
+        ShowKeypadNote(QString());
+    }
     else
         keypad_.appendSeparator();
     RefreshAnalogCustomSetValue();
@@ -164,12 +189,23 @@ void ModeController::RefreshAnalogCustomSetValue()
         MyErrorProc(keypad_.conversionError());
         return;
     }
-    view_.iAnalogCustomSetValue->setValue(*value);
+    // The entry shows what will be applied: a value above the mode's maximum is applied
+    // as the maximum, and the note says why.
+    const int mode = ValidMode(LoadStatus.Mode);
+    view_.iAnalogCustomSetValue->setValue(LoadControl::ClampSetValue(mode, *value));
+    ShowKeypadNote(AboveMaximumNote(mode, *value));
+}
+
+void ModeController::ShowKeypadNote(const QString& note)
+{
+    view_.LabelCustomSetNote->setText(note);
+    view_.LabelCustomSetNote->setVisible(!note.isEmpty());
 }
 
 void ModeController::ButtonCustomSetValueAffirmClick()
 {
-    if (!control_.ConsoleMayDrive())
+    // With the link down the entry stays, and the operator is told why nothing changed.
+    if (!control_.ConsoleMayDrive() || control_.Link().MessageDlgCommFailed())
         return;
     keypad_.clear();
     view_.iKnobVCRP->setPosition(view_.iAnalogCustomSetValue->value());

@@ -64,6 +64,11 @@ private:
     // A value being applied in `mode`: the knob (when the mode is on show) and the
     // set-value displays show it, and the keypad entry is dropped.
     void ShowAppliedValue(int mode, double value);
+    // The keypad's note (why the entry is applied other than typed); empty hides it.
+    void ShowKeypadNote(const QString& note);
+    // With the input on, a switch into `mode` whose stored level would draw more than the
+    // load draws now asks first; true when the switch may go ahead.
+    bool ConfirmModeSwitch(int mode);
 
     LoadControl& control_;
     ConsoleView& view_;

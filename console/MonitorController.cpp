@@ -16,6 +16,9 @@ MonitorController::MonitorController(ConsoleView& view, ModeController& modes, Q
 {
     connect(view_.iPlotCurrent, &MonitorPlot::clearDataRequested, this, &MonitorController::ResetMonitorPlotData);
     connect(view_.iPlotVRP, &MonitorPlot::clearDataRequested, this, &MonitorController::ResetMonitorPlotData);
+    freshnessCheck_.setInterval(StaleAfterMs / 4);
+    connect(&freshnessCheck_, &QTimer::timeout, this, &MonitorController::CheckReadingsFresh);
+    freshnessCheck_.start();
 }
 
 namespace {
@@ -28,12 +31,15 @@ std::array<SevenSegmentDisplay*, 5> LiveReadouts(ConsoleView& view)
 
 void MonitorController::ShowReadingsLost()
 {
+    stale_ = true;
     for (SevenSegmentDisplay* display : LiveReadouts(view_))
         display->setStale(true);
 }
 
 void MonitorController::ShowReadings()
 {
+    stale_ = false;
+    sinceReading_.start();
     for (SevenSegmentDisplay* display : LiveReadouts(view_))
         display->setStale(false);
     view_.iAnalogOperationModeCV->setValue(LoadStatus.Voltage);
@@ -41,6 +47,16 @@ void MonitorController::ShowReadings()
     view_.iAnalogOperationModeCR->setValue(LoadStatus.Resistance);
     view_.iAnalogOperationModeCW->setValue(LoadStatus.Power);
     modes_.ShowModeReading();
+}
+
+void MonitorController::CheckReadingsFresh()
+{
+    // A lost link has its own dashes and gap; this covers a load that answers but is not
+    // read (a routine holding the line, a paused poll plan).
+    if (stale_ || !CommOK || !sinceReading_.isValid() || sinceReading_.elapsed() < StaleAfterMs)
+        return;
+    ShowReadingsLost();
+    AddOutageGap();
 }
 
 void MonitorController::AddPlotSample()

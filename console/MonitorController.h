@@ -3,8 +3,13 @@
 // readouts and the mode's actual-value display; readings the link lets through its
 // CurveTrackRate throttle become plot samples; the first reply after an outage breaks
 // the curves; "Clear Data" empties both plots (and the chart window, through a signal).
+// Readings that stop while the link looks fine (a routine holding the line) make the
+// readouts stale and break the curves as an outage does, so the plot shows a gap, not
+// a ramp across the silence.
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 #include <functional>
 
 class ConsoleView;
@@ -35,6 +40,10 @@ public:
     // plots have no "Display Plot" item.
     void SetChartWindowHandler(std::function<void(int displayPlotKind)> handler);
 
+    // How long readings may be missing before the readouts go stale.
+    static constexpr int StaleAfterMs = 2000;
+    bool ReadingsStale() const { return stale_; }
+
 signals:
     // The same sample for the chart window: current, voltage, resistance, power.
     void chartSampleDue(double current, double voltage, double resistance, double power);
@@ -45,6 +54,12 @@ signals:
     void curveLineWidthChanged(int width);
 
 private:
+    // No reading for StaleAfterMs while connected: dashes and a gap, once.
+    void CheckReadingsFresh();
+
     ConsoleView& view_;
     ModeController& modes_;
+    QTimer freshnessCheck_;
+    QElapsedTimer sinceReading_;   // valid from the first reading on
+    bool stale_ = false;
 };

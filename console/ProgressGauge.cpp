@@ -1,6 +1,8 @@
 #include "console/ProgressGauge.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QProgressBar>
 #include <cmath>
 
@@ -19,7 +21,25 @@ ProgressGauge::ProgressGauge(QWidget* parent)
     bar_->setTextVisible(true);
     bar_->setAccessibleName(QStringLiteral("bsSkinGaugeProgramRun"));
     row->addWidget(bar_);
+    inputOff_ = new QLabel(this);
+    inputOff_->setObjectName(QStringLiteral("LabelRunInputOff"));
+    inputOff_->setStyleSheet(QStringLiteral("color:#C0392B;font-weight:bold;"));
+    inputOff_->setText(tr("Input is OFF"));
+    inputOff_->hide();
+    row->addWidget(inputOff_);
     hide();
+}
+
+void ProgressGauge::SetInputOff(bool off)
+{
+    inputOff_->setVisible(off);
+}
+
+void ProgressGauge::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        inputOff_->setText(tr("Input is OFF"));
+    QFrame::changeEvent(event);
 }
 
 int ProgressGauge::PercentOf(double fraction)

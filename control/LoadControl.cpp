@@ -154,9 +154,15 @@ RequestOutcome LoadControl::ApplyFromSource(const std::function<double(int mode)
         mode = ValidModeOf(LoadStatus.Mode);
         for (;;) {
             const double value = ClampSetValue(mode, valueOfMode(mode));
+            const double before = PresetFor(LoadStatus, mode);
             emit setValueApplying(mode, value);
             PresetFor(LoadStatus, mode) = value;
             outcome = WriteSetValue(mode, value);
+            if (LoadDidNotTake(outcome)) {
+                // The console goes on showing what the load has, not a value it never took.
+                PresetFor(LoadStatus, mode) = before;
+                emit setValueApplying(mode, before);
+            }
             // A mode click while the value went out switched the console, but its own
             // write was dropped as this routine was busy: the new mode goes out as well,
             // or the load would stay in the old mode while the console shows the new one.
@@ -168,6 +174,15 @@ RequestOutcome LoadControl::ApplyFromSource(const std::function<double(int mode)
     }
     SetValueBusy = false;
     return outcome;
+}
+
+bool LoadControl::LoadDidNotTake(const RequestOutcome& outcome)
+{
+    // Never sent or refused: not taken. Unanswered on a link that has meanwhile been
+    // found lost: not taken either (the load is gone). A single reply lost on a live
+    // link most likely followed a write the load did take.
+    return outcome.result == RequestResult::Dropped || outcome.result == RequestResult::Exception
+        || (outcome.result == RequestResult::TimedOut && !CommOK);
 }
 
 RequestOutcome LoadControl::WriteSetValue(int mode, double value)

@@ -75,6 +75,9 @@ public:
     void SetConsoleValueSource(std::function<double(int mode)> source) { consoleSource_ = std::move(source); }
     // True while an apply is on the line.
     bool IsApplying() const;
+    // True when a write's outcome shows that the load does not have the value: the set
+    // value shown and stored goes back to what it was.
+    static bool LoadDidNotTake(const RequestOutcome& outcome);
     // Writes a value to the mode's register with the mode's command (as the Go/NoGo test
     // does: CC as register 0x0A01 and command 1), clamped; the console is not touched.
     RequestOutcome WriteModeValue(int mode, double value, int waitMs);

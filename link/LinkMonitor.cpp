@@ -4,6 +4,8 @@
 #include "link/LoadLink.h"
 #include "link/ReplyDecoder.h"
 
+#include <QDateTime>
+
 namespace {
 // Keeps the monitor as a child of its link, found again by name.
 class MonitorHolder : public QObject {
@@ -18,6 +20,7 @@ LinkMonitor::LinkMonitor(int frameCapacity)
     : frames_(frameCapacity)
 {
     clock_.start();
+    startWallMs_ = QDateTime::currentMSecsSinceEpoch();
 }
 
 LinkMonitor& LinkMonitor::Of(LoadLink& link)
@@ -32,6 +35,8 @@ LinkMonitor& LinkMonitor::Of(LoadLink& link)
                      [monitor](const QByteArray& frame, qint64) { monitor->requestSent(frame); });
     QObject::connect(&link, &LoadLink::frameReceived, holder,
                      [monitor](const QByteArray& bytes, qint64) { monitor->frameReceived(bytes); });
+    QObject::connect(&link, &LoadLink::lateInputDiscarded, holder,
+                     [monitor](const QByteArray& bytes, qint64) { monitor->lateInput(bytes); });
     QObject::connect(&link, &LoadLink::requestEnded, holder, [monitor](quint8, const RequestOutcome& outcome) {
         monitor->requestEnded(outcome.result, outcome.exceptionCode);
     });
@@ -65,6 +70,18 @@ void LinkMonitor::requestSent(const QByteArray& frame, double timeMs)
     retryNext_ = false;
 }
 
+void LinkMonitor::lateInput(const QByteArray& bytes)
+{
+    lateInput(bytes, nowMs());
+}
+
+void LinkMonitor::lateInput(const QByteArray& bytes, double timeMs)
+{
+    stats_.bytesRx += bytes.size();
+    ++stats_.lateReplies;
+    log(FrameDirection::Received, bytes, timeMs, FrameFault::Late);
+}
+
 void LinkMonitor::frameReceived(const QByteArray& bytes)
 {
     frameReceived(bytes, nowMs());
@@ -77,6 +94,8 @@ void LinkMonitor::frameReceived(const QByteArray& bytes, double timeMs)
     if (ExceptionReplyCode(bytes) != 0) {
         if (inFlight_)
             answerRttMs_ = rtt;
+        if (!inFlight_)
+            ++stats_.lateReplies;
         log(FrameDirection::Received, bytes, timeMs, inFlight_ ? FrameFault::Exception : FrameFault::Late, rtt);
     } else if (!IsCompleteReply(bytes)) {
         sawGarbage_ = true;
@@ -88,6 +107,7 @@ void LinkMonitor::frameReceived(const QByteArray& bytes, double timeMs)
         answerRttMs_ = rtt;
         log(FrameDirection::Received, bytes, timeMs, FrameFault::None, rtt);
     } else {
+        ++stats_.lateReplies;
         log(FrameDirection::Received, bytes, timeMs, FrameFault::Late);
     }
 }

@@ -27,10 +27,16 @@ public:
 
     // Milliseconds since the monitor started, the time base of every record.
     double nowMs() const;
+    // The wall-clock time (ms since the epoch) of a record's time.
+    qint64 wallClockMsAt(double timeMs) const { return startWallMs_ + qint64(timeMs); }
 
     // A request goes on the line.
     void requestSent(const QByteArray& frame);
     void requestSent(const QByteArray& frame, double timeMs);
+    // Bytes that were waiting on the line when a request went out: the rest of a reply
+    // that came after its time-out. Logged and counted as a late reply, not as noise.
+    void lateInput(const QByteArray& bytes);
+    void lateInput(const QByteArray& bytes, double timeMs);
     // A frame the link received, or bytes that never became one.
     void frameReceived(const QByteArray& bytes);
     void frameReceived(const QByteArray& bytes, double timeMs);
@@ -61,6 +67,7 @@ private:
              bool retry = false);
 
     QElapsedTimer clock_;
+    qint64 startWallMs_ = 0;   // wall clock when clock_ started
     LinkStatistics stats_;
     FrameLog frames_;
     bool keepCounters_ = false;

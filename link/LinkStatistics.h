@@ -49,6 +49,7 @@ public:
     qint64 exceptions = 0;
     qint64 dropped = 0;
     qint64 retries = 0;
+    qint64 lateReplies = 0;   // replies (or their bytes) that came after their request had ended
     qint64 reconnects = 0;
     qint64 bytesTx = 0;
     qint64 bytesRx = 0;

@@ -81,6 +81,7 @@ struct LoadLink::Private {
     qint64 lineFreeAtUs = 0;   // on wireClock: when the last byte written is off the line
     bool lineClosed = false;   // the shutdown has handed the load back
     bool readingInvalid = false;   // the last reading reply held no numbers
+    qsizetype rxReported = 0;      // leading bytes of RxBuffer already reported with a request
 
     PollPlan pollPlan;
     int lineHolds = 0;
@@ -340,8 +341,14 @@ RequestOutcome LoadLink::SendDataToCommPort(const QByteArray& frame, quint8 kind
     if (d->inFlight != 0) {
         if (!RxBuffer.isEmpty())
             emit frameReceived(RxBuffer, WallClockMs());
+        d->rxReported = RxBuffer.size();
         d->EndInFlight(*this, RequestResult::Dropped);
     }
+    // The input is cleared before each request: bytes still waiting (a reply that came
+    // after its time-out, possibly in part) would otherwise join this request's reply and
+    // spoil it. They are a late reply, not noise on the line.
+    if (RxBuffer.size() > d->rxReported)
+        emit lateInputDiscarded(RxBuffer.mid(d->rxReported), WallClockMs());
     RxBuffer.clear();
     AwaitingReply = kind;
     const quint64 serial = ++d->serial;
@@ -512,10 +519,21 @@ void LoadLink::InitCommPara()
 
 void LoadLink::CommLoadReceiveData(const QByteArray& chunk)
 {
+    if (RxBuffer.isEmpty())
+        d->rxReported = 0;
     RxBuffer.append(chunk);
     if (RxBuffer.size() > kMaxRxBuffer) {
         RxBuffer.clear();
         return;
+    }
+    // A reply that came after its time-out may arrive glued to the answer of the request
+    // now on the line: the late frame is set apart, and the answer stands on its own.
+    if (!IsCompleteReply(RxBuffer) && d->inFlight != 0) {
+        if (const qsizetype late = LateFrameLength(RxBuffer, SystemPara.LoadAddress); late > 0) {
+            emit lateInputDiscarded(RxBuffer.left(late), WallClockMs());
+            RxBuffer.remove(0, late);
+            d->rxReported = 0;
+        }
     }
     if (!IsCompleteReply(RxBuffer)) {
         // A refusal of the load is too short to be a reply: it is noted for the request
@@ -612,6 +630,7 @@ void LoadLink::TimerCommTimeOutTimer()
     AwaitingReply = RequestKind::None;
     if (!RxBuffer.isEmpty() && d->exceptionCode == 0)
         emit frameReceived(RxBuffer, WallClockMs());
+    d->rxReported = RxBuffer.size();
     d->EndInFlight(*this, d->exceptionCode != 0 ? RequestResult::Exception : RequestResult::TimedOut);
     if (d->txLamp || d->rxLamp) {
         d->txLamp = d->rxLamp = false;

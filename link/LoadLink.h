@@ -163,6 +163,9 @@ signals:
     // with the wall-clock time in milliseconds since the epoch.
     void frameSent(const QByteArray& frame, qint64 timeMs);
     void frameReceived(const QByteArray& frame, qint64 timeMs);
+    // Bytes found waiting on the line as a request went out (a reply that came after its
+    // time-out): taken off the line so they cannot join the next reply.
+    void lateInputDiscarded(const QByteArray& bytes, qint64 timeMs);
     // A request ended: how, and its kind.
     void requestEnded(quint8 kind, const RequestOutcome& outcome);
 

@@ -146,6 +146,17 @@ bool IsReplyFromLoad(const QByteArray& frame, quint8 address)
     }
 }
 
+qsizetype LateFrameLength(const QByteArray& buffer, quint8 address)
+{
+    // The shortest frame is 6 bytes; both parts must be whole frames with their CRC.
+    for (qsizetype length = 6; length + 6 <= buffer.size(); ++length) {
+        const QByteArray first = buffer.left(length);
+        if (IsCompleteReply(first) && IsReplyFromLoad(first, address) && IsCompleteReply(buffer.mid(length)))
+            return length;
+    }
+    return 0;
+}
+
 bool IsPlotSampleDue(quint32 now, quint32 lastTick, double trackRate)
 {
     return double(quint32(now - lastTick)) / 1000.0 >= trackRate;

@@ -26,6 +26,9 @@ bool IsCompleteReply(const QByteArray& buffer);
 // byte count names; a write reply is the 8-byte echo). A frame from another slave on the
 // line, or one whose count does not fit, is no reply and is dropped like noise.
 bool IsReplyFromLoad(const QByteArray& frame, quint8 address);
+// A buffer that is no reply as a whole but a reply of the load followed by another
+// complete frame: the length of that first (late) reply, 0 when the buffer is not so.
+qsizetype LateFrameLength(const QByteArray& buffer, quint8 address);
 
 // True when a sample is due for the monitor plots: at least `trackRate` seconds since
 // `lastTick` (ticks wrap; their difference is taken unsigned).

@@ -40,6 +40,7 @@ constexpr CounterCaption kCounterCaptions[] = {
     {"超时", "Time-outs"},
     {"CRC 错误", "CRC errors"},
     {"地址或长度不符", "Wrong address or length"},
+    {"迟到应答", "Late replies"},
     {"异常应答", "Exception replies"},
     {"重试", "Retries"},
     {"重新连接", "Reconnects"},
@@ -115,15 +116,16 @@ TCommMonitorForm::TCommMonitorForm(LinkMonitor& monitor, QWidget* parent)
     LabelTimeouts = valueLabel("LabelTimeouts");
     LabelCrcErrors = valueLabel("LabelCrcErrors");
     LabelForeign = valueLabel("LabelForeign");
+    LabelLateReplies = valueLabel("LabelLateReplies");
     LabelExceptions = valueLabel("LabelExceptions");
     LabelRetries = valueLabel("LabelRetries");
     LabelReconnects = valueLabel("LabelReconnects");
     LabelBytesTx = valueLabel("LabelBytesTx");
     LabelBytesRx = valueLabel("LabelBytesRx");
     LabelRoundTrip = valueLabel("LabelRoundTrip");
-    const QList<QLabel*> values = {LabelRequests, LabelReplies,  LabelTimeouts, LabelCrcErrors,
-                                   LabelForeign,  LabelExceptions, LabelRetries, LabelReconnects,
-                                   LabelBytesTx,  LabelBytesRx,  LabelRoundTrip};
+    const QList<QLabel*> values = {LabelRequests, LabelReplies,    LabelTimeouts, LabelCrcErrors,
+                                   LabelForeign,  LabelLateReplies, LabelExceptions, LabelRetries,
+                                   LabelReconnects, LabelBytesTx,  LabelBytesRx,  LabelRoundTrip};
     // Four pairs of caption and value a row, packed to the left; the round trip takes a
     // row of its own.
     constexpr int kPairsPerRow = 4;
@@ -139,7 +141,7 @@ TCommMonitorForm::TCommMonitorForm(LinkMonitor& monitor, QWidget* parent)
     }
     // The counters that change with every request; a count of twelve digits fits.
     for (QLabel* label : {LabelRequests, LabelReplies, LabelBytesTx, LabelBytesRx, LabelRetries, LabelTimeouts,
-                          LabelCrcErrors, LabelForeign, LabelReconnects})
+                          LabelCrcErrors, LabelForeign, LabelLateReplies, LabelReconnects})
         FixWidthFor(label, QStringLiteral("000000000000"));
     LabelExceptions->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("000000000000")));
     counters->setHorizontalSpacing(12);
@@ -286,6 +288,7 @@ void TCommMonitorForm::ShowCounters()
     LabelTimeouts->setText(number(s.timeouts));
     LabelCrcErrors->setText(number(s.crcErrors));
     LabelForeign->setText(number(s.foreign));
+    LabelLateReplies->setText(number(s.lateReplies));
     const QString byCode = s.exceptionsByCodeText();
     LabelExceptions->setText(byCode.isEmpty() ? number(s.exceptions)
                                               : InLanguage(language_, "%1（代码 %2）", "%1 (by code %2)")

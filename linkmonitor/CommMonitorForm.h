@@ -38,6 +38,7 @@ public:
     QLabel* LabelForeign = nullptr;
     QLabel* LabelExceptions = nullptr;
     QLabel* LabelRetries = nullptr;
+    QLabel* LabelLateReplies = nullptr;
     QLabel* LabelReconnects = nullptr;
     QLabel* LabelBytesTx = nullptr;
     QLabel* LabelBytesRx = nullptr;

@@ -61,15 +61,21 @@ bool SaveFrameLog(const FrameLogModel& model, const QString& path, FrameExportFo
         return false;
     }
     const int rows = model.rowCount();
+    // Rows whose frames the ring has let go of since the table's last refresh are left
+    // out: their slots hold the newest frames, which would land first, out of order.
+    const auto held = [&model](int row) { return row < 0 || model.isRowHeld(row); };
     if (format == FrameExportFormat::Csv) {
         for (int row = -1; row < rows; ++row)
-            file.write(CsvLine(RowTexts(model, row)).toUtf8());
+            if (held(row))
+                file.write(CsvLine(RowTexts(model, row)).toUtf8());
     } else {
         // Aligned columns need every text's width first.
         std::vector<QStringList> lines;
         lines.reserve(size_t(rows) + 1);
         std::vector<int> widths(FrameLogModel::ColumnCount, 0);
         for (int row = -1; row < rows; ++row) {
+            if (!held(row))
+                continue;
             lines.push_back(RowTexts(model, row));
             for (int column = 0; column < FrameLogModel::ColumnCount; ++column)
                 widths[size_t(column)] = std::max(widths[size_t(column)], int(lines.back()[column].size()));

@@ -6,6 +6,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QDateTime>
 #include <algorithm>
 
 namespace {
@@ -48,13 +49,19 @@ const FrameRecord& FrameLogModel::record(int row) const
     return monitor_.frames().at(rows_[size_t(row)]);
 }
 
+bool FrameLogModel::isRowHeld(int row) const
+{
+    return row >= 0 && row < int(rows_.size()) && rows_[size_t(row)] >= monitor_.frames().firstSeq();
+}
+
 QString FrameLogModel::cellText(int row, int column) const
 {
     const FrameRecord& r = record(row);
     const QByteArray& addressed = AddressedBytes(r);
     switch (column) {
     case Time:
-        return QString::number(r.timeMs, 'f', 1);
+        // Wall-clock time with milliseconds, to set beside the notes of the bench.
+        return QDateTime::fromMSecsSinceEpoch(monitor_.wallClockMsAt(r.timeMs)).toString(QStringLiteral("HH:mm:ss.zzz"));
     case Direction:
         switch (r.direction) {
         case FrameDirection::Sent: return InLanguage(language_, "发送", "TX");
@@ -90,7 +97,7 @@ QString FrameLogModel::cellText(int row, int column) const
 QVariant FrameLogModel::data(const QModelIndex& index, int role) const
 {
     // A row whose frame the ring has let go of since the last refresh shows nothing.
-    if (!index.isValid() || index.row() >= int(rows_.size()) || rows_[size_t(index.row())] < monitor_.frames().firstSeq())
+    if (!index.isValid() || !isRowHeld(index.row()))
         return {};
     if (role == Qt::DisplayRole)
         return cellText(index.row(), index.column());
@@ -108,7 +115,7 @@ QVariant FrameLogModel::data(const QModelIndex& index, int role) const
 QString FrameLogModel::columnTitle(int column) const
 {
     switch (column) {
-    case Time: return InLanguage(language_, "时间 (ms)", "Time (ms)");
+    case Time: return InLanguage(language_, "时间", "Time");
     case Direction: return InLanguage(language_, "方向", "Dir.");
     case Address: return InLanguage(language_, "地址", "Address");
     case Function: return InLanguage(language_, "功能码", "Function");

@@ -43,6 +43,9 @@ public:
     QString cellText(int row, int column) const;
     QString columnTitle(int column) const;
     const FrameRecord& record(int row) const;
+    // False for a row whose frame the ring has let go of since the last refresh (its slot
+    // may already hold a newer frame).
+    bool isRowHeld(int row) const;
     // The sequence number of the frame a row shows (its frame may be gone from the ring
     // until the next refresh).
     quint64 sequenceAt(int row) const { return rows_[size_t(row)]; }

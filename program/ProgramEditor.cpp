@@ -227,8 +227,10 @@ void ProgramEditor::AdvStringGridProgramEditingDone(int step, int column)
         const double typed = StrToFloatLoose(Model().Text(step, column));
         // A number that cannot be written back (too large to be finite) leaves the cell
         // as typed; it reads as such a number wherever it is used.
+        // A set value above the mode's maximum shows as the maximum the load will get.
+        const double ceiling = column == ProgramTableModel::ColumnSet && setMaximum_ > 0 ? setMaximum_ : typed;
         if (std::isfinite(typed))
-            Model().SetText(step, column, CellNumberText(std::max(typed, CellFloor)));
+            Model().SetText(step, column, CellNumberText(std::clamp(typed, CellFloor, std::max(ceiling, CellFloor))));
     }
     emit previewRedrawRequested();
 }

@@ -505,7 +505,7 @@ void ProgramPage::ButtonProgramGraphRefreshClick()
 {
     if (PanelProgramPreview->isHidden())
         return;
-    iPlotProgramPreview->ShowPreview(BuildProgramPreview(editor_.Model()));
+    iPlotProgramPreview->ShowPreview(BuildProgramPreview(editor_.Model(), editor_.SetMaximum()));
 }
 
 void ProgramPage::ButtonProgramGraphPrintClick()

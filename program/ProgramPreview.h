@@ -5,6 +5,7 @@
 
 #include <QPointF>
 #include <QVector>
+#include <limits>
 
 class ProgramTableModel;
 
@@ -21,7 +22,10 @@ struct ProgramPreviewData {
 };
 
 // Step r starts at the sum of the delays of the steps before it; cells are read as
-// numbers the tolerant way (unreadable texts count as 0). Each axis runs from the
-// smallest step start (value) with the span (largest − smallest) × 1.1 + 1; the X span
-// grows by the same rule when the last step's hold would end outside it.
-ProgramPreviewData BuildProgramPreview(const ProgramTableModel& model);
+// numbers the tolerant way (unreadable texts count as 0). Each axis has the span
+// (largest − smallest) × 1.1 + 1; X runs from the first step's start, Y has the extra
+// room shared below the smallest value and above the largest. The X span grows by the
+// same rule when the last step's hold would end outside it. Set values above
+// `setMaximum` (the mode's maximum) show as the maximum the load is given.
+ProgramPreviewData BuildProgramPreview(const ProgramTableModel& model,
+                                       double setMaximum = std::numeric_limits<double>::infinity());

@@ -41,14 +41,21 @@ DynamicModeController::StartResult DynamicModeController::SetLoadDynamicMode(int
         return StartResult::Declined;
     starting_ = true;
     const auto done = qScopeGuard([this] { starting_ = false; });
+    // The question comes before the line is taken: polling and supervision go on while
+    // the box waits for the operator, so the readouts stay live and a lost link shows.
+    const bool askedInputOn = !LoadStatus.InputOn;
+    if (askedInputOn && ShowMessage(MessageKind::Confirmation, InputOffConfirmText()) != MessageAnswer::Yes)
+        return StartResult::Declined;
+    // The lease (a close) or the link may have gone while the box was open.
+    if (!lease || AppClosing)
+        return StartResult::Declined;
+    if (link_.MessageDlgCommFailed())
+        return StartResult::NoLink;
     {
         LoadControl::LineUse line(control_, LineFreeWaitMs);
-        if (!LoadStatus.InputOn) {
-            if (ShowMessage(MessageKind::Confirmation, InputOffConfirmText()) != MessageAnswer::Yes)
-                return StartResult::Declined;
-            // The input switch follows what the load acknowledged.
+        // The input switch follows what the load acknowledged.
+        if (askedInputOn && !LoadStatus.InputOn)
             control_.SwitchInputCommandOnly(true, LineFreeWaitMs);
-        }
         host_.LockFormControls(false, keep_);
         lease.OnRelease([this] { host_.LockFormControls(true); });
 

@@ -6,6 +6,7 @@
 #include "console/ConsoleController.h"
 #include "console/ConsoleView.h"
 #include "control/LoadControl.h"
+#include "link/LoadLink.h"
 #include "quick/QuickControls.h"
 #include "quick/QuickTexts.h"
 #include "quick/SetHotKey_unit.h"
@@ -59,6 +60,10 @@ void HotKeyPanel::ButtonHotKeyClick(int n)
     // The console's own input: nothing while a run holds the load.
     LoadControl& control = console_.Control();
     if (!control.ConsoleMayDrive())
+        return;
+    // With the link down the load cannot take the value: the operator is told and the
+    // set value stays what the load has.
+    if (control.Link().MessageDlgCommFailed())
         return;
     // The caption is the source: a value that does not convert applies as 0.
     control.ApplySetValue(StrToFloatSys(ButtonHotKey[n - 1]->text()));

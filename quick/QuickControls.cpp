@@ -4,9 +4,11 @@
 #include <QContextMenuEvent>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
+#include <algorithm>
 
 SettingButton::SettingButton(QWidget* parent)
     : QPushButton(parent)
@@ -57,4 +59,14 @@ QLabel* MakeNamedLabel(const QString& name, QWidget* parent)
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     return label;
+}
+
+void KeepWindowTitleWhole(QWidget& dialog)
+{
+    // Room for the title in a bold title-bar font, the window icon and three buttons.
+    QFont titleFont = dialog.font();
+    titleFont.setBold(true);
+    constexpr int DecorationWidth = 160;
+    const int needed = QFontMetrics(titleFont).horizontalAdvance(dialog.windowTitle()) + DecorationWidth;
+    dialog.setMinimumWidth(std::max(dialog.minimumWidth(), needed));
 }

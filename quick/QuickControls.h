@@ -32,3 +32,6 @@ QDoubleSpinBox* MakeQuickNumberField(const QString& name, int decimals, double m
                                      QWidget* parent);
 // A label with an object name.
 QLabel* MakeNamedLabel(const QString& name, QWidget* parent);
+// Makes a small dialog wide enough for its whole title beside the title bar's buttons
+// (a narrow one showed "Transition Se…"). Called again after the title changes.
+void KeepWindowTitleWhole(QWidget& dialog);

@@ -24,6 +24,7 @@ TSetDynamicForm::TSetDynamicForm(int editIndex, QWidget* parent)
     setObjectName(QStringLiteral("SetDynamicForm"));
     setModal(true);
     setWindowTitle(InLanguage("设置动态参数", "Transition Setting"));
+    KeepWindowTitleWhole(*this);
 
     auto* grid = new QGridLayout(this);
     int row = 0;
@@ -103,6 +104,7 @@ void TSetDynamicForm::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
         setWindowTitle(InLanguage("设置动态参数", "Transition Setting"));
+        KeepWindowTitleWhole(*this);
     }
     QDialog::changeEvent(event);
 }

@@ -20,6 +20,7 @@ public:
     QDoubleSpinBox* iAnalogHot = nullptr;
     QLabel* LabelHot = nullptr;
     QLabel* LabelHotUnit = nullptr;
+    QLabel* LabelHotNote = nullptr;   // why the value cannot be stored (above the maximum)
     QPushButton* ButtonOk = nullptr;
     QPushButton* ButtonCancel = nullptr;
 
@@ -29,6 +30,10 @@ protected:
 private:
     void FormCreate();
     void retranslate();
+    void ShowLimitNote();
+
+    // The largest value the field takes while typing (the maximum decides at OK).
+    static constexpr double TypedCeiling = 999999.9999;
 
     int mode_;
     int editIndex_;

@@ -73,6 +73,9 @@ int ListJob::Run()
     clock_.start();
 
     bool lost = false;
+    // A program run with the input off changes set values while no current flows: the
+    // summary says so.
+    bool inputWasOn = LoadStatus.InputOn;
     const QMetaObject::Connection watch = QObject::connect(&link_, &LoadLink::statusBarChanged, [&] {
         if (!CommOK && engine_->IsRunning()) {
             lost = true;
@@ -80,6 +83,7 @@ int ListJob::Run()
         }
     });
     const QMetaObject::Connection readings = QObject::connect(&link_, &LoadLink::readingDecoded, [&](quint32) {
+        inputWasOn = inputWasOn || LoadStatus.InputOn;
         progress_.Reading(LoadStatus.Voltage, LoadStatus.Current, LoadStatus.Power, clock_.elapsed() / 1000.0);
     });
     const QMetaObject::Connection stopping = QObject::connect(&stop_, &StopSignals::stopRequested, [&] {
@@ -109,6 +113,10 @@ int ListJob::Run()
     }
     const int steps = editor_->Model().StepCount();
     const int passesDone = options_.loops > 0 ? engine_->CompletedPasses() : (code == 0 ? 1 : 0);
+    inputWasOn = inputWasOn || LoadStatus.InputOn;
+    const QString inputOffNote = inputWasOn || !started
+                                     ? QString()
+                                     : RunnerText("; the input was off for the whole run", "；整个运行期间输入关闭");
     progress_.Summary({{QStringLiteral("job"), QStringLiteral("list")},
                        {QStringLiteral("result"), result},
                        {QStringLiteral("exit_code"), code},
@@ -117,6 +125,9 @@ int ListJob::Run()
                        {QStringLiteral("passes"), passesDone},
                        {QStringLiteral("elapsed_s"), clock_.elapsed() / 1000.0}},
                       RunnerText("mode %1, %2 steps, passes done: %3", "模式 %1，%2 步，完成遍数：%3")
-                          .arg(ModeText(mode)).arg(steps).arg(passesDone));
+                          .arg(ModeText(mode)).arg(steps).arg(passesDone)
+                          + inputOffNote);
+    if (!inputOffNote.isEmpty())
+        progress_.AddToSummary({{QStringLiteral("input_off"), true}});
     return code;
 }

@@ -9,6 +9,7 @@
 #include "app/IniFile.h"
 #include "app/Messages.h"
 #include "app/PickedFile.h"
+#include "app/RecentFiles.h"
 #include "app/SystemParaFile.h"
 #include "app/Waits.h"
 #include "charts/DisplayPlot_Unit.h"
@@ -19,14 +20,17 @@
 #include "console/ConsoleView.h"
 #include "console/ProgressGauge.h"
 #include "console/settings/SysConfig_Unit.h"
+#include "control/LoadControl.h"
 #include "program/ProgramPage.h"
 #include "quick/QuickSetPage.h"
 #include "remote/RemoteServer.h"
 #include "remote/RemoteSettings.h"
 #include "shell/RemoteLoadAdapter.h"
+#include "shell/TerminationSignals.h"
 #include "ui/Lamp.h"
 #include "ui/MonitorPlot.h"
 #include "ui/Language.h"
+#include "ui/RecentFilesMenu.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -63,6 +67,8 @@ void ClickableLabel::keyPressEvent(QKeyEvent* event)
 }
 
 namespace {
+
+const QString RecentConfigurations = QStringLiteral("Config");
 
 QFrame* MakePanel(const char* name, QWidget* parent)
 {
@@ -126,6 +132,7 @@ void TMainForm::FormCreate()
     // Parameters, applied to the windows.
     InstallDefaultCommPort();
     ReadAllParameters(parameterFile);
+    RefreshWindowTitle();
     ApplyResultStoreSettings();
     SetPageControlShow(0);
     if (!ParameterFileWritable())
@@ -161,11 +168,15 @@ void TMainForm::BuildWindow()
                            ImageButtonSystemOpen, ImageButtonSystemHelp})
         topRow->addWidget(b);
     const QList<QWidget*> resultButtons = AddResultQueryButtons(*this, *topRow);
+    BuildRecording(*topRow);
     topRow->addStretch(1);
     outer->addWidget(top_);
     connect(ImageButtonSystemConfig, &QPushButton::clicked, this, &TMainForm::ImageButtonSystemConfigClick);
     connect(ImageButtonSystemSave, &QPushButton::clicked, this, &TMainForm::ImageButtonSystemSaveClick);
     connect(ImageButtonSystemOpen, &QPushButton::clicked, this, &TMainForm::ImageButtonSystemOpenClick);
+    AttachRecentFilesMenu(
+        ImageButtonSystemOpen, [] { return ReadRecentFiles(IniPath, RecentConfigurations); },
+        [this](const QString& path) { OpenConfigurationFrom(path); });
     connect(ImageButtonSystemHelp, &QPushButton::clicked, this, &TMainForm::ImageButtonSystemHelpClick);
     auto* helpAction = new QAction(this);
     helpAction->setObjectName(QStringLiteral("ActionHelp"));
@@ -248,6 +259,11 @@ void TMainForm::BuildWindow()
     statusBar()->addWidget(LabelStatusBarComm, 1);
     PanelProgramRunGuage = new ProgressGauge(this);
     statusBar()->addPermanentWidget(PanelProgramRunGuage);
+    // The run's gauge says when the input is off, also when it goes off mid-run.
+    const auto showInputState = [this] { PanelProgramRunGuage->SetInputOff(!LoadStatus.InputOn); };
+    connect(&LoadControl::Of(link_), &LoadControl::switchStatesChanged, this, showInputState);
+    connect(&link_, &LoadLink::switchStatesRead, this, showInputState);
+    connect(&link_, &LoadLink::inputSwitchedOffByProtection, this, showInputState);
     iLedTX = new Lamp(QStringLiteral("TX"), this);
     iLedTX->setObjectName(QStringLiteral("iLedTX"));
     iLedTX->setAccessibleName(QStringLiteral("iLedTX"));
@@ -312,6 +328,18 @@ void TMainForm::RefreshStatusBar()
     assign(LabelStatusBarComm, link_.StatusBarCommText());
     assign(LabelStatusBarModel, link_.StatusBarModelText());
     assign(LabelStatusBarSystem, link_.StatusBarSystemText());
+    RefreshWindowTitle();
+}
+
+void TMainForm::RefreshWindowTitle()
+{
+    // Which settings and which line this window works with, for a bench with several.
+    const QString file = QFileInfo(configurationFile_.isEmpty() ? IniPath : configurationFile_).fileName();
+    const QString title = SystemPara.CommPort.isEmpty()
+                              ? QStringLiteral("Taurex - %1").arg(file)
+                              : QStringLiteral("Taurex - %1 - %2").arg(file, SystemPara.CommPort);
+    if (windowTitle() != title)
+        setWindowTitle(title);
 }
 
 void TMainForm::SetPageControlShow(int page)
@@ -365,6 +393,7 @@ void TMainForm::LockFormControls(bool enable, const QList<QWidget*>& keep)
 void TMainForm::SetGaugeProgressPara(bool visible, double fraction)
 {
     PanelProgramRunGuage->SetProgress(visible, fraction);
+    PanelProgramRunGuage->SetInputOff(!LoadStatus.InputOn);
 }
 
 void TMainForm::ChangeLanguage(quint8 language)
@@ -410,6 +439,8 @@ void TMainForm::RetranslateShell()
     ImageButtonSystemBattery->setText(tr("Battery Test"));
     ImageButtonSystemSave->setText(tr("Save Config"));
     ImageButtonSystemOpen->setText(tr("Open Config"));
+    ImageButtonSystemOpen->setToolTip(tr("Right-click for the configurations opened or saved last"));
+    RetranslateRecording();
     ImageButtonSystemHelp->setText(tr("Help"));
     for (QPushButton* b : {ImageButtonSystemConfig, ImageButtonSystemBattery, ImageButtonSystemSave,
                            ImageButtonSystemOpen, ImageButtonSystemHelp})
@@ -470,8 +501,12 @@ void TMainForm::ImageButtonSystemOpenClick()
 bool TMainForm::SaveConfigurationTo(const QString& fileName)
 {
     StoreProgramTable();
-    if (SaveConfiguration(fileName))
+    if (SaveConfiguration(fileName)) {
+        configurationFile_ = fileName;
+        AddRecentFile(IniPath, RecentConfigurations, fileName);
+        RefreshWindowTitle();
         return true;
+    }
     ShowMessage(MessageKind::Error, UILanguage == 0 ? QStringLiteral("无法保存配置文件：%1").arg(fileName)
                                                     : QStringLiteral("The configuration could not be saved to %1").arg(fileName));
     return false;
@@ -498,11 +533,20 @@ bool TMainForm::OpenConfigurationFrom(const QString& fileName, bool tellOperator
     SetCurveLineWidth();
     SetLoadOperationMode(LoadStatus.Mode);
     autoTest_->ShowTestPara();
+    configurationFile_ = fileName;
+    AddRecentFile(IniPath, RecentConfigurations, fileName);
+    RefreshWindowTitle();
     return true;
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    // The operator is asked before a run is ended; a termination signal has no one to
+    // ask and closes at once.
+    if (!closed_ && !TerminationSignals::IsClosingOnSignal(*this) && !ConfirmCloseDuringRun()) {
+        event->ignore();
+        return;
+    }
     if (!closed_ && !BatteryWindowLetsProgramClose()) {
         event->ignore();
         return;
@@ -511,11 +555,37 @@ void TMainForm::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+bool TMainForm::ConfirmCloseDuringRun()
+{
+    const QString question = CloseDuringRunQuestion(LoadControl::Of(link_).Holder());
+    return question.isEmpty() || ShowMessage(MessageKind::Confirmation, question) == MessageAnswer::Yes;
+}
+
+QString TMainForm::CloseDuringRunQuestion(LoadOwner holder)
+{
+    switch (holder) {
+    case LoadOwner::Program: return tr("A LIST program is running. Stop it and close?");
+    case LoadOwner::AutoTest: return tr("A Go/NoGo test is running. Stop it and close?");
+    case LoadOwner::Transient: return tr("Dynamic mode is running. Stop it and close?");
+    case LoadOwner::QuickScan: return tr("A quick scan is running. Stop it and close?");
+    case LoadOwner::Battery: return tr("A battery test is running. Stop it and close?");
+    case LoadOwner::Remote: return tr("A remote client controls the load. Stop it and close?");
+    case LoadOwner::JobRunner:
+    case LoadOwner::None: break;
+    }
+    return {};
+}
+
 void TMainForm::FormCloseQuery()
 {
     if (closed_)
         return;
     closed_ = true;
+    // A LIST program leaves its last step's value applied when it stops; closing must not
+    // leave the load drawing it with no program watching, so its input goes off before
+    // the hand-back. The Go/NoGo test and the battery test end with the input off (or the
+    // console's state) themselves; a transient gives way to the console's own value.
+    const bool inputOffAtClose = LoadControl::Of(link_).Holder() == LoadOwner::Program;
     // Remote clients end before anything else, so no script's command reaches the load
     // during the close; the load is given back to the window with them.
     remoteServer_->Close();
@@ -540,6 +610,8 @@ void TMainForm::FormCloseQuery()
     // before the port closes with the window, or the load would stay under PC control.
     if (CommOK) {
         WaitReply(200);
+        if (inputOffAtClose && LoadStatus.InputOn)
+            LoadControl::Of(link_).SwitchInputCommandOnly(false, 200);
         link_.SendLoadSetRemoteState(false, 0);
         link_.DrainLine();
     }

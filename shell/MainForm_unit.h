@@ -4,6 +4,7 @@
 
 #include "battery/BatteryWindowHost.h"
 #include "control/FeatureHost.h"
+#include "control/LoadOwner.h"
 #include "console/settings/SysConfigHost.h"
 #include "link/LoadLink.h"
 
@@ -30,7 +31,10 @@ class QFrame;
 class QuickSetPage;
 class QPushButton;
 class QToolButton;
+class QHBoxLayout;
 class QStackedWidget;
+class QTimer;
+class ReadingsRecorder;
 class RemoteLoadAdapter;
 class RemoteServer;
 struct RemoteSettings;
@@ -127,6 +131,9 @@ protected:
 private:
     void FormCreate();
     void FormCloseQuery();
+    // Closing while a run holds the load: asks whether to stop it and close (true: go on).
+    bool ConfirmCloseDuringRun();
+    static QString CloseDuringRunQuestion(LoadOwner holder);
     void BuildWindow();
     // Places the console and the page panels by their shares of the window
     // (MainWindowLayout.cpp).
@@ -143,6 +150,8 @@ private:
     // The settings dialog's "Result store" group (shell/ResultStoreWiring.cpp).
     SysConfigGroup* CreateResultStoreSettingsGroup(QWidget* parent);
     void RefreshStatusBar();
+    // "Taurex - <configuration file> - <port>".
+    void RefreshWindowTitle();
     void RefreshActivityLamps();
     // Reads every section of the parameter file (parsed once) and applies it to the windows.
     void ReadAllParameters(const IniFile& file);
@@ -156,6 +165,10 @@ private:
     // Copies the program table on show into the parameter record before the file is written.
     void StoreProgramTable();
     void BuildRemoteControl();
+    // The Record button and its status field (shell/RecordingWiring.cpp).
+    void BuildRecording(QHBoxLayout& toolRow);
+    void RetranslateRecording();
+    void ShowRecordingStatus();
     void ApplyRemoteSettings(const RemoteSettings& settings);
     bool ListenRemote(const QString& address, quint16 port);
     void RefreshRemoteIndicators();
@@ -164,6 +177,7 @@ private:
     QString programFolder_;
     LoadLink link_;
     bool closed_ = false;
+    QString configurationFile_;   // the configuration last opened or saved (empty: syscfg.ini)
 
     QWidget* top_ = nullptr;
     ConsoleView* consoleView_ = nullptr;
@@ -181,6 +195,10 @@ private:
     QPushButton* ImageButtonSystemSave = nullptr;
     QPushButton* ImageButtonSystemOpen = nullptr;
     QPushButton* ImageButtonSystemHelp = nullptr;
+    QPushButton* ButtonRecord = nullptr;
+    QLabel* LabelStatusBarRecord = nullptr;
+    QTimer* recordStatusTimer_ = nullptr;
+    ReadingsRecorder* recorder_ = nullptr;
     ClickableLabel* LabelSelectPage[3] = {};
     QFrame* PanelHotKeyMain = nullptr;
     QFrame* PanelDynamicMain = nullptr;

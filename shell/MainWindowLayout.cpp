@@ -104,6 +104,14 @@ void TMainForm::ApplyProportionalLayout(QWidget* central, QWidget* tabs, QWidget
         {PanelProgramRunMain, {0.696, 0.685, 0.286, 0.245}},  {PanelTestSetMain, {0.696, 0.15, 0.286, 0.563}},
         {PanelTestRunMain, {0.696, 0.746, 0.286, 0.186}},   {PanelProgramPreview, {0.42, 0.193, 0.27, 0.413}},
         {PanelVoltageScanIV, {0.42, 0.532, 0.27, 0.413}}};
+    // The program graph and the I-V curve open over the console: opaque, with a frame,
+    // so the console's captions beneath do not show through their title rows.
+    for (QFrame* overlay : {PanelProgramPreview, PanelVoltageScanIV}) {
+        overlay->setAttribute(Qt::WA_StyledBackground, true);
+        overlay->setAutoFillBackground(true);
+        overlay->setStyleSheet(QStringLiteral("QFrame#%1{background:#E9EDF2;border:1px solid #8A96A3;}")
+                                   .arg(overlay->objectName()));
+    }
     for (const auto& [panel, place] : pageParts) {
         const bool hidden = panel->isHidden();
         panel->setParent(central);

@@ -9,6 +9,8 @@
 namespace {
 
 int signalPipe[2] = {-1, -1};
+// Set on the window that a signal closes: no one is there to answer a question.
+constexpr char ClosingOnSignalProperty[] = "closingOnSignal";
 
 // Each of them closes the program as its window's close does.
 constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
@@ -54,6 +56,7 @@ void TerminationSignals::CloseOnSignal(QWidget& mainWindow)
         char byte;
         [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &byte, 1);
         notifier->setEnabled(false);
+        mainWindow.setProperty(ClosingOnSignalProperty, true);
         mainWindow.close();
     });
 }
@@ -69,4 +72,9 @@ TerminationSignals::~TerminationSignals()
     ::close(signalPipe[0]);
     ::close(signalPipe[1]);
     signalPipe[0] = signalPipe[1] = -1;
+}
+
+bool TerminationSignals::IsClosingOnSignal(const QWidget& mainWindow)
+{
+    return mainWindow.property(ClosingOnSignalProperty).toBool();
 }

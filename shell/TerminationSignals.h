@@ -25,6 +25,8 @@ public:
     // application object.
     void CloseOnSignal(QWidget& mainWindow);
     bool IsInstalled() const { return installed_; }
+    // True while a signal closes this window (the close asks no questions).
+    static bool IsClosingOnSignal(const QWidget& mainWindow);
 
 private:
     bool installed_ = false;

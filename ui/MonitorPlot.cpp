@@ -59,12 +59,18 @@ MonitorPlot::MonitorPlot(QWidget* parent)
     title_->setTextColor(InstrumentPalette::PanelText());
     plot->plotLayout()->addElement(0, 0, title_);
 
+    // Shown, the legend is a line of its own under the title, entries side by side (see
+    // setLegendVisible): inside the axis rectangle it covered the newest curve and, in a
+    // small window, the axis labels. Hidden, it waits in the axis rectangle's inset layout,
+    // which owns it.
     QCPLegend* legend = plot->legend;
-    legend->setBrush(QColor(0x14, 0x14, 0x14, 220));
-    legend->setBorderPen(QPen(QColor(0x60, 0x60, 0x60)));
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    legend->setBrush(Qt::NoBrush);
+    legend->setBorderPen(Qt::NoPen);
+    legend->setMargins(QMargins(0, 0, 0, 0));
+    legend->setColumnSpacing(12);
     legend->setTextColor(InstrumentPalette::PanelText());
     legend->setVisible(false);
-    plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
 
     redrawTimer_.setSingleShot(true);
     redrawTimer_.setInterval(RedrawIntervalMs);
@@ -156,7 +162,21 @@ QString MonitorPlot::xAxisTitle() const
 
 void MonitorPlot::setLegendVisible(bool visible)
 {
-    canvas()->legend->setVisible(visible);
+    QCustomPlot* const plot = canvas();
+    QCPLegend* legend = plot->legend;
+    legend->setVisible(visible);
+    // A hidden legend gives its line back to the plot.
+    const bool inLine = legend->layout() == plot->plotLayout();
+    if (visible && !inLine) {
+        plot->axisRect()->insetLayout()->take(legend);
+        plot->plotLayout()->insertRow(1);
+        plot->plotLayout()->addElement(1, 0, legend);
+        plot->plotLayout()->setRowStretchFactor(1, 0.001);
+    } else if (!visible && inLine) {
+        plot->plotLayout()->take(legend);
+        plot->plotLayout()->simplify();
+        plot->axisRect()->insetLayout()->addElement(legend, Qt::AlignTop | Qt::AlignLeft);
+    }
     scheduleRedraw();
 }
 

@@ -2,6 +2,8 @@
 
 #include <qcustomplot.h>
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QResizeEvent>
 
 PlotHost::PlotHost(QWidget* parent)
@@ -15,6 +17,13 @@ void PlotHost::setCanvas(QCustomPlot* canvas)
 {
     canvas_ = canvas;
     canvas_->setGeometry(rect());
+    // The canvas covers this widget, so a right click lands on it: its context menu request
+    // comes here, where the plot's menu is.
+    canvas_->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(canvas_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, canvas_->mapTo(this, pos), canvas_->mapToGlobal(pos));
+        QCoreApplication::sendEvent(this, &event);
+    });
     setFocusProxy(canvas_);
     updateGeometry();
 }

@@ -4,7 +4,18 @@
 #include <QTableView>
 #include <algorithm>
 
-void FitColumnsToView(QTableView* view, const QList<int>& designedWidths)
+namespace {
+// The widest word of a title.
+int LongestWordWidth(const QFontMetrics& metrics, const QString& title)
+{
+    int widest = 0;
+    for (const QString& word : title.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    return widest;
+}
+} // namespace
+
+void FitColumnsToView(QTableView* view, const QList<int>& designedWidths, bool wrapTitles)
 {
     QAbstractItemModel* model = view->model();
     if (!model)
@@ -21,6 +32,19 @@ void FitColumnsToView(QTableView* view, const QList<int>& designedWidths)
         floorsTotal += floors.last();
     }
     const int room = view->viewport()->width();
+    QHeaderView* header = view->horizontalHeader();
+    const bool twoLines = wrapTitles && floorsTotal > room;
+    if (twoLines) {
+        floorsTotal = 0;
+        for (int column = 0; column < columns; ++column) {
+            floors[column] = LongestWordWidth(metrics, model->headerData(column, Qt::Horizontal).toString()) + 10;
+            floorsTotal += floors[column];
+        }
+    }
+    if (wrapTitles) {
+        header->setDefaultAlignment(twoLines ? Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap) : Qt::Alignment(Qt::AlignCenter));
+        header->setMinimumHeight(twoLines ? 2 * metrics.lineSpacing() + 8 : 0);
+    }
     QList<int> widths = designedWidths.mid(0, columns);
     if (designed > room && floorsTotal <= room) {
         // Shrink in proportion; a column that would get narrower than its title keeps

@@ -196,7 +196,8 @@ TEST_F(EngineJudging, ARunJudgesEveryRowAtItsLimitsAndStoresAllRowsWithOneDateTi
     // The verdict names the failures.
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().kind, MessageKind::Error);
-    EXPECT_EQ(shown.back().text, QStringLiteral("Fail the test!\n1 of 6 steps failed."));
+    EXPECT_EQ(shown.back().text, QStringLiteral("Fail the test!\n1 of 6 steps failed.\nStep 4: 2.0000 A, limits 1 … 1.9"))
+        << shown.back().text.toStdString();
     EXPECT_FALSE(AutoTestRunning);
     EXPECT_FALSE(host.gaugeVisible);
     EXPECT_TRUE(DelayMsUntil([&] { return !sim.state().inputOn; }, 3000));   // the off command may still be on its way

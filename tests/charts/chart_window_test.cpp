@@ -359,8 +359,8 @@ TEST_F(ChartWindowTest, TextsInBothLanguages)
         const char* cancel;
     };
     const Expect expects[] = {
-        {0, "图表", "电压/电阻/功率", "电压值(V)", "          平均值", "曲线", "显示功率曲线", "取消"},
-        {1, "Plot", "Voltage/Resistance/Power", "Voltage Value (V)", "          Mean", "Curve", "Display Power", "Cancel"},
+        {0, "图表", "电压/电阻/功率", "电压值(V)", "          平均值", "曲线", "显示功率曲线", "关闭"},
+        {1, "Plot", "Voltage/Resistance/Power", "Voltage Value (V)", "          Mean", "Curve", "Display Power", "Close"},
     };
     for (const Expect& e : expects) {
         form->ChangeLanguage(e.language);

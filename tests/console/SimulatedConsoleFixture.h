@@ -27,9 +27,9 @@ protected:
         IniPath = dir.filePath(QStringLiteral("syscfg.ini"));
         ResistanceUnit = QStringLiteral("Oh");
         UILanguage = 1;
-        SetMessageHandler([this](MessageKind, const QString&, const QString& text) {
+        SetMessageHandler([this](MessageKind kind, const QString&, const QString& text) {
             messages << text;
-            return MessageAnswer::Ok;
+            return kind == MessageKind::Confirmation ? confirmAnswer : MessageAnswer::Ok;
         });
         QString error;
         ASSERT_TRUE(sim.start(&error)) << error.toStdString();
@@ -67,4 +67,5 @@ protected:
     std::unique_ptr<ConsoleView> view;
     std::unique_ptr<ConsoleController> controller;
     QStringList messages;
+    MessageAnswer confirmAnswer = MessageAnswer::No;   // how questions are answered
 };

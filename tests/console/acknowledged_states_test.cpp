@@ -106,6 +106,8 @@ TEST_F(AcknowledgedStates, AModeTheLoadDoesNotTakeIsNotShownOrStored)
     });
     ConnectToLoad();
     ASSERT_EQ(LoadStatus.Mode, ModeCC);
+    // CV at 12 V below the source draws more than the 1 A of now: the switch is confirmed.
+    confirmAnswer = MessageAnswer::Yes;
     // The load is unplugged, but the link has not noticed yet: the write times out.
     sim.setUnplugged(true);
     QTest::mouseClick(view->ImageOperationModeCV, Qt::LeftButton);

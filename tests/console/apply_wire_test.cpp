@@ -155,14 +155,16 @@ TEST_F(ApplyWire, ApplyWhileBusyIsDropped)
     EXPECT_DOUBLE_EQ(LoadStatus.PresetI, 3);
 }
 
-TEST_F(ApplyWire, ClosedPortStillUpdatesDisplaysAndSetValue)
+TEST_F(ApplyWire, AValueThatNeverReachedTheLoadIsNotShownAsSet)
 {
-    ShowMode(ModeCV, 0);
+    // The port is closed: the write cannot go out.
+    ShowMode(ModeCV, 3);
     view->iKnobVCRP->setPosition(7.25);
     modes().iKnobVCRPPositionChangeFinished();
     EXPECT_TRUE(load.Log().isEmpty());
-    EXPECT_DOUBLE_EQ(LoadStatus.PresetV, 7.25);
-    EXPECT_EQ(view->iAnalogVCRPSetValue->text(), QStringLiteral("7.2500"));
+    EXPECT_DOUBLE_EQ(LoadStatus.PresetV, 3);
+    EXPECT_EQ(view->iAnalogVCRPSetValue->text(), QStringLiteral("3.0000"));
+    EXPECT_DOUBLE_EQ(view->iKnobVCRP->position(), 3);
 }
 
 TEST_F(ApplyWire, ModeSwitchShowsUnitsDecimalsAndRestoresEachModesValue)

@@ -5,6 +5,7 @@
 #include "ui/Knob.h"
 #include "ui/SevenSegmentDisplay.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -41,14 +42,25 @@ TEST_F(Keypad, SecondSeparatorIsIgnoredAndConfirmApplies)
     EXPECT_TRUE(modes().Keypad().isEmpty());
 }
 
-TEST_F(Keypad, ConfirmAboveTheMaximumAppliesTheMaximum)
+TEST_F(Keypad, AnEntryAboveTheMaximumShowsTheMaximumAndSaysWhyBeforeItIsApplied)
 {
     Connect();
     SystemPara.CC.MAX = 30;
     ShowMode(ModeCC, 0);
-    Press({"4", "5"});
+    const auto* note = view->findChild<QLabel*>(QStringLiteral("LabelCustomSetNote"));
+    ASSERT_NE(note, nullptr);
+    Press({"9"});
+    EXPECT_EQ(view->iAnalogCustomSetValue->text(), QStringLiteral("9.0000"));
+    EXPECT_FALSE(note->isVisibleTo(view.get()));
+    Press({"9"});
+    EXPECT_EQ(view->iAnalogCustomSetValue->text(), QStringLiteral("30.0000")) << "the entry shows 99, the load would get 30";
+    EXPECT_TRUE(note->isVisibleTo(view.get()));
+    EXPECT_EQ(note->text(), QStringLiteral("99 A is above the CC maximum, 30 A"));
+    EXPECT_TRUE(load.Log().isEmpty()) << "nothing goes out before the confirm key";
+
     QTest::mouseClick(view->ButtonCustomSetValueAffirm, Qt::LeftButton);
     EXPECT_EQ(load.Log(), (QStringList{"CCBLOCK cmd=1 30"}));
+    EXPECT_FALSE(note->isVisibleTo(view.get()));
 }
 
 TEST_F(Keypad, SeparatorAloneIsReportedAndTheEntryStays)

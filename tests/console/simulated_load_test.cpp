@@ -10,6 +10,7 @@
 #include "console/ConsoleView.h"
 #include "console/ModeButton.h"
 #include "console/ModeController.h"
+#include "control/LoadControl.h"
 #include "link/LoadLink.h"
 #include "sim/LoadSimulator.h"
 #include "ui/Knob.h"
@@ -83,6 +84,7 @@ TEST_F(SimulatedLoad, ChangingToCwWithTheInputOnRearmsTheInputAroundTheWrite)
     ConnectToLoad();
     ASSERT_EQ(LoadStatus.Mode, ModeCC);
     sim.clearLog();
+    confirmAnswer = MessageAnswer::Yes;   // 40 W draws more than 1 A: the switch is asked first
     QTest::mouseClick(view->ImageOperationModeCW, Qt::LeftButton);
     EXPECT_EQ(Writes(sim.requests()), (QStringList{"CMD 43", "FLOAT 0A05 40", "CMD 3", "CMD 42"}));
     EXPECT_EQ(sim.state().mode, SimMode::CW);
@@ -126,6 +128,64 @@ TEST_F(SimulatedLoad, PollingFeedsReadoutsAndPlotsAndAnOutageBreaksTheCurves)
     EXPECT_EQ(view->iPlotCurrent->channelSegmentCount(0), 2);
     for (int channel = 0; channel < 3; ++channel)
         EXPECT_EQ(view->iPlotVRP->channelSegmentCount(channel), 2);
+}
+
+TEST_F(SimulatedLoad, ReadingsHeldBackByARoutineLookStaleAndBreakTheCurves)
+{
+    SystemPara.CurveTrackRate = 0.02;
+    sim.setMeasuredOverride(12.5f, 1.0f);
+    ConnectToLoad();
+    ASSERT_TRUE(DelayMsUntil([&] { return view->iPlotCurrent->pointCount(0) >= 3; }, 5000));
+    {
+        // A routine holds the line for longer than readings may be missing; the link
+        // itself stays fine.
+        LoadControl::LineUse line(LoadControl::Of(*link), 0);
+        DelayMs(2800);   // longer than readings may be missing before the readouts go stale
+        EXPECT_TRUE(CommOK);
+        EXPECT_TRUE(view->iAnalogOperationModeCC->isStale()) << "a held-back reading shows as live";
+        EXPECT_TRUE(view->iAnalogVCRPRealValue->isStale());
+    }
+    ASSERT_TRUE(DelayMsUntil([&] { return !view->iAnalogOperationModeCC->isStale(); }, 5000));
+    ASSERT_TRUE(DelayMsUntil([&] { return view->iPlotVRP->channelSegmentCount(0) == 2; }, 5000))
+        << "the curve joins the silence with a ramp instead of a gap";
+    EXPECT_EQ(view->iPlotCurrent->channelSegmentCount(0), 2);
+}
+
+TEST_F(SimulatedLoad, ModeSwitchWithTheInputOnAsksFirstWhenTheNewLevelWouldDrawMore)
+{
+    sim.editState([](SimLoadState& s) {
+        s.mode = SimMode::CC;
+        s.setCurrent = 1;
+        s.inputOn = true;
+    });
+    sim.setMeasuredOverride(12.5f, 1.0f);
+    ConnectToLoad();
+    ASSERT_EQ(LoadStatus.Mode, ModeCC);
+    ASSERT_TRUE(DelayMsUntil([] { return LoadStatus.Voltage > 12; }, 5000));
+    LoadStatus.PresetV = 0;     // CV at 0 V would pull the source down to its limit
+    LoadStatus.PresetR = 100;   // CR at 100 Oh draws 0.125 A: less than now
+    sim.clearLog();
+
+    // Declined: nothing reaches the load, the console stays in CC.
+    QTest::mouseClick(view->ImageOperationModeCV, Qt::LeftButton);
+    EXPECT_EQ(messages, QStringList{"The input is ON. Switching to CV applies 0 V at once, which may draw more current "
+                                    "than now.\nSwitch to CV?"});
+    EXPECT_TRUE(Writes(sim.requests()).isEmpty()) << Writes(sim.requests()).join(' ').toStdString();
+    EXPECT_EQ(LoadStatus.Mode, ModeCC);
+    EXPECT_EQ(sim.state().mode, SimMode::CC);
+
+    // A level that draws less goes through as clicked.
+    messages.clear();
+    QTest::mouseClick(view->ImageOperationModeCR, Qt::LeftButton);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(Writes(sim.requests()), (QStringList{"FLOAT 0A07 100", "CMD 4"}));
+
+    // Accepted: the switch goes out.
+    confirmAnswer = MessageAnswer::Yes;
+    sim.clearLog();
+    QTest::mouseClick(view->ImageOperationModeCV, Qt::LeftButton);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(Writes(sim.requests()), (QStringList{"FLOAT 0A03 0", "CMD 2"}));
 }
 
 } // namespace

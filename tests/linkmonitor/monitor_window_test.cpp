@@ -11,6 +11,7 @@
 #include "linkmonitor/FrameLogModel.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QFile>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -53,6 +54,12 @@ void FeedSession(LinkMonitor& m)
     m.requestSent(kReadUI, t += 10);
     m.frameReceived(kReadings.left(12) + char(0), t += 2);
     m.requestEnded(RequestResult::TimedOut, 0, t += 300);
+}
+
+// The time column's text for a record made `ms` after the monitor started.
+QString WallTime(const LinkMonitor& monitor, double ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(monitor.wallClockMsAt(ms)).toString(QStringLiteral("HH:mm:ss.zzz"));
 }
 
 QStringList Column(const FrameLogModel& model, int column)
@@ -106,7 +113,7 @@ TEST(FrameLogModel, FiltersPauseAndRing)
     EXPECT_EQ(model.rowCount(), 10);
     model.setPaused(false);
     EXPECT_EQ(model.rowCount(), 11);
-    EXPECT_EQ(model.cellText(10, FrameLogModel::Time), QStringLiteral("2000.0"));
+    EXPECT_EQ(model.cellText(10, FrameLogModel::Time), WallTime(monitor, 2000));
 
     // Cleared, the rows go; the next frames come in as before (the request of 2000 ms,
     // still open, is given up when the next one goes out).
@@ -136,9 +143,43 @@ TEST(FrameLogModel, RowsTheRingDropsLeaveTheView)
     model.setPaused(true);
     answered(2);
     model.refresh();
-    EXPECT_EQ(Column(model, FrameLogModel::Time).join(' '), QStringLiteral("1.0 1.0"));
+    EXPECT_EQ(Column(model, FrameLogModel::Time), (QStringList{WallTime(monitor, 1), WallTime(monitor, 1)}));
     model.setPaused(false);
-    EXPECT_EQ(Column(model, FrameLogModel::Time).join(' '), QStringLiteral("1.0 1.0 2.0 2.0"));
+    EXPECT_EQ(Column(model, FrameLogModel::Time),
+              (QStringList{WallTime(monitor, 1), WallTime(monitor, 1), WallTime(monitor, 2), WallTime(monitor, 2)}));
+}
+
+// Between two refreshes of the table the ring moves on; a save meanwhile must not put
+// the newest frames (now in the slots of rows still listed) first.
+TEST(FrameLogModel, SavedRowsKeepTheirOrderWhenTheRingMovedOnSinceTheLastRefresh)
+{
+    for (bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "following");
+        LinkMonitor monitor(6);
+        FrameLogModel model(monitor);
+        const auto answered = [&](double t) {
+            monitor.requestSent(kReadUI, t);
+            monitor.frameReceived(kReadings, t + 5);
+            monitor.requestEnded(RequestResult::Done, 0, t + 5);
+        };
+        for (double t : {1000, 2000, 3000})
+            answered(t);
+        model.refresh();
+        model.setPaused(paused);
+        answered(4000);
+        answered(5000);   // four of the six rows listed are gone from the ring
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("frames.csv"));
+        QString error;
+        ASSERT_TRUE(SaveFrameLog(model, path, FrameExportFormat::Csv, &error)) << error.toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QStringList times;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            times << line.section(QLatin1Char(','), 0, 0);
+        EXPECT_EQ(times, (QStringList{QStringLiteral("Time"), WallTime(monitor, 3000), WallTime(monitor, 3005)}));
+    }
 }
 
 class MonitorWindow : public ::testing::Test {
@@ -176,7 +217,7 @@ TEST_F(MonitorWindow, SwitchesLanguageWhileOpen)
     EXPECT_EQ(form->ButtonPause->text(), QStringLiteral("暂停"));
     EXPECT_EQ(form->CheckBoxFaultsOnly->text(), QStringLiteral("仅显示故障"));
     EXPECT_EQ(form->LabelExceptions->text(), QStringLiteral("1（代码 3: 1）"));
-    EXPECT_EQ(model->headerData(FrameLogModel::Time, Qt::Horizontal).toString(), QStringLiteral("时间 (ms)"));
+    EXPECT_EQ(model->headerData(FrameLogModel::Time, Qt::Horizontal).toString(), QStringLiteral("时间"));
     EXPECT_EQ(model->index(2, FrameLogModel::Meaning).data().toString(), QStringLiteral("输入打开"));
     EXPECT_EQ(model->index(1, FrameLogModel::Direction).data().toString(), QStringLiteral("接收"));
     EXPECT_EQ(model->index(7, FrameLogModel::Fault).data().toString(), QStringLiteral("超时"));
@@ -188,7 +229,7 @@ TEST_F(MonitorWindow, SwitchesLanguageWhileOpen)
     form->ChangeLanguage(1);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Communication"));
     EXPECT_EQ(model->index(2, FrameLogModel::Meaning).data().toString(), QStringLiteral("input on"));
-    EXPECT_EQ(model->headerData(FrameLogModel::Time, Qt::Horizontal).toString(), QStringLiteral("Time (ms)"));
+    EXPECT_EQ(model->headerData(FrameLogModel::Time, Qt::Horizontal).toString(), QStringLiteral("Time"));
 }
 
 TEST_F(MonitorWindow, CountersFollowTheLineWhileShownAndResetOnRequest)
@@ -255,7 +296,7 @@ TEST_F(MonitorWindow, SavedTextAndAFailedSave)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4);
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Time (ms)")));
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Time ")));
     // Columns line up: every row's bytes start where the title's do.
     const qsizetype bytesAt = lines[0].indexOf(QStringLiteral("Bytes (hex)"));
     EXPECT_EQ(lines[1].indexOf(QStringLiteral("01 90 03")), bytesAt);

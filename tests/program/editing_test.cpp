@@ -33,7 +33,7 @@ TEST_F(ProgramEditing, CellCheckFloorsAtOneTenthAndWritesThreeDecimals)
         const char* shown;
     } cases[] = {
         {"12.5V", "12.500"}, {"abc", "0.100"}, {"", "0.100"}, {"0.05", "0.100"}, {"-7", "0.100"},
-        {"3", "3.000"}, {"2.0005", "2.001"}, {"123456789", "123456789.000"}, {"1.5s", "1.500"},
+        {"3", "3.000"}, {"2.0005", "2.001"}, {"1.5s", "1.500"},
     };
     FillProgram({{"", ""}});
     int redraws = 0;
@@ -46,6 +46,20 @@ TEST_F(ProgramEditing, CellCheckFloorsAtOneTenthAndWritesThreeDecimals)
         }
     }
     EXPECT_EQ(redraws, int(std::size(cases)) * 2) << "every edit redraws the preview";
+}
+
+TEST_F(ProgramEditing, SetValueAboveTheModesMaximumShowsAsTheMaximumTheLoadGets)
+{
+    SystemPara.CV.MAX = 30;
+    controller->SetLoadOperationMode(ModeCV);
+    FillProgram({{"", ""}});
+    Type(1, ProgramTableModel::ColumnSet, QStringLiteral("99"));
+    EXPECT_EQ(model().Text(1, ProgramTableModel::ColumnSet), QStringLiteral("30.000"));
+    Type(1, ProgramTableModel::ColumnSet, QStringLiteral("29.5"));
+    EXPECT_EQ(model().Text(1, ProgramTableModel::ColumnSet), QStringLiteral("29.500"));
+    // A delay has no such limit.
+    Type(1, ProgramTableModel::ColumnDelay, QStringLiteral("123456789"));
+    EXPECT_EQ(model().Text(1, ProgramTableModel::ColumnDelay), QStringLiteral("123456789.000"));
 }
 
 TEST_F(ProgramEditing, CellCheckWritesTheSystemSeparator)

@@ -80,7 +80,8 @@ TEST(ProgramPreviewData, PointsAtStepStartsAndAxesThatFrameThem)
     EXPECT_EQ(data.outline, (QVector<QPointF>{{0, 5}, {2, 5}, {2, 10}, {5, 10}, {5, 2}, {6, 2}}));
     EXPECT_DOUBLE_EQ(data.xMinimum, 0);
     EXPECT_DOUBLE_EQ(data.xSpan, 6.5);
-    EXPECT_DOUBLE_EQ(data.yMinimum, 2);
+    // The lowest step clear of the time axis, by as much as the highest below the top.
+    EXPECT_DOUBLE_EQ(data.yMinimum, 1.1);
     EXPECT_DOUBLE_EQ(data.ySpan, 9.8);
 
     // Unreadable cells count as 0; one step gives spans of 1.
@@ -121,7 +122,7 @@ TEST_F(ProgramPageTest, GraphTogglesThePreviewWhichFollowsTheTable)
     EXPECT_EQ(plot->Outline(), (QVector<QPointF>{{0, 5}, {2, 5}, {2, 10}, {5, 10}, {5, 2}, {6, 2}}));
     EXPECT_DOUBLE_EQ(plot->canvas()->xAxis->range().lower, 0);
     EXPECT_DOUBLE_EQ(plot->canvas()->xAxis->range().size(), 6.5);
-    EXPECT_DOUBLE_EQ(plot->canvas()->yAxis->range().lower, 2);
+    EXPECT_DOUBLE_EQ(plot->canvas()->yAxis->range().lower, 1.1);
     EXPECT_DOUBLE_EQ(plot->canvas()->yAxis->range().size(), 9.8);
     EXPECT_EQ(plot->PlotTitle(), QStringLiteral("Voltage (V)"));
     EXPECT_EQ(plot->canvas()->xAxis->label(), QStringLiteral("Time(S)"));
@@ -136,6 +137,16 @@ TEST_F(ProgramPageTest, GraphTogglesThePreviewWhichFollowsTheTable)
     QTest::mouseClick(page->ButtonProgramGraph, Qt::LeftButton);
     QTest::mouseClick(page->ButtonProgramGraphClose, Qt::LeftButton);
     EXPECT_TRUE(previewPanel->isHidden());
+}
+
+TEST_F(ProgramPageTest, PreviewDrawsAValueAboveTheMaximumAsTheMaximumTheLoadGets)
+{
+    SystemPara.CV.MAX = 30;
+    controller->SetLoadOperationMode(ModeCV);
+    // As a stored program brings it: the cell was never checked.
+    FillProgram({{"5.000", "2"}, {"99.000", "3"}});
+    QTest::mouseClick(page->ButtonProgramGraph, Qt::LeftButton);
+    EXPECT_EQ(page->iPlotProgramPreview->Points(), (QVector<QPointF>{{0, 5}, {2, 30}}));
 }
 
 TEST_F(ProgramPageTest, PreviewMenuSwitchesMouseModeAndZooms)

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -84,6 +85,26 @@ TEST_F(QuickDialogLanguage, DynamicDialogLabelsAndButtons)
                               form.ButtonOk->text(), form.ButtonCancel->text()};
     EXPECT_EQ(english, (QStringList{" LevelA", " WidthA", " Rising", " LevelB", " WidthB", " Falling", "OK", "Cancel"}));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Transition Setting"));
+}
+
+// The small dialogs are wide enough for their whole title beside the title bar's icon and
+// buttons, in both languages (the Transition dialog's title was cut).
+TEST_F(QuickDialogLanguage, SmallDialogsShowTheirWholeTitle)
+{
+    for (quint8 language : {0, 1}) {
+        SCOPED_TRACE(int(language));
+        SwitchLanguage(language);
+        TSetDynamicForm dynamic(1);
+        TSetHotKeyForm hotKey(ModeCC, 1);
+        for (QDialog* dialog : std::initializer_list<QDialog*>{&dynamic, &hotKey}) {
+            dialog->show();
+            QFont titleFont = dialog->font();
+            titleFont.setBold(true);
+            EXPECT_GE(dialog->width(), QFontMetrics(titleFont).horizontalAdvance(dialog->windowTitle()) + 150)
+                << dialog->windowTitle().toStdString();
+            dialog->hide();
+        }
+    }
 }
 
 } // namespace

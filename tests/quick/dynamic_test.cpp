@@ -90,6 +90,35 @@ TEST_F(Dynamic, InputOffAnsweredYesSwitchesOnThenSendsTheSettingAndStartsIt)
     EXPECT_TRUE(view->iLedTran->isLit());
 }
 
+TEST_F(Dynamic, PollingGoesOnWhileTheInputOffQuestionIsOpen)
+{
+    ConnectToLoad();
+    ASSERT_FALSE(LoadStatus.InputOn);
+    StoreSettingOne(1);
+    const auto reads = [this] {
+        int count = 0;
+        for (const SimRequest& r : sim.requests())
+            count += r.function == 0x01 || r.function == 0x03;
+        return count;
+    };
+    int readsWhileOpen = -1;
+    // The box stays open for a while, as a real one does while the operator reads it.
+    SetMessageHandler([&](MessageKind, const QString& , const QString& text) {
+        shown << text;
+        const int before = reads();
+        DelayMs(700);
+        readsWhileOpen = reads() - before;
+        return MessageAnswer::Yes;
+    });
+
+    QTest::mouseClick(panel().ButtonDynamic[0], Qt::LeftButton);
+
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_GE(readsWhileOpen, 5) << "the load was not polled while the question was open";
+    EXPECT_TRUE(page->Dynamic().IsRunning());
+    EXPECT_TRUE(sim.state().inputOn);
+}
+
 TEST_F(Dynamic, TriggerSetsTheCoilAndStopPutsTheConsoleValueBack)
 {
     ConnectToLoad();

@@ -12,6 +12,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -55,6 +56,24 @@ TEST_F(HotKeys, AValueAboveTheLimitIsAppliedAsTheLimit)
     EXPECT_EQ(panel().ButtonHotKey[2]->text(), QStringLiteral("150 W"));   // shown unchanged
 }
 
+TEST_F(HotKeys, AClickWhileTheLinkIsDownSaysSoAndLeavesTheSetValueAsTheLoadHasIt)
+{
+    ConnectToLoad();
+    HotKeyPara.HotKey[ModeSlot(ModeCC)][0] = 2.5;
+    PickMode(ModeCC);
+    const double applied = LoadStatus.PresetI;
+    ASSERT_NE(applied, 2.5);
+    sim.setUnplugged(true);
+    ASSERT_TRUE(DelayMsUntil([] { return !CommOK; }, 5000));
+    shown.clear();
+
+    QTest::mouseClick(panel().ButtonHotKey[0], Qt::LeftButton);
+
+    EXPECT_EQ(shown, QStringList{"Communction failed,please retry it after debugging."});
+    EXPECT_DOUBLE_EQ(view->iAnalogVCRPSetValue->value(), applied) << "a value the load never took shows as set";
+    EXPECT_DOUBLE_EQ(LoadStatus.PresetI, applied);
+}
+
 TEST_F(HotKeys, CaptionsFollowTheModeAndEachModeKeepsItsOwnValues)
 {
     HotKeyPara.HotKey[ModeSlot(ModeCV)][0] = 12.5;
@@ -80,7 +99,6 @@ TEST_F(HotKeys, RightClickEditsTheValueAndSendsNothing)
         EXPECT_EQ(form.windowTitle(), QStringLiteral("HotKey Setting"));
         EXPECT_EQ(form.LabelHot->text(), QStringLiteral(" Resistance"));
         EXPECT_EQ(form.LabelHotUnit->text(), QStringLiteral("Oh"));
-        EXPECT_DOUBLE_EQ(form.iAnalogHot->maximum(), SystemPara.CR.MAX);
         EXPECT_DOUBLE_EQ(form.iAnalogHot->value(), 7);
         form.iAnalogHot->setValue(12.5);
         QTest::mouseClick(form.ButtonOk, Qt::LeftButton);
@@ -118,6 +136,33 @@ TEST_F(HotKeys, CancelledDialogAndKeyboardMenuKey)
     QApplication::sendEvent(panel().ButtonHotKey[5], &key);
     EXPECT_TRUE(opened);
     EXPECT_EQ(panel().HotKeyEditIndex, 6);
+}
+
+TEST_F(HotKeys, ATypedValueAboveTheLimitStaysAsTypedAndIsRefusedWithTheReason)
+{
+    SystemPara.CC.MAX = 30;
+    controller->SetLoadOperationMode(ModeCC);
+    EditHotKey(1, [](TSetHotKeyForm& form) {
+        auto* field = form.iAnalogHot->findChild<QLineEdit*>();
+        ASSERT_NE(field, nullptr);
+        field->selectAll();
+        QTest::keyClicks(form.iAnalogHot, QStringLiteral("45"));
+        EXPECT_EQ(field->text(), QStringLiteral("45")) << "a key was dropped while typing";
+        const auto* note = form.findChild<QLabel*>(QStringLiteral("LabelHotNote"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->isVisibleTo(&form));
+        EXPECT_EQ(note->text(), QStringLiteral("45 A is above the CC maximum, 30 A"));
+        EXPECT_FALSE(form.ButtonOk->isEnabled());
+        form.ButtonOkClick();
+        EXPECT_TRUE(form.isVisible()) << "a value above the limit was taken";
+
+        // Back within the limit the note goes and OK stores it.
+        field->selectAll();
+        QTest::keyClicks(form.iAnalogHot, QStringLiteral("25"));
+        EXPECT_FALSE(note->isVisibleTo(&form));
+        QTest::mouseClick(form.ButtonOk, Qt::LeftButton);
+    });
+    EXPECT_DOUBLE_EQ(HotKeyPara.HotKey[ModeSlot(ModeCC)][0], 25);
 }
 
 TEST_F(HotKeys, AStoredValueAboveTheLimitShowsClampedInTheDialog)

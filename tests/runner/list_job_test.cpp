@@ -330,6 +330,21 @@ TEST_F(ListJobTest, JsonOutputParsesLineByLine)
     EXPECT_EQ(summary.value(QStringLiteral("mode")).toString(), QStringLiteral("CC"));
 }
 
+TEST_F(ListJobTest, TheSummarySaysWhenTheInputWasOffForTheWholeRun)
+{
+    const QString job = WriteJob(QStringLiteral("off.Par"), ModeCC, {{"1", "0.2"}, {"2", "0.2"}});
+    for (bool inputOn : {false, true}) {
+        SCOPED_TRACE(inputOn ? "input on" : "input off");
+        sim.setInputOn(inputOn);
+        ASSERT_EQ(Run({QStringLiteral("list"), job, QStringLiteral("--json"), QStringLiteral("--mode"), QStringLiteral("CC")}),
+                  RunnerExit::Done) << stderrText.toStdString();
+        const QJsonObject summary = LastJson();
+        EXPECT_EQ(summary.value(QStringLiteral("input_off")).toBool(), !inputOn);
+        EXPECT_EQ(summary.value(QStringLiteral("text")).toString().contains(QStringLiteral("the input was off for the whole run")),
+                  !inputOn) << summary.value(QStringLiteral("text")).toString().toStdString();
+    }
+}
+
 TEST(RunnerProgressText, ClockAndBar)
 {
     const struct {

@@ -31,9 +31,10 @@ protected:
         ResetConsoleFlags();
         ResetFeatureParaState();
         ASSERT_TRUE(folder.isValid());
-        SetMessageHandler([this](MessageKind, const QString&, const QString& text) {
+        // Questions (closing during a run) are answered Yes.
+        SetMessageHandler([this](MessageKind kind, const QString&, const QString& text) {
             shown << text;
-            return MessageAnswer::Ok;
+            return kind == MessageKind::Confirmation ? MessageAnswer::Yes : MessageAnswer::Ok;
         });
         ASSERT_TRUE(sim.start());
         sim.setMeasuredOverride(23.9f, 2.0f);
@@ -184,6 +185,7 @@ TEST_F(AutoTestInMainWindow, ClosingMidRunLeavesTheInputOffAndThePanelInControl)
     form->AutoTest().Engine().ButtonTestRunClick();
     ASSERT_TRUE(DelayMsUntil([&] { return form->AutoTest().Engine().StepIndex() >= 3 && sim.state().inputOn; }, 5000));
     form->close();
+    EXPECT_EQ(shown, QStringList{"A Go/NoGo test is running. Stop it and close?"}) << "asked once, nothing else";
     ASSERT_TRUE(sim.waitFor([](const QList<SimRequest>& log) {
         return !log.isEmpty() && log.last().function == 0x05 && log.last().start == 0x0500;
     }, 3000));
@@ -191,7 +193,6 @@ TEST_F(AutoTestInMainWindow, ClosingMidRunLeavesTheInputOffAndThePanelInControl)
     EXPECT_TRUE(DelayMsUntil([&] { return !sim.state().inputOn; }, 3000));   // the off command may still be on its way
     EXPECT_FALSE(sim.state().remote);
     EXPECT_EQ(sim.lastRequest().function, 0x05);   // panel control is the last word
-    EXPECT_TRUE(shown.isEmpty());
 }
 
 } // namespace

@@ -27,6 +27,9 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTextStream>
+#include <QMenu>
+#include <QContextMenuEvent>
+#include <QApplication>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -228,8 +231,11 @@ TEST_F(MainFormTest, OpeningAConfigurationAppliesItWithoutReconnecting)
     createForm();
     form->show();
     ASSERT_TRUE(waitForLink());
+    // The title names the settings and the line the window works with.
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Taurex - syscfg.ini - %1").arg(sim->portPath()));
     const QString saved = folder.filePath(QStringLiteral("bench.Par"));
     ASSERT_TRUE(form->SaveConfigurationTo(saved));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Taurex - bench.Par - %1").arg(sim->portPath()));
 
     // The saved copy, edited to CV with a new curve width, opened again.
     IniFile(saved).WriteString(QStringLiteral("SystemPara"), QStringLiteral("OperationMode"), QStringLiteral("1"));
@@ -255,6 +261,31 @@ TEST_F(MainFormTest, OpeningAConfigurationAppliesItWithoutReconnecting)
     EXPECT_FALSE(form->OpenConfigurationFrom(folder.filePath(QStringLiteral("missing.Par"))));
     ASSERT_EQ(shown.size(), 1u) << "a configuration that cannot be opened is reported";
     EXPECT_TRUE(shown[0].text.contains(QStringLiteral("does not exist"))) << shown[0].text.toStdString();
+}
+
+TEST_F(MainFormTest, TheRecentConfigurationsAreARightClickAwayOnOpenConfig)
+{
+    startLoad();
+    createForm();
+    form->show();
+    ASSERT_TRUE(waitForLink());
+    ASSERT_TRUE(form->SaveConfigurationTo(folder.filePath(QStringLiteral("a.Par"))));
+    ASSERT_TRUE(form->SaveConfigurationTo(folder.filePath(QStringLiteral("b.Par"))));
+    ASSERT_TRUE(form->SaveConfigurationTo(folder.filePath(QStringLiteral("a.Par"))));
+
+    auto* open = form->findChild<QPushButton*>(QStringLiteral("ImageButtonSystemOpen"));
+    ASSERT_NE(open, nullptr);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), open->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(open, &click);
+    auto* menu = form->findChild<QMenu*>(QStringLiteral("ImageButtonSystemOpenRecentFiles"));
+    ASSERT_NE(menu, nullptr) << "no menu of recent configurations";
+    QStringList names;
+    for (QAction* action : menu->actions())
+        names << action->text();
+    EXPECT_EQ(names, (QStringList{"a.Par", "b.Par"})) << "newest first, each once";
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Taurex - b.Par - %1").arg(sim->portPath()));
+    menu->close();
 }
 
 // Confirming the settings dialog on the real main window: a manual language change

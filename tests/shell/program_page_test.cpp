@@ -13,15 +13,18 @@
 #include "program/ProgramRunEngine.h"
 #include "program/ProgramTableModel.h"
 #include "shell/MainForm_unit.h"
+#include "shell/TerminationSignals.h"
 #include "sim/LoadSimulator.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -49,12 +52,13 @@ protected:
     }
 
     // The window on the simulated load in CC mode, in the given language, on the Program page.
-    void Open(int language)
+    void Open(int language, bool inputOn = false)
     {
         ASSERT_TRUE(sim.start());
-        sim.editState([](SimLoadState& s) {
+        sim.editState([inputOn](SimLoadState& s) {
             s.mode = SimMode::CC;
             s.setCurrent = 1;
+            s.inputOn = inputOn;
         });
         QFile ini(QDir(folder.path()).filePath(QStringLiteral("syscfg.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -83,6 +87,34 @@ protected:
 
     QWidget* Control(const char* name) const { return form->findChild<QWidget*>(QString::fromLatin1(name)); }
 
+    // Waits until the load has received `count` program steps (CC value blocks).
+    bool WaitForStepWrites(int count)
+    {
+        return sim.waitFor([count](const QList<SimRequest>& log) {
+            int writes = 0;
+            for (const SimRequest& r : log)
+                writes += r.function == 0x10 && r.start == 0x0A00 && r.count == 3;
+            return writes >= count;
+        }, 5000);
+    }
+
+    // After a close during a run: the input went off, then "remote off" came last, and no
+    // program step followed.
+    void ExpectInputOffThenPanelControlLast()
+    {
+        ASSERT_TRUE(sim.waitFor([](const QList<SimRequest>& log) {
+            return !log.isEmpty() && log.last().function == 0x05 && log.last().start == 0x0500;
+        }, 2000));
+        DelayMs(400);
+        const QList<SimRequest> log = sim.requests();
+        const SimRequest last = log.last();
+        EXPECT_EQ(last.function, 0x05) << "no program step after the load went back to panel control";
+        EXPECT_FALSE(sim.state().remote);
+        EXPECT_FALSE(sim.state().inputOn) << "the load was left drawing current";
+        ASSERT_GE(log.size(), 2);
+        EXPECT_EQ(log[log.size() - 2].commandCode, 43) << "the input did not go off before the hand-back";
+    }
+
     QTemporaryDir folder;
     LoadSimulator sim;
     std::unique_ptr<TMainForm> form;
@@ -104,6 +136,10 @@ TEST_F(ProgramPageInWindow, RunLocksTheWindowButTheStopButtonAndUnlocksAtTheEnd)
         EXPECT_FALSE(Control(locked)->isEnabled()) << locked;
     EXPECT_TRUE(Control("PanelProgramRunMain")->isEnabled());
     EXPECT_FALSE(Control("PanelProgramRunGuage")->isHidden()) << "the shared gauge shows the run";
+    // The load's input is off: the run changes set values with no current flowing.
+    ASSERT_NE(Control("LabelRunInputOff"), nullptr);
+    EXPECT_TRUE(Control("LabelRunInputOff")->isVisible());
+    EXPECT_EQ(static_cast<QLabel*>(Control("LabelRunInputOff"))->text(), QStringLiteral("Input is OFF"));
 
     ASSERT_TRUE(DelayMsUntil([&] { return !form->ProgramRun().IsRunning(); }, 5000));
     for (QWidget* w : form->LockableControls())
@@ -128,28 +164,54 @@ TEST_F(ProgramPageInWindow, SavedConfigurationHoldsTheTableOnShow)
               QStringLiteral("2.000"));
 }
 
-TEST_F(ProgramPageInWindow, ClosingDuringARunLeavesTheLoadUnderPanelControl)
+TEST_F(ProgramPageInWindow, ClosingDuringARunAsksThenStopsItSwitchesTheInputOffAndHandsBack)
 {
-    Open(1);
+    Open(1, true);
+    ASSERT_TRUE(LoadStatus.InputOn);
     Fill({{"1", "0.1"}, {"2", "0.1"}});
     form->ProgramTables().SetRunListModeIndex(2);
     form->ProgramRun().ButtonProgramRunClick();
-    ASSERT_TRUE(sim.waitFor([](const QList<SimRequest>& log) {
-        int writes = 0;
-        for (const SimRequest& r : log)
-            writes += r.function == 0x10 && r.start == 0x0A00 && r.count == 3;
-        return writes >= 3;
-    }, 5000));
+    ASSERT_TRUE(WaitForStepWrites(3));
+    ASSERT_NE(Control("LabelRunInputOff"), nullptr);
+    EXPECT_FALSE(Control("LabelRunInputOff")->isVisible()) << "the input is on";
+    MessageAnswer answer = MessageAnswer::No;
+    SetMessageHandler([&](MessageKind, const QString&, const QString& text) {
+        shown << text;
+        return answer;
+    });
+
+    // No: the window stays and the program runs on.
     form->close();
-    ASSERT_TRUE(sim.waitFor([](const QList<SimRequest>& log) {
-        return !log.isEmpty() && log.last().function == 0x05 && log.last().start == 0x0500;
-    }, 2000));
-    DelayMs(400);
-    const SimRequest last = sim.lastRequest();
-    EXPECT_EQ(last.function, 0x05) << "no program step after the load went back to panel control";
-    EXPECT_FALSE(sim.state().remote);
+    EXPECT_EQ(shown, QStringList{"A LIST program is running. Stop it and close?"});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->ProgramRun().IsRunning());
+    sim.clearLog();
+    EXPECT_TRUE(WaitForStepWrites(2)) << "the program stopped although the close was declined";
+
+    // Yes: the run ends, the input goes off, then the load goes back to its panel.
+    answer = MessageAnswer::Yes;
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    ExpectInputOffThenPanelControlLast();
     EXPECT_FALSE(form->ProgramRun().IsRunning());
     EXPECT_FALSE(form->ProgramRun().TimerProgramRun.isActive());
+}
+
+TEST_F(ProgramPageInWindow, SigtermDuringARunStopsItWithoutAskingAndSwitchesTheInputOff)
+{
+    Open(1, true);
+    ASSERT_TRUE(LoadStatus.InputOn);
+    TerminationSignals signalHandling(*form);
+    ASSERT_TRUE(signalHandling.IsInstalled());
+    Fill({{"1", "0.1"}, {"2", "0.1"}});
+    form->ProgramTables().SetRunListModeIndex(2);
+    form->ProgramRun().ButtonProgramRunClick();
+    ASSERT_TRUE(WaitForStepWrites(3));
+
+    ::raise(SIGTERM);
+    ASSERT_TRUE(DelayMsUntil([&] { return !form->isVisible(); }, 5000)) << "the program did not close";
+    EXPECT_TRUE(shown.isEmpty()) << shown.join('|').toStdString();
+    ExpectInputOffThenPanelControlLast();
 }
 
 TEST_F(ProgramPageInWindow, ScreenshotsOfTheProgramAndItsPreview)

@@ -81,7 +81,7 @@ TEST_F(WindowLanguageTest, EveryOpenWindowSwitchesAtOnce)
         {console, "LabelOperationModeCV", "电压", "Voltage"},
         {form.get(), "LabelProgramStepTotal", "程序步骤总数", "Program Steps"},
         {chart, "CheckRadioBoxCurvePower", "显示功率曲线", "Display Power"},
-        {chart, "ButtonCancel", "取消", "Cancel"},
+        {chart, "ButtonCancel", "关闭", "Close"},
         {&settings, "LabelComm", "通信端口", "Comm Set"},
         {&settings, "ButtonOk", "确定", "OK"},
         {&hotkey, "LabelHot", " 电压", " Voltage"},

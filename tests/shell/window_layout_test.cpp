@@ -209,10 +209,19 @@ QList<Cramped> CrampedTexts(QWidget* central)
             // A table: every column's title within its column, the columns within the
             // view where their titles would fit it (else it scrolls), and room for a few rows.
             QHeaderView* header = table->horizontalHeader();
+            // A header whose titles wrap needs room for each title's longest word, on as
+            // many lines as its height holds.
+            const bool wraps = (int(header->defaultAlignment()) & Qt::TextWordWrap) != 0;
+            const int lines = std::max(1, header->height() / header->fontMetrics().lineSpacing());
             int titles = 0;
             for (int c = 0; c < header->count(); ++c) {
                 const QString title = table->model()->headerData(c, Qt::Horizontal).toString();
-                const int needed = header->fontMetrics().horizontalAdvance(title) + 8;
+                int needed = header->fontMetrics().horizontalAdvance(title) + 8;
+                if (wraps && lines >= 2) {
+                    needed = 0;
+                    for (const QString& word : title.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                        needed = std::max(needed, header->fontMetrics().horizontalAdvance(word) + 8);
+                }
                 titles += needed;
                 if (needed > header->sectionSize(c))
                     found.append({table->objectName() + QStringLiteral(" column \"") + title + QLatin1Char('"'), needed,
@@ -261,6 +270,51 @@ int SevenSegmentDigitHeight(const QLCDNumber* display)
 // and on every page of the page tabs, every caption, key and field of the panels shows
 // its whole text, tables show their columns' titles, the switches' captions and the set
 // and actual digits stay readable, and the keypad's keys do not overlap.
+// The program graph opens over the console: nothing of the console may show through it
+// (the console's "Setting Value" ran through the graph's title).
+TEST_F(WindowLayoutTest, TheProgramGraphHidesTheConsoleBeneathIt)
+{
+    createForm();
+    form->resize(1366, 740);
+    QWidget* console = form->findChild<ConsoleView*>();
+    ASSERT_NE(console, nullptr);
+    {
+        const char* name = "PanelProgramPreview";
+        form->SetPageControlShow(1);
+        find(name)->show();
+        find(name)->raise();
+        QApplication::processEvents();
+        const QRect area = inClient(name);
+        const QImage over = form->centralWidget()->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+        console->hide();
+        const QImage alone = form->centralWidget()->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+        console->show();
+        find(name)->hide();
+        EXPECT_TRUE(over == alone) << "the console shows through the panel";
+    }
+}
+
+// On a 1366-pixel laptop screen the Go/NoGo table shows all its columns, Pass and Fail
+// included, without scrolling sideways; its titles may take two lines.
+TEST_F(WindowLayoutTest, TheGoNoGoTableFitsALaptopScreen)
+{
+    createForm();
+    form->SetPageControlShow(2);
+    auto* table = form->findChild<QTableView*>(QStringLiteral("AdvStringGridTest"));
+    ASSERT_NE(table, nullptr);
+    for (quint8 language : {quint8(1), quint8(0)}) {
+        SCOPED_TRACE(language == 0 ? "zh" : "en");
+        UILanguage = language;
+        form->ChangeLanguage(language);
+        form->resize(1366, 740);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        const int last = table->model()->columnCount() - 1;
+        EXPECT_LE(table->columnViewportPosition(last) + table->columnWidth(last), table->viewport()->width())
+            << "the Pass column is out of sight";
+    }
+}
+
 TEST_F(WindowLayoutTest, PanelContentsAreReadableAtSmallSizes)
 {
     createForm();

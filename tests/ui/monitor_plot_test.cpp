@@ -176,6 +176,25 @@ TEST_F(MonitorPlotTest, MenuItemsNamesSeparatorsAndModes)
 // A double click opens the chart window; its first press is no pan: a tracking plot keeps
 // following the newest samples while the chart is open and after it closed. A plain press
 // (the start of a drag) still stops tracking.
+TEST_F(MonitorPlotTest, TheLegendCoversNeitherTheCurvesNorTheAxisLabels)
+{
+    plot.setLegendVisible(true);
+    plot.resize(330, 190);   // the plot's size in the smallest main window
+    plot.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plot));
+    QCustomPlot* canvas = plot.canvas();
+    canvas->replot();
+    const QRect legend = canvas->legend->outerRect();
+    EXPECT_FALSE(legend.isEmpty());
+    EXPECT_FALSE(legend.intersects(canvas->axisRect()->outerRect())) << "the legend lies on the curves or the tick labels";
+
+    // Hidden, its line goes back to the plot.
+    const int heightWithLegend = canvas->axisRect()->outerRect().height();
+    plot.setLegendVisible(false);
+    canvas->replot();
+    EXPECT_GT(canvas->axisRect()->outerRect().height(), heightWithLegend);
+}
+
 TEST_F(MonitorPlotTest, DoubleClickForTheChartLeavesTrackingAsItWas)
 {
     plot.show();

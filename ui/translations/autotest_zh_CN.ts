@@ -153,4 +153,8 @@
         <translation>保存方案</translation>
     </message>
 </context>
+<context>
+    <name>AutoTestEngine</name>
+    <message><source>Step %1: %2 %3, limits %4 … %5</source><translation>第 %1 步：%2 %3，范围 %4 … %5</translation></message>
+</context>
 </TS>

@@ -80,8 +80,8 @@
         <translation>显示功率曲线</translation>
     </message>
     <message>
-        <source>Cancel</source>
-        <translation>取消</translation>
+        <source>Close</source>
+        <translation>关闭</translation>
     </message>
 </context>
 </TS>

@@ -138,4 +138,26 @@
         <translation>请在PC控制模式下操作！</translation>
     </message>
 </context>
+<context>
+    <name>ModeController</name>
+    <message><source>The input is ON. Switching to %1 applies %2 %3 at once, which may draw more current than now.
+Switch to %1?</source><translation>当前输入打开。切换到 %1 会立即设置 %2 %3，电流可能比现在大。
+切换到 %1 吗？</translation></message>
+</context>
+<context>
+    <name>SetValueLimit</name>
+    <message><source>%1 %2 is above the %3 maximum, %4 %2</source><translation>%1 %2 超过 %3 最大值，按 %4 %2 设置</translation></message>
+</context>
+<context>
+    <name>ProgressGauge</name>
+    <message><source>Input is OFF</source><translation>输入关闭</translation></message>
+</context>
+<context>
+    <name>ReadingsRecorder</name>
+    <message><source>The folder %1 cannot be made.</source><translation>无法创建文件夹 %1。</translation></message>
+</context>
+<context>
+    <name>RecentFilesMenu</name>
+    <message><source>No recent files</source><translation>没有最近的文件</translation></message>
+</context>
 </TS>

@@ -22,5 +22,17 @@
     <message><source>HotKey</source><translation>热键</translation></message>
     <message><source>Transition</source><translation>动态</translation></message>
     <message><source>Scan</source><translation>扫描</translation></message>
+    <message><source>A LIST program is running. Stop it and close?</source><translation>LIST程序正在运行。停止并关闭吗？</translation></message>
+    <message><source>A Go/NoGo test is running. Stop it and close?</source><translation>自动测试正在运行。停止并关闭吗？</translation></message>
+    <message><source>Dynamic mode is running. Stop it and close?</source><translation>动态模式正在运行。停止并关闭吗？</translation></message>
+    <message><source>A quick scan is running. Stop it and close?</source><translation>快速扫描正在运行。停止并关闭吗？</translation></message>
+    <message><source>A battery test is running. Stop it and close?</source><translation>电池测试正在运行。停止并关闭吗？</translation></message>
+    <message><source>A remote client controls the load. Stop it and close?</source><translation>负载正处于远程控制之下。停止并关闭吗？</translation></message>
+    <message><source>Record</source><translation>记录</translation></message>
+    <message><source>Writes every reading to a CSV file in %1</source><translation>将每个读数写入 %1 中的 CSV 文件</translation></message>
+    <message><source>REC %1, %2, %3</source><translation>记录中 %1，%2，%3</translation></message>
+    <message><source>Recording cannot start: %1</source><translation>无法开始记录：%1</translation></message>
+    <message><source>Recording stopped: %1</source><translation>记录已停止：%1</translation></message>
+    <message><source>Right-click for the configurations opened or saved last</source><translation>右键单击可选择最近打开或保存的配置</translation></message>
 </context>
 </TS>
