@@ -64,7 +64,7 @@ bool IsRowRefusal(const QString& sqlState);
 class ResultServer {
 public:
     // The version of the server tables this program writes.
-    static constexpr int CurrentSchemaVersion = 2;
+    static constexpr int CurrentSchemaVersion = 3;
 
     // The longest a statement may take before the client gives up on the connection.
     static constexpr int StatementBoundMs = 30000;
