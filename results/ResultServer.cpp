@@ -323,10 +323,11 @@ bool ResultServer::Open(bool ensureSchema)
         // No password here: libpq reads PGPASSWORD, PGPASSFILE or ~/.pgpass itself. A
         // vanished server must not hold the uploader for long: the connection attempt is
         // bounded, the server ends a statement after 20 s, and the socket gives up when
-        // the other end stops acknowledging (user time-out) or answering keepalives.
+        // the other end stops acknowledging (user time-out) or answering keepalives. The
+        // server's notices (an upgrade step finding its work done) stay off stderr.
         QString options = QStringLiteral("connect_timeout=%1;application_name=taurex;"
                                          "keepalives=1;keepalives_idle=10;keepalives_interval=3;keepalives_count=3;"
-                                         "tcp_user_timeout=15000;options='-c statement_timeout=20000';sslmode=%2")
+                                         "tcp_user_timeout=15000;options='-c statement_timeout=20000 -c client_min_messages=warning';sslmode=%2")
                               .arg(connectTimeout_)
                               .arg(settings_.SslMode);
         if (!settings_.SslRootCert.isEmpty())

@@ -3,6 +3,11 @@
 // two stations start at the same moment.
 #include "results/ResultServer.h"
 #include "tests/resultserver/ServerTestSupport.h"
+#include "tests/support/TestPaths.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
 
 #include <thread>
 
@@ -108,6 +113,18 @@ TEST_F(SchemaTest, TextOnlyTablesAreMigratedWithMomentsNumbersRunsAndViews)
                                          "AND indexdef LIKE '%(measuredat)'")), 2);
     EXPECT_EQ(ServerCount(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE tablename IN ('testgong', 'testbattery') "
                                          "AND indexdef LIKE '%(station, measuredat)'")), 2);
+
+    // The example queries of the manual run on these views, in both languages.
+    for (const char* page : {"docs/manual/en/lab-results.html", "docs/manual/zh/lab-results.html"}) {
+        QFile file(TestSourceDir() + QLatin1Char('/') + QLatin1String(page));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page;
+        const QString text = QString::fromUtf8(file.readAll());
+        int examples = 0;
+        static const QRegularExpression block(QStringLiteral("<pre>(.*?)</pre>"), QRegularExpression::DotMatchesEverythingOption);
+        for (auto match = block.globalMatch(text); match.hasNext(); ++examples)
+            EXPECT_TRUE(ServerExec({QTextDocumentFragment::fromHtml(match.next().captured(1)).toPlainText()})) << page;
+        EXPECT_EQ(examples, 3) << page;
+    }
 }
 
 TEST_F(SchemaTest, TablesOfANewerProgramAreNeitherWrittenNorChanged)
