@@ -494,6 +494,9 @@ bool ResultServer::InsertRows(ResultKind kind, const QString& setName, const QVe
     QSqlDatabase db = Database();
     const QSqlDriver* driver = db.driver();
     const QString name = TextLiteral(driver, setName);
+    // The serial number is named only when a row has one, so that rows without go to the
+    // tables of any version.
+    const bool withSerial = std::any_of(rows.cbegin(), rows.cend(), [](const UploadRow& row) { return !row.Serial.isEmpty(); });
     QStringList tuples;
     tuples.reserve(rows.size());
     for (const UploadRow& row : rows) {
@@ -501,11 +504,14 @@ bool ResultServer::InsertRows(ResultKind kind, const QString& setName, const QVe
         for (int i = 0; i < valueCount; ++i)
             values << TextLiteral(driver, row.Values.value(i));
         values << TextLiteral(driver, row.Station) << name << TextLiteral(driver, row.SetUid) << QString::number(row.LocalId);
+        if (withSerial)
+            values << (row.Serial.isEmpty() ? QStringLiteral("NULL") : TextLiteral(driver, row.Serial));
         tuples << QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')');
     }
-    const QString statement = QStringLiteral("INSERT INTO %1 (DateTimeStr,%2,Station,ResultSet,SetUid,LocalId) VALUES %3 "
+    const QString statement = QStringLiteral("INSERT INTO %1 (DateTimeStr,%2,Station,ResultSet,SetUid,LocalId%4) VALUES %3 "
                                              "ON CONFLICT (Station, SetUid, LocalId) DO NOTHING RETURNING LocalId, Station, SetUid")
-                                  .arg(info.Table, info.Columns.join(QLatin1Char(',')), tuples.join(QLatin1Char(',')));
+                                  .arg(info.Table, info.Columns.join(QLatin1Char(',')), tuples.join(QLatin1Char(',')),
+                                       withSerial ? QStringLiteral(",Serial") : QString());
     QSqlQuery insert(db);
     insert.setForwardOnly(true);
     if (!Exec(insert, statement))

@@ -46,6 +46,7 @@ struct UploadRow {
     QStringList Values;
     QString Station;
     QString SetUid;
+    QString Serial = QString();   // of the unit tested; empty when none was given
 };
 
 // What became of the rows of one StoreRows call.
