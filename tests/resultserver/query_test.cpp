@@ -68,6 +68,22 @@ protected:
         Stations()->setCurrentIndex(Stations()->findText(name));
         window_.form->bsComboBoxStationClick();
     }
+    // The Go/NoGo rows the window found, exported as CSV by the worker job (which opens the
+    // same server rows again); empty when the export failed.
+    QByteArray ExportedCsv(const QString& fileName)
+    {
+        ExportRequest request;
+        request.Kind = ResultKind::AutoTest;
+        request.Source = window_.form->Query().Source();
+        request.Ids = window_.form->Query().Ids();
+        request.Headers = window_.form->Model().VisibleHeaders();
+        request.Format = QStringLiteral("csv");
+        request.Target = window_.tmp.filePath(fileName);
+        QString exportError;
+        QFile csv(request.Target);
+        EXPECT_TRUE(RunExport(request, [](int, int) { return true; }, &exportError)) << exportError.toStdString();
+        return csv.open(QIODevice::ReadOnly) ? csv.readAll() : QByteArray();
+    }
 };
 } // namespace
 
@@ -99,18 +115,7 @@ TEST_F(ServerQueryTest, StationFilterNarrowsSetsAndRows)
     EXPECT_EQ(rows.Fetch(0, 2).value(1).value(2), "CV");
 
     // Exports run on a worker thread that opens the same server rows again.
-    ExportRequest request;
-    request.Kind = ResultKind::AutoTest;
-    request.Source = window_.form->Query().Source();
-    request.Ids = window_.form->Query().Ids();
-    request.Headers = window_.form->Model().VisibleHeaders();
-    request.Format = QStringLiteral("csv");
-    request.Target = window_.tmp.filePath(QStringLiteral("server.csv"));
-    QString exportError;
-    ASSERT_TRUE(RunExport(request, [](int, int) { return true; }, &exportError)) << exportError.toStdString();
-    QFile csv(request.Target);
-    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    const QByteArray exported = csv.readAll();
+    const QByteArray exported = ExportedCsv(QStringLiteral("server.csv"));
     EXPECT_TRUE(exported.contains(",CC,") && exported.contains(",CV,") && !exported.contains(",CR,")) << exported.constData();
 
     // Deleting the rows shown deletes bench A's rows of this set only.
@@ -158,18 +163,7 @@ TEST_F(ServerQueryTest, EveryRowFromTheServerNamesItsStation)
     const ExportSource rows = window_.form->ExportRows();
     EXPECT_EQ(rows.Headers.last(), "Station");
     EXPECT_EQ(rows.Fetch(3, 1).value(0).last(), "Bench C");
-    ExportRequest request;
-    request.Kind = ResultKind::AutoTest;
-    request.Source = window_.form->Query().Source();
-    request.Ids = window_.form->Query().Ids();
-    request.Headers = window_.form->Model().VisibleHeaders();
-    request.Format = QStringLiteral("csv");
-    request.Target = window_.tmp.filePath(QStringLiteral("stations.csv"));
-    QString exportError;
-    ASSERT_TRUE(RunExport(request, [](int, int) { return true; }, &exportError)) << exportError.toStdString();
-    QFile csv(request.Target);
-    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = csv.readAll().split('\n');
+    const QList<QByteArray> lines = ExportedCsv(QStringLiteral("stations.csv")).split('\n');
     EXPECT_TRUE(lines.value(0).trimmed().endsWith(",Station")) << lines.value(0).constData();
     EXPECT_TRUE(lines.value(1).trimmed().endsWith(",Bench B")) << lines.value(1).constData();
     EXPECT_TRUE(lines.value(4).trimmed().endsWith(",Bench C")) << lines.value(4).constData();
