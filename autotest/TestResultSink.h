@@ -20,9 +20,12 @@ public:
 class ResultStoreSink : public TestResultSink {
 public:
     explicit ResultStoreSink(QString programFolder) : programFolder_(std::move(programFolder)) {}
+    // The unit tested, stored with each run on the result server; empty: none.
+    void SetSerial(const QString& serial) { serial_ = serial; }
     SaveResult StoreTestRows(const QString& databaseName, const QVector<AutoTestResultRow>& rows,
                              const QDateTime& savedAt) override;
 
 private:
     QString programFolder_;
+    QString serial_;
 };

@@ -2,7 +2,7 @@
 
 bool ResultStoreRowLog::Open(const QString& name, QString* error)
 {
-    if (log_.Open(folder_, name) == SaveResult::Saved)
+    if (log_.Open(folder_, name, serial_) == SaveResult::Saved)
         return true;
     if (error)
         *error = log_.LastError();

@@ -22,6 +22,8 @@ public:
 class ResultStoreRowLog : public BatteryRowLog {
 public:
     explicit ResultStoreRowLog(const QString& programFolder) : folder_(programFolder) {}
+    // The battery tested, stored with the run on the result server; empty: none.
+    void SetSerial(const QString& serial) { serial_ = serial; }
     bool Open(const QString& name, QString* error) override;
     bool IsOpen() const override { return log_.IsOpen(); }
     bool Append(const BatteryResultRow& row, QString* error) override;
@@ -30,5 +32,6 @@ public:
 
 private:
     QString folder_;
+    QString serial_;
     BatteryResultLog log_;
 };

@@ -174,14 +174,16 @@ QVector<QStringList> ResultQuery::FetchRows(int first, int count) const
     if (first >= last)
         return rows;
     const ResultKindInfo& info = KindInfo(kind_);
-    const int fields = info.Columns.size() + 2;
+    const int fields = info.Columns.size() + (HasStation() ? 3 : 2);
     QHash<qint64, QStringList> byId;
     if (IsOpen()) {
         const auto [low, high] = std::minmax_element(ids_.cbegin() + first, ids_.cbegin() + last);
         const qint64 span = *high - *low + 1;
         QSqlQuery query(Database());
         query.setForwardOnly(true);
-        const QString columns = QStringLiteral("DateTimeStr,%1,AUTOINC").arg(info.Columns.join(QLatin1Char(',')));
+        const QString columns = QStringLiteral("DateTimeStr,%1%2,AUTOINC")
+                                    .arg(info.Columns.join(QLatin1Char(',')),
+                                         HasStation() ? QStringLiteral(",Station") : QString());
         if (span <= 4LL * (last - first)) {
             // Rows stored together (the usual case): one walk along the record numbers,
             // keeping only the rows asked for.

@@ -43,6 +43,9 @@ public:
     void Close();
     bool IsOpen() const { return server_ ? server_->IsOpen() : db_.IsOpen(); }
     bool OnServer() const { return server_ != nullptr; }
+    // Rows read from the server carry the station that wrote them (rows of many benches
+    // mix there); rows of a local file do not.
+    bool HasStation() const { return OnServer(); }
     QString Path() const { return db_.Path(); }
 
     // Finds the rows whose DateTimeStr lies between the two texts, both included. The
@@ -61,8 +64,8 @@ public:
     const QVector<qint64>& Ids() const { return ids_; }
 
     // Texts of the rows first ... first + count - 1 in query order: DateTimeStr, the
-    // kind's columns, then AUTOINC. A row deleted meanwhile by someone else gives empty
-    // texts with its number.
+    // kind's columns, Station when HasStation(), then AUTOINC. A row deleted meanwhile by
+    // someone else gives empty texts with its number.
     QVector<QStringList> FetchRows(int first, int count) const;
 
     // Deletes every row found by the last Select, in one transaction (all or none), and

@@ -51,7 +51,7 @@ ResultQueryForm::ResultQueryForm(ResultKind kind, const QString& programFolder, 
                                                : QStringLiteral("TQueryBattTestForm"));
     // Fixed size, no minimise or maximise; closed by its close button or Esc.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    model_ = new ResultTableModel(query_, this);
+    model_ = new ResultTableModel(query_, store_.UsesServer(), this);
     BuildWindow();
     // The default range is today, the whole day.
     bsSkinDateEdit1->setDate(QDate::currentDate());
@@ -289,6 +289,10 @@ void ResultQueryForm::Retranslate()
     } else {
         headers << tr("Voltage(V)") << tr("Current(A)") << tr("Capacity(AH)");
         widths = kBatteryWidths;
+    }
+    if (model_->WithStation()) {
+        headers << tr("Station");
+        widths.insert(widths.size() - 1, 100);
     }
     headers << QString();
     model_->SetHeaders(headers);

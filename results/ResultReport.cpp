@@ -26,6 +26,8 @@ const QStringList kBatteryLabels[2] = {
     {QStringLiteral("            DateTime            "), QStringLiteral("   Voltage(V)   "),
      QStringLiteral("   Current(A)   "), QStringLiteral("  Capacity(AH)  ")}};
 
+const QString kStationLabel[2] = {QStringLiteral("    工位    "), QStringLiteral("  Station  ")};
+
 constexpr int ChunkRows = 4000;
 
 QFont ReportFont(int pixelSize, bool bold)
@@ -108,26 +110,40 @@ ReportTable BuildResultReport(const ResultQuery& query, quint8 language,
         report.Title = lang == 0 ? QStringLiteral("电池测试记录") : QStringLiteral("BATTERY TEST DATA REPORT");
         report.Headers = kBatteryLabels[lang];
     }
+    // Rows of the server name their station in a last column; a Go/NoGo run is one
+    // station's, so two benches' runs of the same second stay apart.
+    const bool withStation = query.HasStation();
+    const int station = KindInfo(query.Kind()).Columns.size() + 1;
+    if (withStation)
+        report.Headers << kStationLabel[lang];
     QString previous;
+    QString previousStation;
     int number = 0;
     for (int first = 0; first < query.RowCount(); first += ChunkRows) {
         for (const QStringList& f : query.FetchRows(first, ChunkRows)) {
+            QStringList row;
             if (query.Kind() == ResultKind::Battery) {
-                report.Rows.append({f.value(0), f.value(1), f.value(2), f.value(3)});
-                continue;
+                row = {f.value(0), f.value(1), f.value(2), f.value(3)};
+            } else {
+                // Fields: DateTimeStr, TestMode, SetValue, TestOption, RealValue, MaxValue,
+                // MinValue, Delay, Pass, [Station,] AUTOINC. Delay is not printed.
+                if (f.value(0) != previous || (withStation && f.value(station) != previousStation)) {
+                    QStringList line(report.Headers.size(), QString());
+                    line[0] = f.value(0);
+                    if (withStation)
+                        line.last() = f.value(station);
+                    report.Rows.append(line);
+                    previous = f.value(0);
+                    previousStation = f.value(station);
+                    number = 1;
+                }
+                row = {QString::number(number), f.value(1), f.value(2), f.value(3), f.value(4), f.value(5),
+                       f.value(6), f.value(8)};
+                ++number;
             }
-            // Fields: DateTimeStr, TestMode, SetValue, TestOption, RealValue, MaxValue,
-            // MinValue, Delay, Pass, AUTOINC. Delay is not printed.
-            if (f.value(0) != previous) {
-                QStringList line(report.Headers.size(), QString());
-                line[0] = f.value(0);
-                report.Rows.append(line);
-                previous = f.value(0);
-                number = 1;
-            }
-            report.Rows.append({QString::number(number), f.value(1), f.value(2), f.value(3), f.value(4), f.value(5),
-                                f.value(6), f.value(8)});
-            ++number;
+            if (withStation)
+                row << f.value(station);
+            report.Rows.append(row);
         }
         if (progress && !progress(qMin(query.RowCount(), first + ChunkRows), query.RowCount()))
             break;

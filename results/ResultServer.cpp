@@ -2,10 +2,12 @@
 
 #include "results/ServerCallWatch.h"
 
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QTimeZone>
 #include <algorithm>
 #include <atomic>
 #include <libpq-fe.h>
@@ -33,6 +35,55 @@ QString ConnectionValue(const QString& value)
 // Serialises schema changes of every program that uses the same database.
 constexpr qint64 kSchemaLockKey = 0x7461757265780001LL;
 
+// A number as the program stores it ("12.0010", "-0.500", "1e-3"); anything else has no
+// number (NULL), never a refused row.
+constexpr char kNumberPattern[] = "^[-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][-+]?[0-9]+)?$";
+
+// The text columns of a kind that hold numbers.
+QStringList NumberColumns(ResultKind kind)
+{
+    if (kind == ResultKind::AutoTest)
+        return {QStringLiteral("SetValue"), QStringLiteral("RealValue"), QStringLiteral("MaxValue"),
+                QStringLiteral("MinValue"), QStringLiteral("Delay")};
+    return {QStringLiteral("ReadVoltage"), QStringLiteral("ReadCurrent"), QStringLiteral("Capacity")};
+}
+
+// The views for people and report tools, in lower-case words.
+QStringList ResultViewStatements()
+{
+    return {
+        QStringLiteral(
+            "CREATE OR REPLACE VIEW gonogo_results AS SELECT AUTOINC AS id, RunId AS run_id, MeasuredAt AS measured_at, "
+            "Station AS station, LoadName AS load_name, Serial AS serial, ResultSet AS result_set, TestMode AS test_mode, "
+            "SetValueNum AS set_value, TestOption AS measured_item, RealValueNum AS real_value, MaxValueNum AS max_value, "
+            "MinValueNum AS min_value, DelayNum AS delay_s, Pass = 'Pass' AS passed, RealValue AS real_value_text, "
+            "DateTimeStr AS local_time FROM TestGoNG"),
+        QStringLiteral(
+            "CREATE OR REPLACE VIEW gonogo_runs AS SELECT run_id, min(measured_at) AS measured_at, station, "
+            "max(load_name) AS load_name, max(serial) AS serial, result_set, count(*) AS steps, "
+            "count(*) FILTER (WHERE NOT passed) AS failed_steps, "
+            "CASE WHEN bool_and(coalesce(passed, false)) THEN 'Pass' ELSE 'Fail' END AS verdict "
+            "FROM gonogo_results GROUP BY run_id, station, result_set"),
+        // A battery log holds no run marker: a run starts where the capacity falls back or
+        // the samples pause for more than five minutes.
+        QStringLiteral(
+            "CREATE OR REPLACE VIEW battery_log AS SELECT id, md5(station || chr(31) || set_uid || chr(31) || "
+            "sum(starts) OVER (PARTITION BY station, set_uid ORDER BY local_id))::uuid AS run_id, measured_at, station, "
+            "load_name, serial, result_set, voltage, current_a, capacity_ah, local_time FROM ("
+            "SELECT AUTOINC AS id, LocalId AS local_id, SetUid AS set_uid, MeasuredAt AS measured_at, Station AS station, "
+            "LoadName AS load_name, Serial AS serial, ResultSet AS result_set, ReadVoltageNum AS voltage, "
+            "ReadCurrentNum AS current_a, CapacityNum AS capacity_ah, DateTimeStr AS local_time, "
+            "CASE WHEN lag(CapacityNum) OVER w IS NULL OR CapacityNum < lag(CapacityNum) OVER w "
+            "OR MeasuredAt - lag(MeasuredAt) OVER w > interval '5 minutes' THEN 1 ELSE 0 END AS starts "
+            "FROM TestBattery WINDOW w AS (PARTITION BY Station, SetUid ORDER BY LocalId)) AS samples"),
+        QStringLiteral(
+            "CREATE OR REPLACE VIEW battery_runs AS SELECT run_id, station, max(load_name) AS load_name, "
+            "max(serial) AS serial, result_set, min(measured_at) AS started_at, max(measured_at) AS ended_at, "
+            "count(*) AS samples, max(capacity_ah) AS capacity_ah, "
+            "(array_agg(voltage ORDER BY id DESC))[1] AS end_voltage, NULL::text AS end_reason "
+            "FROM battery_log GROUP BY run_id, station, result_set")};
+}
+
 // The statements that bring the tables from version n - 1 to version n (index n - 1).
 QStringList SchemaStep(int version)
 {
@@ -54,7 +105,45 @@ QStringList SchemaStep(int version)
                               .arg(info.Table)
                        << QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS UploadedAt timestamptz").arg(info.Table)
                        << QStringLiteral("ALTER TABLE %1 ALTER COLUMN UploadedAt SET DEFAULT clock_timestamp()").arg(info.Table);
+        } else if (version == 3) {
+            // Columns people and report tools can compute with: the measured moment with
+            // its zone, the numbers as numbers (the texts as shown stay beside them), the
+            // load and the unit tested. Rows of older versions get them in place.
+            statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS MeasuredAt timestamptz, "
+                                         "ADD COLUMN IF NOT EXISTS LoadName text, ADD COLUMN IF NOT EXISTS Serial text")
+                              .arg(info.Table);
+            for (const QString& column : NumberColumns(kind))
+                statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS %2Num double precision "
+                                             "GENERATED ALWAYS AS (CASE WHEN %2 ~ '%3' THEN %2::double precision END) STORED")
+                                  .arg(info.Table, column, QLatin1String(kNumberPattern));
+            // The date-time text is the station's wall clock; the station sets its own zone
+            // for its session, so the server turns the text into a moment as it is stored.
+            // Rows stored before this version take the zone of the station that upgrades.
+            statements << QStringLiteral("UPDATE %1 SET MeasuredAt = taurex_moment(DateTimeStr) WHERE MeasuredAt IS NULL").arg(info.Table)
+                       << QStringLiteral("DROP TRIGGER IF EXISTS %1_MeasuredAt ON %1").arg(info.Table)
+                       << QStringLiteral("CREATE TRIGGER %1_MeasuredAt BEFORE INSERT ON %1 FOR EACH ROW "
+                                         "EXECUTE FUNCTION taurex_set_measured_at()").arg(info.Table)
+                       << QStringLiteral("CREATE INDEX IF NOT EXISTS %1_StationMeasured ON %1 (Station, MeasuredAt)").arg(info.Table)
+                       << QStringLiteral("CREATE INDEX IF NOT EXISTS %1_Measured ON %1 (MeasuredAt)").arg(info.Table);
+            if (kind == ResultKind::AutoTest) {
+                // All steps of a Go/NoGo run share their station, file and date-time.
+                statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS RunId uuid GENERATED ALWAYS AS "
+                                             "(md5(Station || chr(31) || SetUid || chr(31) || DateTimeStr)::uuid) STORED")
+                                  .arg(info.Table);
+            }
         }
+    }
+    if (version == 3) {
+        statements.prepend(QStringLiteral(
+            "CREATE OR REPLACE FUNCTION taurex_set_measured_at() RETURNS trigger LANGUAGE plpgsql AS $$ "
+            "BEGIN IF NEW.MeasuredAt IS NULL THEN NEW.MeasuredAt := taurex_moment(NEW.DateTimeStr); END IF; "
+            "RETURN NEW; END $$"));
+        statements.prepend(QStringLiteral(
+            "CREATE OR REPLACE FUNCTION taurex_moment(wall text) RETURNS timestamptz LANGUAGE plpgsql STABLE AS $$ "
+            "BEGIN IF wall ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}$' THEN "
+            "RETURN wall::timestamp::timestamptz; END IF; RETURN NULL; "
+            "EXCEPTION WHEN others THEN RETURN NULL; END $$"));
+        statements << ResultViewStatements();
     }
     return statements;
 }
@@ -234,10 +323,11 @@ bool ResultServer::Open(bool ensureSchema)
         // No password here: libpq reads PGPASSWORD, PGPASSFILE or ~/.pgpass itself. A
         // vanished server must not hold the uploader for long: the connection attempt is
         // bounded, the server ends a statement after 20 s, and the socket gives up when
-        // the other end stops acknowledging (user time-out) or answering keepalives.
+        // the other end stops acknowledging (user time-out) or answering keepalives. The
+        // server's notices (an upgrade step finding its work done) stay off stderr.
         QString options = QStringLiteral("connect_timeout=%1;application_name=taurex;"
                                          "keepalives=1;keepalives_idle=10;keepalives_interval=3;keepalives_count=3;"
-                                         "tcp_user_timeout=15000;options='-c statement_timeout=20000';sslmode=%2")
+                                         "tcp_user_timeout=15000;options='-c statement_timeout=20000 -c client_min_messages=warning';sslmode=%2")
                               .arg(connectTimeout_)
                               .arg(settings_.SslMode);
         if (!settings_.SslRootCert.isEmpty())
@@ -260,6 +350,20 @@ bool ResultServer::Open(bool ensureSchema)
     watch_->Attach(connection_ ? PQsocket(static_cast<PGconn*>(connection_)) : -1);
     open_ = true;
     registered_ = true;
+    // The server turns the stored date-time texts (this station's wall clock) into moments
+    // in the session's zone: this station's own. A zone the server does not know leaves
+    // the server's default.
+    const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    static const QRegularExpression zoneName(QStringLiteral("^[A-Za-z0-9_/+-]+$"));
+    if (zoneName.match(zone).hasMatch()) {
+        QSqlQuery setZone(Database());
+        if (!Exec(setZone, QStringLiteral("SET TIME ZONE '%1'").arg(zone))) {
+            if (!open_)
+                return false;
+            failure_ = ServerFailure::None;
+            lastError_.clear();
+        }
+    }
     if (ensureSchema && !UpgradeSchema()) {
         const ServerFailure failure = failure_;
         const QString error = lastError_;
@@ -390,6 +494,9 @@ bool ResultServer::InsertRows(ResultKind kind, const QString& setName, const QVe
     QSqlDatabase db = Database();
     const QSqlDriver* driver = db.driver();
     const QString name = TextLiteral(driver, setName);
+    // The serial number is named only when a row has one, so that rows without go to the
+    // tables of any version.
+    const bool withSerial = std::any_of(rows.cbegin(), rows.cend(), [](const UploadRow& row) { return !row.Serial.isEmpty(); });
     QStringList tuples;
     tuples.reserve(rows.size());
     for (const UploadRow& row : rows) {
@@ -397,11 +504,14 @@ bool ResultServer::InsertRows(ResultKind kind, const QString& setName, const QVe
         for (int i = 0; i < valueCount; ++i)
             values << TextLiteral(driver, row.Values.value(i));
         values << TextLiteral(driver, row.Station) << name << TextLiteral(driver, row.SetUid) << QString::number(row.LocalId);
+        if (withSerial)
+            values << (row.Serial.isEmpty() ? QStringLiteral("NULL") : TextLiteral(driver, row.Serial));
         tuples << QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')');
     }
-    const QString statement = QStringLiteral("INSERT INTO %1 (DateTimeStr,%2,Station,ResultSet,SetUid,LocalId) VALUES %3 "
+    const QString statement = QStringLiteral("INSERT INTO %1 (DateTimeStr,%2,Station,ResultSet,SetUid,LocalId%4) VALUES %3 "
                                              "ON CONFLICT (Station, SetUid, LocalId) DO NOTHING RETURNING LocalId, Station, SetUid")
-                                  .arg(info.Table, info.Columns.join(QLatin1Char(',')), tuples.join(QLatin1Char(',')));
+                                  .arg(info.Table, info.Columns.join(QLatin1Char(',')), tuples.join(QLatin1Char(',')),
+                                       withSerial ? QStringLiteral(",Serial") : QString());
     QSqlQuery insert(db);
     insert.setForwardOnly(true);
     if (!Exec(insert, statement))

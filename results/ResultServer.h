@@ -46,6 +46,7 @@ struct UploadRow {
     QStringList Values;
     QString Station;
     QString SetUid;
+    QString Serial = QString();   // of the unit tested; empty when none was given
 };
 
 // What became of the rows of one StoreRows call.
@@ -64,7 +65,7 @@ bool IsRowRefusal(const QString& sqlState);
 class ResultServer {
 public:
     // The version of the server tables this program writes.
-    static constexpr int CurrentSchemaVersion = 2;
+    static constexpr int CurrentSchemaVersion = 3;
 
     // The longest a statement may take before the client gives up on the connection.
     static constexpr int StatementBoundMs = 30000;

@@ -26,7 +26,7 @@ QString InsertStatement(ResultKind kind)
 } // namespace
 
 SaveResult SaveAutoTestRun(const QString& programFolder, const QString& name,
-                           const QVector<AutoTestResultRow>& rows, const QDateTime& savedAt)
+                           const QVector<AutoTestResultRow>& rows, const QDateTime& savedAt, const QString& serial)
 {
     AutoTestError().clear();
     ResultDatabase db(ResultKind::AutoTest);
@@ -69,7 +69,7 @@ SaveResult SaveAutoTestRun(const QString& programFolder, const QString& name,
             if (!ok)
                 AutoTestError() = insert.lastError().text();
             else if (marking)
-                ok = MarkRowWaiting(connection, insert.lastInsertId().toLongLong(), setUid, &AutoTestError());
+                ok = MarkRowWaiting(connection, insert.lastInsertId().toLongLong(), setUid, serial, &AutoTestError());
         }
         if (!ok && AutoTestError().isEmpty())
             AutoTestError() = insert.lastError().text();
@@ -92,9 +92,10 @@ QString LastAutoTestSaveError() { return AutoTestError(); }
 BatteryResultLog::BatteryResultLog() = default;
 BatteryResultLog::~BatteryResultLog() = default;
 
-SaveResult BatteryResultLog::Open(const QString& programFolder, const QString& name)
+SaveResult BatteryResultLog::Open(const QString& programFolder, const QString& name, const QString& serial)
 {
     Close();
+    serial_ = serial;
     lastError_.clear();
     auto db = std::make_unique<ResultDatabase>(ResultKind::Battery);
     if (!db->OpenForWriting(ResultFilePath(programFolder, ResultKind::Battery, name))) {
@@ -139,7 +140,7 @@ bool BatteryResultLog::Append(const BatteryResultRow& row)
         lastError_ = insert.lastError().text();
     if (!marking)
         return ok;
-    ok = ok && MarkRowWaiting(connection, insert.lastInsertId().toLongLong(), setUid_, &lastError_);
+    ok = ok && MarkRowWaiting(connection, insert.lastInsertId().toLongLong(), setUid_, serial_, &lastError_);
     if (ok && !connection.commit()) {
         lastError_ = connection.lastError().text();
         ok = false;

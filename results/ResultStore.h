@@ -69,8 +69,10 @@ struct BatteryResultRow {
 
 // Writes the rows of one run (or one single step) into Test/<name>.db, all with the date-
 // time text of savedAt, in the given order, in one transaction. The file is closed again.
+// serial: the unit tested, stored with the run on the result server (not in the file).
 SaveResult SaveAutoTestRun(const QString& programFolder, const QString& name,
-                           const QVector<AutoTestResultRow>& rows, const QDateTime& savedAt);
+                           const QVector<AutoTestResultRow>& rows, const QDateTime& savedAt,
+                           const QString& serial = QString());
 // The text of the last failure of SaveAutoTestRun (for logs and tests).
 QString LastAutoTestSaveError();
 
@@ -80,7 +82,8 @@ public:
     BatteryResultLog();
     ~BatteryResultLog();
     // Opens (creating when missing) Battery/<name>.db; closes a file opened before.
-    SaveResult Open(const QString& programFolder, const QString& name);
+    // serial: the battery tested, stored with the run on the result server (not in the file).
+    SaveResult Open(const QString& programFolder, const QString& name, const QString& serial = QString());
     bool IsOpen() const;
     // Inserts and commits one row. False when the file is not open or the write failed.
     bool Append(const BatteryResultRow& row);
@@ -92,6 +95,7 @@ private:
     std::unique_ptr<ResultDatabase> db_;
     bool marking_ = false;   // rows are marked for upload (server back end chosen at Open)
     QString setUid_;         // the file's identity for the upload marks
+    QString serial_;         // the battery tested, for the upload marks
     QString lastError_;
 };
 

@@ -1,7 +1,7 @@
 #include "results/ResultTableModel.h"
 
-ResultTableModel::ResultTableModel(ResultQuery& query, QObject* parent)
-    : QAbstractTableModel(parent), query_(query)
+ResultTableModel::ResultTableModel(ResultQuery& query, bool withStation, QObject* parent)
+    : QAbstractTableModel(parent), query_(query), withStation_(withStation)
 {
 }
 
@@ -26,7 +26,7 @@ int ResultTableModel::rowCount(const QModelIndex& parent) const
 
 int ResultTableModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : KindInfo(query_.Kind()).Columns.size() + 3;
+    return parent.isValid() ? 0 : KindInfo(query_.Kind()).Columns.size() + (withStation_ ? 4 : 3);
 }
 
 const QVector<QStringList>& ResultTableModel::Page(int page) const

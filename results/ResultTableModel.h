@@ -1,6 +1,7 @@
 #pragma once
 // The grid of a query window as a table model over a ResultQuery: column 0 the running
-// number, then DateTimeStr and the kind's columns, and last the hidden record number. Row
+// number, then DateTimeStr and the kind's columns, the station when the rows come from the
+// result server, and last the hidden record number. Row
 // texts are fetched from the file a page at a time when the view asks for them, so a
 // query of hundreds of thousands of rows shows at once and scrolls without loading them
 // all.
@@ -22,7 +23,9 @@ class ResultTableModel : public QAbstractTableModel {
 public:
     static constexpr int PageRows = 256;
 
-    explicit ResultTableModel(ResultQuery& query, QObject* parent = nullptr);
+    // withStation: the rows come from the result server and carry their station.
+    ResultTableModel(ResultQuery& query, bool withStation, QObject* parent = nullptr);
+    bool WithStation() const { return withStation_; }
 
     // Call after the query changed (a new Select, Clear, Close): drops cached pages.
     void Reload();
@@ -34,7 +37,7 @@ public:
     // as exports and reports use them.
     QVector<QStringList> VisibleRows(int first, int count) const;
     QStringList VisibleHeaders() const;
-    // The stored fields (DateTimeStr, columns, AUTOINC) of one row.
+    // The stored fields (DateTimeStr, columns, Station on the server, AUTOINC) of one row.
     QStringList Fields(int row) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -46,6 +49,7 @@ private:
     const QVector<QStringList>& Page(int page) const;
 
     ResultQuery& query_;
+    bool withStation_;
     QStringList headers_;
     static constexpr int CachedPages = 64;
     mutable QHash<int, QVector<QStringList>> pages_;

@@ -54,25 +54,31 @@ bool Run(QSqlQuery& query, const QString& statement, QString* error)
     return false;
 }
 
-// The waiting marks of older programs carry no stamp: the columns are added in place.
+// The waiting marks of older programs carry no stamp or no serial number: the columns
+// are added in place.
 bool AddStampColumns(QSqlQuery& query, QString* error)
 {
     if (!Run(query, QStringLiteral("PRAGMA table_info(UploadWaiting)"), error))
         return false;
     bool stamped = false;
-    while (query.next())
-        stamped = stamped || query.value(1).toString().compare(QLatin1String("Station"), Qt::CaseInsensitive) == 0;
+    bool serial = false;
+    while (query.next()) {
+        const QString column = query.value(1).toString();
+        stamped = stamped || column.compare(QLatin1String("Station"), Qt::CaseInsensitive) == 0;
+        serial = serial || column.compare(QLatin1String("Serial"), Qt::CaseInsensitive) == 0;
+    }
     query.finish();
-    return stamped
-        || (Run(query, QStringLiteral("ALTER TABLE UploadWaiting ADD COLUMN Station TEXT"), error)
-            && Run(query, QStringLiteral("ALTER TABLE UploadWaiting ADD COLUMN SetUid TEXT"), error));
+    return (stamped
+            || (Run(query, QStringLiteral("ALTER TABLE UploadWaiting ADD COLUMN Station TEXT"), error)
+                && Run(query, QStringLiteral("ALTER TABLE UploadWaiting ADD COLUMN SetUid TEXT"), error)))
+        && (serial || Run(query, QStringLiteral("ALTER TABLE UploadWaiting ADD COLUMN Serial TEXT"), error));
 }
 
 // The waiting and refused tables as this version keeps them, made or completed in place.
 bool CompleteUploadTables(QSqlQuery& query, QString* error)
 {
     const QString statements[] = {
-        QStringLiteral("CREATE TABLE IF NOT EXISTS UploadWaiting (AUTOINC INTEGER PRIMARY KEY, Station TEXT, SetUid TEXT)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS UploadWaiting (AUTOINC INTEGER PRIMARY KEY, Station TEXT, SetUid TEXT, Serial TEXT)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS UploadRefused (AUTOINC INTEGER PRIMARY KEY, Station TEXT, SetUid TEXT, "
                        "Reason TEXT NOT NULL, RefusedAt TEXT NOT NULL)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS ResultSetInfo (Key TEXT PRIMARY KEY, Value TEXT)"),
@@ -121,13 +127,14 @@ bool ResultRowsWaitForUpload()
     return ActiveResultStoreSettings().UsesServer();
 }
 
-bool MarkRowWaiting(QSqlDatabase& db, qint64 autoinc, const QString& setUid, QString* error)
+bool MarkRowWaiting(QSqlDatabase& db, qint64 autoinc, const QString& setUid, const QString& serial, QString* error)
 {
     QSqlQuery mark(db);
-    mark.prepare(QStringLiteral("INSERT OR REPLACE INTO UploadWaiting (AUTOINC, Station, SetUid) VALUES (?, ?, ?)"));
+    mark.prepare(QStringLiteral("INSERT OR REPLACE INTO UploadWaiting (AUTOINC, Station, SetUid, Serial) VALUES (?, ?, ?, ?)"));
     mark.addBindValue(autoinc);
     mark.addBindValue(ActiveResultStoreSettings().Station);
     mark.addBindValue(setUid);
+    mark.addBindValue(serial.isEmpty() ? QVariant() : QVariant(ResultCellText(serial)));
     if (mark.exec())
         return true;
     if (error)
@@ -247,7 +254,7 @@ QVector<UploadRow> UploadQueueFile::ReadWaiting(int limit, const QString& statio
         columns << QStringLiteral("t.") + column;
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT t.AUTOINC, w.Station, w.SetUid, %1 FROM UploadWaiting w JOIN %2 t ON t.AUTOINC = w.AUTOINC "
+    query.prepare(QStringLiteral("SELECT t.AUTOINC, w.Station, w.SetUid, w.Serial, %1 FROM UploadWaiting w JOIN %2 t ON t.AUTOINC = w.AUTOINC "
                                  "WHERE w.AUTOINC > ? ORDER BY w.AUTOINC LIMIT ?")
                       .arg(columns.join(QLatin1Char(',')), info.Table));
     query.addBindValue(after);
@@ -261,13 +268,14 @@ QVector<UploadRow> UploadQueueFile::ReadWaiting(int limit, const QString& statio
         row.LocalId = query.value(0).toLongLong();
         row.Station = query.value(1).toString();
         row.SetUid = query.value(2).toString();
+        row.Serial = query.value(3).toString();
         if (row.Station.isEmpty())
             row.Station = station;
         if (row.SetUid.isEmpty())
             row.SetUid = fileUid;
         // Rows written before texts were cleaned may hold a U+0000 no server stores.
         for (int c = 0; c < columns.size(); ++c)
-            row.Values << ResultCellText(query.value(3 + c).toString());
+            row.Values << ResultCellText(query.value(4 + c).toString());
         rows << row;
     }
     if (rows.size() <= limit)

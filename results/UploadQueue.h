@@ -28,9 +28,9 @@
 // Creates the waiting tables and the file's identity when missing (or a new identity when
 // the file was copied here from another place) and gives the identity.
 bool PrepareUploadTables(QSqlDatabase& db, const QString& path, QString* setUid, QString* error);
-// Marks the row with this AUTOINC as waiting, stamped with the active station name and
-// the file's identity.
-bool MarkRowWaiting(QSqlDatabase& db, qint64 autoinc, const QString& setUid, QString* error);
+// Marks the row with this AUTOINC as waiting, stamped with the active station name, the
+// file's identity and the serial number of the unit tested (empty when none was given).
+bool MarkRowWaiting(QSqlDatabase& db, qint64 autoinc, const QString& setUid, const QString& serial, QString* error);
 // Whether writers mark their rows now: while the server back end is the active choice.
 bool ResultRowsWaitForUpload();
 

@@ -32,6 +32,7 @@ BatteryJob::BatteryJob(LoadLink& link, const RunnerOptions& options, const QStri
     , stop_(stop)
     , store_(programFolder)
 {
+    store_.SetSerial(options.serial);
 }
 
 BatteryJob::~BatteryJob()

@@ -25,6 +25,7 @@ GoNoGoJob::GoNoGoJob(LoadLink& link, const RunnerOptions& options, const QString
     , progress_(progress)
     , stop_(stop)
 {
+    store_.SetSerial(options.serial);
 }
 
 GoNoGoJob::~GoNoGoJob()

@@ -19,8 +19,8 @@ constexpr OptionSpec CommonOptions[] = {
     {"config", true}, {"json", false}, {"quiet", false}, {"lang", true}, {"upload-wait", true},
 };
 constexpr OptionSpec ListOptions[] = {{"mode", true}, {"loop", true}};
-constexpr OptionSpec GoNoGoOptions[] = {{"db", true}, {"loop", true}};
-constexpr OptionSpec BatteryOptions[] = {{"db", true}, {"until-voltage", true}, {"max-time", true}};
+constexpr OptionSpec GoNoGoOptions[] = {{"db", true}, {"loop", true}, {"serial", true}};
+constexpr OptionSpec BatteryOptions[] = {{"db", true}, {"until-voltage", true}, {"max-time", true}, {"serial", true}};
 
 template <std::size_t N>
 const OptionSpec* FindIn(const OptionSpec (&specs)[N], const QString& name)
@@ -214,6 +214,10 @@ RunnerCommandLine ParseRunnerCommandLine(const QStringList& arguments)
             if (!UsableDatabaseName(*value))
                 return Refuse(RunnerText("--db needs a file name without a path, not \"%1\"", "--db 需要一个不带路径的文件名，而不是“%1”").arg(*value));
             options.database = *value;
+        } else if (name == QLatin1String("serial")) {
+            options.serial = value->trimmed();
+            if (options.serial.isEmpty())
+                return Refuse(RunnerText("--serial needs the unit's serial number", "--serial 需要产品的序列号"));
         } else if (name == QLatin1String("until-voltage")) {
             bool ok = false;
             const double volts = value->toDouble(&ok);
@@ -258,16 +262,17 @@ QString RunnerHelpText(quint8 language)
             "                  不给出时运行 --config 中的表格。\n"
             "  --mode M        运行模式 M 的表格（CV、CC、CR 或 CW）；默认：负载当前的模式。\n"
             "  --loop N        把表格运行 N 遍（默认：运行一遍，如同“连续”）。\n"
-            "      taurex-run gonogo SCHEME.Gng [--db NAME] [--loop N]\n"
+            "      taurex-run gonogo SCHEME.Gng [--db NAME] [--loop N] [--serial SN]\n"
             "  运行本程序保存的 Go/NoGo 方案，与“自动测试”页面的运行相同，\n"
             "  结果行保存在 taurex-run 旁边的 Test/NAME.db 中（默认：方案中的名称）。\n"
             "  结束时关闭输入。保存时选中“循环测试且不记录”的方案按页面的方式运行：\n"
             "  一遍接一遍，不保存，直到完成 --loop N 遍或收到停止信号；任何一遍不合格时退出码为 1。\n"
             "  --loop N        循环方案运行的遍数（默认：直到停止）。\n"
-            "      taurex-run battery FILE.Par [--db NAME] [--until-voltage V] [--max-time HH:MM:SS]\n"
+            "      taurex-run battery FILE.Par [--db NAME] [--until-voltage V] [--max-time HH:MM:SS] [--serial SN]\n"
             "  运行已保存配置中的电池放电，与电池测试窗口的运行相同，\n"
             "  记录到 taurex-run 旁边的 Battery/NAME.db（默认：配置中的名称）。\n"
             "  --until-voltage 和 --max-time 设置安全电压和运行时间两个结束条件。\n"
+            "  --serial SN     被测产品的序列号，随本次测试保存到结果服务器。\n"
             "通用选项：\n"
             "  --config FILE   设置文件（默认：taurex-run 旁边的 syscfg.ini）；只读取，不写入。\n"
             "  --port DEV      串口设备，例如 /dev/ttyUSB0（默认：取自设置文件）\n"
@@ -293,17 +298,19 @@ QString RunnerHelpText(quint8 language)
         "                  without it the tables of --config are run.\n"
         "  --mode M        the table of mode M (CV, CC, CR or CW); default: the load's mode.\n"
         "  --loop N        run the table N times over (default: once through, as \"continuous\").\n"
-        "       taurex-run gonogo SCHEME.Gng [--db NAME] [--loop N]\n"
+        "       taurex-run gonogo SCHEME.Gng [--db NAME] [--loop N] [--serial SN]\n"
         "  Runs a Go/NoGo scheme saved by the program, as the Go/NoGo page runs it, and\n"
         "  stores the rows in Test/NAME.db beside taurex-run (default: the scheme's name).\n"
         "  The input is switched off at the end. A scheme saved with \"Repeat the test list\n"
         "  and no record\" runs as the page runs it: pass after pass, nothing stored, until\n"
         "  --loop N passes are done or a stop signal comes; exit 1 when any pass failed.\n"
         "  --loop N        passes of a repeating scheme (default: until stopped).\n"
-        "       taurex-run battery FILE.Par [--db NAME] [--until-voltage V] [--max-time HH:MM:SS]\n"
+        "       taurex-run battery FILE.Par [--db NAME] [--until-voltage V] [--max-time HH:MM:SS] [--serial SN]\n"
         "  Runs the battery discharge of a saved configuration, as the battery window runs it,\n"
         "  logging to Battery/NAME.db beside taurex-run (default: the configuration's name).\n"
         "  --until-voltage and --max-time set the safe-voltage and run-time end conditions.\n"
+        "  --serial SN     the serial number of the unit tested, stored with the run on the\n"
+        "                  result server.\n"
         "Common options:\n"
         "  --config FILE   settings file (default: syscfg.ini beside taurex-run); it is only read.\n"
         "  --port DEV      serial device, e.g. /dev/ttyUSB0 (default: from the settings file)\n"

@@ -18,6 +18,8 @@ struct RunnerOptions {
     int loops = 0;                // passes through a LIST table; 0: one continuous pass
     QString database;             // gonogo: Test/<database>.db, battery: Battery/<database>.db;
                                   // empty: the name the job file holds
+    QString serial;               // gonogo, battery: serial number of the unit tested, stored
+                                  // with the run on the result server; empty: none
     std::optional<double> untilVoltage;   // battery: end at this voltage (the safe voltage)
     std::optional<int> maxTimeS;          // battery: end after this run time, seconds
     // Port settings that replace the settings file's for this run only.

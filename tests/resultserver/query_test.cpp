@@ -68,6 +68,22 @@ protected:
         Stations()->setCurrentIndex(Stations()->findText(name));
         window_.form->bsComboBoxStationClick();
     }
+    // The Go/NoGo rows the window found, exported as CSV by the worker job (which opens the
+    // same server rows again); empty when the export failed.
+    QByteArray ExportedCsv(const QString& fileName)
+    {
+        ExportRequest request;
+        request.Kind = ResultKind::AutoTest;
+        request.Source = window_.form->Query().Source();
+        request.Ids = window_.form->Query().Ids();
+        request.Headers = window_.form->Model().VisibleHeaders();
+        request.Format = QStringLiteral("csv");
+        request.Target = window_.tmp.filePath(fileName);
+        QString exportError;
+        QFile csv(request.Target);
+        EXPECT_TRUE(RunExport(request, [](int, int) { return true; }, &exportError)) << exportError.toStdString();
+        return csv.open(QIODevice::ReadOnly) ? csv.readAll() : QByteArray();
+    }
 };
 } // namespace
 
@@ -99,18 +115,7 @@ TEST_F(ServerQueryTest, StationFilterNarrowsSetsAndRows)
     EXPECT_EQ(rows.Fetch(0, 2).value(1).value(2), "CV");
 
     // Exports run on a worker thread that opens the same server rows again.
-    ExportRequest request;
-    request.Kind = ResultKind::AutoTest;
-    request.Source = window_.form->Query().Source();
-    request.Ids = window_.form->Query().Ids();
-    request.Headers = window_.form->Model().VisibleHeaders();
-    request.Format = QStringLiteral("csv");
-    request.Target = window_.tmp.filePath(QStringLiteral("server.csv"));
-    QString exportError;
-    ASSERT_TRUE(RunExport(request, [](int, int) { return true; }, &exportError)) << exportError.toStdString();
-    QFile csv(request.Target);
-    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    const QByteArray exported = csv.readAll();
+    const QByteArray exported = ExportedCsv(QStringLiteral("server.csv"));
     EXPECT_TRUE(exported.contains(",CC,") && exported.contains(",CV,") && !exported.contains(",CR,")) << exported.constData();
 
     // Deleting the rows shown deletes bench A's rows of this set only.
@@ -119,6 +124,49 @@ TEST_F(ServerQueryTest, StationFilterNarrowsSetsAndRows)
     EXPECT_EQ(window_.form->Model().rowCount(), 0);
     EXPECT_EQ(ServerRows(QStringLiteral("SELECT Station, TestMode FROM TestGoNG ORDER BY Station, TestMode")),
               QVector<QStringList>({{"Bench B", "CR"}, {"Bench B", "CW"}}));
+}
+
+// Rows read from the server name their bench in every view of them: the grid, the report
+// (a run is one station's, even when two benches ran in the same second) and the exports.
+TEST_F(ServerQueryTest, EveryRowFromTheServerNamesItsStation)
+{
+    resulttest::ProgramFolder third;
+    {
+        ActiveServerStore store(Settings(QStringLiteral("Bench C")));
+        ASSERT_EQ(SaveAutoTestRun(third.Path(), QStringLiteral("GoNG"), Steps({"CP"}), At(2024, 3, 5, 9, 0, 0)), SaveResult::Saved);
+        ASSERT_EQ(UploadWaitingRows(third.Path(), Settings(QStringLiteral("Bench C")), 10), 0);
+    }
+    SetActiveResultStoreSettings(Settings(QStringLiteral("Bench A")));
+    window_.Open<TQueryAutoTestForm>();
+    window_.SetRange(At(2024, 3, 5, 0, 0, 0), At(2024, 3, 5, 23, 59, 59));
+    Sets()->setCurrentIndex(Sets()->findText(QStringLiteral("GoNG")));
+    Control<QPushButton>("ButtonQuery")->click();
+    const int stationColumn = window_.form->Model().HiddenColumn() - 1;
+    EXPECT_EQ(window_.form->Model().headerData(stationColumn, Qt::Horizontal).toString(), "Station");
+    EXPECT_EQ(window_.Column(2), QStringList({"CR", "CC", "CV", "CP"}));
+    EXPECT_EQ(window_.Column(stationColumn), QStringList({"Bench B", "Bench A", "Bench A", "Bench C"}));
+
+    const ReportTable report = window_.form->CurrentReport();
+    EXPECT_EQ(report.Headers.last().trimmed(), "Station");
+    QVector<QStringList> reportRows;
+    for (const QStringList& row : report.Rows)
+        reportRows.append({row.value(0), row.value(1), row.last()});
+    EXPECT_EQ(reportRows, QVector<QStringList>({{"2024-03-05 10:00:00", "", "Bench B"},
+                                                {"1", "CR", "Bench B"},
+                                                {"2024-03-05 09:00:00", "", "Bench A"},
+                                                {"1", "CC", "Bench A"},
+                                                {"2", "CV", "Bench A"},
+                                                {"2024-03-05 09:00:00", "", "Bench C"},
+                                                {"1", "CP", "Bench C"}}));
+
+    // The exports (CSV, xlsx and docx all write this source) carry the column too.
+    const ExportSource rows = window_.form->ExportRows();
+    EXPECT_EQ(rows.Headers.last(), "Station");
+    EXPECT_EQ(rows.Fetch(3, 1).value(0).last(), "Bench C");
+    const QList<QByteArray> lines = ExportedCsv(QStringLiteral("stations.csv")).split('\n');
+    EXPECT_TRUE(lines.value(0).trimmed().endsWith(",Station")) << lines.value(0).constData();
+    EXPECT_TRUE(lines.value(1).trimmed().endsWith(",Bench B")) << lines.value(1).constData();
+    EXPECT_TRUE(lines.value(4).trimmed().endsWith(",Bench C")) << lines.value(4).constData();
 }
 
 // A station deletes its own rows on the shared server, whatever the station filter shows,

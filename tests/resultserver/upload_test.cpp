@@ -56,12 +56,13 @@ TEST_F(UploadTest, GoNoGoRunAndBatteryLogLandWithTheStationInOneTransactionPerRu
 
     const QDateTime savedAt(QDate(2024, 3, 5), QTime(14, 7, 9));
     ASSERT_EQ(SaveAutoTestRun(folder_.Path(), QStringLiteral("GoNG"),
-                              {Step("CC", 2.5, 12.03149), Step("CV", 12, 1.23456, "Fail"), Step("CR", 4, 0.5)}, savedAt),
+                              {Step("CC", 2.5, 12.03149), Step("CV", 12, 1.23456, "Fail"), Step("CR", 4, 0.5)}, savedAt,
+                              QStringLiteral("SN-0001")),
               SaveResult::Saved);
     ASSERT_EQ(SaveAutoTestRun(folder_.Path(), QStringLiteral("GoNG"), {Step("CW", 1, 1), Step("OFF", 0, 0)}, savedAt.addSecs(60)),
               SaveResult::Saved);
     BatteryResultLog log;
-    ASSERT_EQ(log.Open(folder_.Path(), QStringLiteral("Sample1")), SaveResult::Saved);
+    ASSERT_EQ(log.Open(folder_.Path(), QStringLiteral("Sample1"), QStringLiteral("BAT-7")), SaveResult::Saved);
     for (int s = 0; s < 3; ++s)
         ASSERT_TRUE(log.Append(Sample(s)));
 
@@ -76,6 +77,10 @@ TEST_F(UploadTest, GoNoGoRunAndBatteryLogLandWithTheStationInOneTransactionPerRu
                                      "Line 3 / Bench 7", "GoNG", "2"}}));
     EXPECT_EQ(ServerBatteryRows(QStringLiteral("Line 3 / Bench 7")), LocalBatteryRows(log.Path()));
     EXPECT_EQ(ServerCount(QStringLiteral("SELECT COUNT(DISTINCT ResultSet) FROM TestBattery WHERE ResultSet='Sample1'")), 1);
+    // The serial number of the unit goes with its run (the second run was given none).
+    EXPECT_EQ(ServerRows(QStringLiteral("SELECT steps, verdict, coalesce(serial, '-') FROM gonogo_runs ORDER BY measured_at")),
+              QVector<QStringList>({{"3", "Fail", "SN-0001"}, {"2", "Pass", "-"}}));
+    EXPECT_EQ(ServerRows(QStringLiteral("SELECT samples, serial FROM battery_runs")), QVector<QStringList>({{"3", "BAT-7"}}));
     // Each run arrived in one server transaction (rows of one transaction share xmin).
     EXPECT_EQ(ServerRows(QStringLiteral("SELECT DateTimeStr, COUNT(DISTINCT xmin::text) FROM TestGoNG GROUP BY DateTimeStr ORDER BY 1")),
               QVector<QStringList>({{"2024-03-05 14:07:09", "1"}, {"2024-03-05 14:08:09", "1"}}));

@@ -62,12 +62,13 @@ TEST(RunnerCommandLine, JobOptionsOfGoNoGoAndBattery)
         QString database;
         std::optional<double> volts;
         std::optional<int> seconds;
+        QString serial;
     } cases[] = {
-        {"gonogo s.Gng", RunnerJob::GoNoGo, "", {}, {}},
-        {"gonogo s.Gng --db Line7-2026", RunnerJob::GoNoGo, "Line7-2026", {}, {}},
-        {"battery b.Par", RunnerJob::Battery, "", {}, {}},
-        {"battery b.Par --db Cell --until-voltage 10.5 --max-time 01:02:03", RunnerJob::Battery, "Cell", 10.5, 3723},
-        {"battery b.Par --max-time=99:59:59", RunnerJob::Battery, "", {}, 359999},
+        {"gonogo s.Gng", RunnerJob::GoNoGo, "", {}, {}, ""},
+        {"gonogo s.Gng --db Line7-2026 --serial SN-0042", RunnerJob::GoNoGo, "Line7-2026", {}, {}, "SN-0042"},
+        {"battery b.Par", RunnerJob::Battery, "", {}, {}, ""},
+        {"battery b.Par --db Cell --until-voltage 10.5 --max-time 01:02:03", RunnerJob::Battery, "Cell", 10.5, 3723, ""},
+        {"battery b.Par --max-time=99:59:59 --serial=BAT-7", RunnerJob::Battery, "", {}, 359999, "BAT-7"},
     };
     for (const auto& c : cases) {
         const RunnerCommandLine parsed = ParseRunnerCommandLine(Split(c.line));
@@ -76,6 +77,7 @@ TEST(RunnerCommandLine, JobOptionsOfGoNoGoAndBattery)
         EXPECT_EQ(parsed.options->database, c.database) << c.line;
         EXPECT_EQ(parsed.options->untilVoltage, c.volts) << c.line;
         EXPECT_EQ(parsed.options->maxTimeS, c.seconds) << c.line;
+        EXPECT_EQ(parsed.options->serial, c.serial) << c.line;
     }
 }
 

@@ -16,6 +16,10 @@
         <translation> 工位</translation>
     </message>
     <message>
+        <source>Station</source>
+        <translation>工位</translation>
+    </message>
+    <message>
         <source>All stations</source>
         <translation>全部工位</translation>
     </message>
