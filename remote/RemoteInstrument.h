@@ -33,8 +33,12 @@ class RemoteInstrument {
 public:
     virtual ~RemoteInstrument() = default;
 
-    // Maker, model, serial (blank) and program version, comma-separated.
+    // Maker, model, serial ("0" when the load tells none) and program version,
+    // comma-separated.
     virtual QString Identity() = 0;
+    // Asks the load for something and waits for its answer: 0 when the link is up and
+    // the load answered, else a nonzero result with the reason in `detail`.
+    virtual int SelfTest(QString* detail) = 0;
 
     // ---- Writes: each takes the load for the remote side first -------------------------
     // A write is refused (-200) while the operator has taken the load back with the

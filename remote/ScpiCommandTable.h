@@ -10,7 +10,7 @@
 
 enum class ScpiCommandId {
     Idn, Rst, Cls, Esr, Ese, Stb, Opc, Wai, Sre, Tst,
-    SystemError, SystemErrorCount, SystemRemote, SystemLocal, SystemRemoteLock, SystemVersion,
+    SystemError, SystemErrorAll, SystemErrorCode, SystemErrorCodeAll, SystemErrorCount, SystemRemote, SystemLocal, SystemRemoteLock, SystemVersion,
     SystemCommStatistics, SystemCommStatisticsReset,
     Function, Current, Voltage, Resistance, Power,
     Input, InputShort,

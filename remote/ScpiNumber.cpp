@@ -86,7 +86,12 @@ bool ParseScpiBoolean(const QString& text, bool* value)
         *value = false;
         return true;
     }
-    return false;
+    // Any other number is rounded: what rounds to 0 is OFF, the rest is ON (INP 2, INP 0.0).
+    const ScpiNumber number = ParseScpiNumber(text, QString());
+    if (number.error || number.kind != ScpiNumber::Value || std::isnan(number.value))
+        return false;
+    *value = std::round(number.value) != 0;
+    return true;
 }
 
 bool MatchesMnemonic(const QString& text, const QString& mnemonic)

@@ -18,7 +18,8 @@ struct ScpiNumber {
 // number only.
 ScpiNumber ParseScpiNumber(const QString& text, const QString& unit);
 
-// A boolean parameter: ON, OFF, 1, 0. False when the text is none of them.
+// A boolean parameter: ON, OFF or a number, rounded (0 is OFF, any other ON). False when
+// the text is none of them.
 bool ParseScpiBoolean(const QString& text, bool* value);
 
 // True when `text` is `mnemonic` in its short form (the upper-case letters of it) or

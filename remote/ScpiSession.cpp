@@ -310,12 +310,29 @@ void ScpiSession::Run(const ScpiCommand& command, const ScpiCommandEntry& entry,
             instrument_.WaitWritesDone();
         return;
     case Id::Tst:
-        if (ExpectParameters(command, 0))
-            *answers << QStringLiteral("0");
+        if (ExpectParameters(command, 0)) {
+            QString detail;
+            const int result = instrument_.SelfTest(&detail);
+            if (result != 0)
+                PushError(ScpiError::SelfTestFailed, detail);
+            *answers << QString::number(result);
+        }
         return;
     case Id::SystemError:
         if (ExpectParameters(command, 0))
             *answers << errors_.Next();
+        return;
+    case Id::SystemErrorAll:
+        if (ExpectParameters(command, 0))
+            *answers << errors_.All();
+        return;
+    case Id::SystemErrorCode:
+        if (ExpectParameters(command, 0))
+            *answers << QString::number(errors_.NextCode());
+        return;
+    case Id::SystemErrorCodeAll:
+        if (ExpectParameters(command, 0))
+            *answers << errors_.AllCodes();
         return;
     case Id::SystemErrorCount:
         if (ExpectParameters(command, 0))

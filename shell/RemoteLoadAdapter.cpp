@@ -6,6 +6,8 @@
 #include "control/LoadControl.h"
 #include "link/LinkMonitor.h"
 #include "link/LoadLink.h"
+#include "link/RequestFrames.h"
+#include "link/codec/LoadCommands.h"
 #include "autotest/AutoTestEngine.h"
 #include "autotest/TestTableModel.h"
 #include "autotest/TestTableRules.h"
@@ -427,6 +429,24 @@ bool RemoteLoadAdapter::ProgramRunning()
     return control_.Holder() == LoadOwner::Program || control_.Holder() == LoadOwner::AutoTest;
 }
 
+int RemoteLoadAdapter::SelfTest(QString* detail)
+{
+    if (!CommOK) {
+        *detail = QStringLiteral("the load is not connected");
+        return 1;
+    }
+    // A read the load must answer now, not the reading the program already holds; the
+    // line is held so that no poll takes its place while it waits.
+    link_.HoldLine();
+    const RequestOutcome outcome = link_.SendDataToCommPort(
+        ReadRegistersFrame(SystemPara.LoadAddress, LoadMap::RegModeAndModel, 3), RequestKind::ModeAndModel, SwitchWaitMs);
+    link_.ReleaseLine();
+    if (outcome.result == RequestResult::Done)
+        return 0;
+    *detail = FromRequest(outcome).detail;
+    return 2;
+}
+
 void RemoteLoadAdapter::WaitWritesDone()
 {
     // Every write waits for the load's acknowledgement before the next command runs;
@@ -440,7 +460,9 @@ QString RemoteLoadAdapter::Identity()
     model.replace(QLatin1Char(','), QLatin1Char(' '));
     if (model.isEmpty())
         model = QStringLiteral("unknown");
-    return QStringLiteral("Taurex,%1,,%2").arg(model, QCoreApplication::applicationVersion().isEmpty()
+    // The load tells no serial number over its link: the field holds "0", as instruments
+    // without one answer.
+    return QStringLiteral("Taurex,%1,0,%2").arg(model, QCoreApplication::applicationVersion().isEmpty()
                                                           ? QStringLiteral(TAUREX_VERSION)
                                                           : QCoreApplication::applicationVersion());
 }

@@ -52,6 +52,7 @@ public:
     void PressLocal();
 
     QString Identity() override;
+    int SelfTest(QString* detail) override;
     RemoteOutcome Reset() override;
     RemoteOutcome TakeRemote(bool lockLocal) override;
     void GiveLocal() override;

@@ -34,7 +34,14 @@ public:
         return {};
     }
 
-    QString Identity() override { return QStringLiteral("Taurex,T-150,,0.1.0"); }
+    QString Identity() override { return QStringLiteral("Taurex,T-150,0,0.1.0"); }
+    // The self-test's result (0: passed) and its reason.
+    int SelfTestResult = 0;
+    int SelfTest(QString* detail) override
+    {
+        *detail = QStringLiteral("the load did not answer");
+        return SelfTestResult;
+    }
     RemoteOutcome Reset() override { return Write(QStringLiteral("Reset")); }
     RemoteOutcome TakeRemote(bool lockLocal) override
     {

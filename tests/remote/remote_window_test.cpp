@@ -424,4 +424,30 @@ TEST_F(RemoteWindowTest, LineStatisticsCountWhatTheLineDidAndReset)
     EXPECT_FALSE(LoadControl::Of(form->Link()).IsHeld());
 }
 
+// *IDN? has four fields with "0" for the serial the load does not tell; *TST? asks the
+// load itself and answers 0 only when it answered.
+TEST_F(RemoteWindowTest, IdentityAndSelfTestAskTheLoad)
+{
+    const QStringList identity = client.Query(QStringLiteral("*IDN?")).split(QLatin1Char(','));
+    ASSERT_EQ(identity.size(), 4);
+    EXPECT_EQ(identity[0], "Taurex");
+    EXPECT_EQ(identity[2], "0");
+
+    const auto modelReads = [this] {
+        int reads = 0;
+        for (const SimRequest& r : sim->requests())
+            reads += r.function == 0x03 && r.start == 0x0B04 ? 1 : 0;
+        return reads;
+    };
+    sim->clearLog();
+    EXPECT_EQ(client.Query(QStringLiteral("*TST?")), "0");
+    EXPECT_GE(modelReads(), 1) << "the self-test must ask the load, not answer from what it knows";
+    EXPECT_EQ(NextError(), "0,\"No error\"");
+
+    sim->setUnplugged(true);
+    EXPECT_NE(client.Query(QStringLiteral("*TST?")), "0");
+    EXPECT_TRUE(NextError().startsWith(QStringLiteral("-330,")));
+    sim->setUnplugged(false);
+}
+
 } // namespace

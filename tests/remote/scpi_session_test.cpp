@@ -63,7 +63,17 @@ TEST(ScpiSession, WritesAndAnswersPerMessage)
         {"VOLT? DEF", {}, "120\n"},
         {"CURR?", {}, "0\n"},
         {"INP?;INP:SHOR?", {}, "0;0\n"},
-        {"*IDN?", {}, "Taurex,T-150,,0.1.0\n"},
+        // A suffix 1 is the same as none.
+        {"INP1?;INP1:SHOR1?", {}, "0;0\n"},
+        {"SOUR1:CURR1 2", {"SetLevel 2 2"}, ""},
+        // A number given for a boolean is rounded: 0 is off, anything else on.
+        {"INP 2", {"SetInput 1"}, ""},
+        {"INP 0.0", {"SetInput 0"}, ""},
+        {"INP 0.4", {"SetInput 0"}, ""},
+        {"INP 0.6", {"SetInput 1"}, ""},
+        {"INP:SHOR -1", {"SetShort 1"}, ""},
+        {"*TST?", {}, "0\n"},
+        {"*IDN?", {}, "Taurex,T-150,0,0.1.0\n"},
         {"PROG:STAT?", {}, "IDLE\n"},
         {"SYST:ERR?", {}, "0,\"No error\"\n"},
         {"", {}, ""},
@@ -103,7 +113,8 @@ TEST(ScpiSession, EachKindOfBadInputQueuesItsErrorAndWritesNothing)
         {"CURR 'one'", -104},
         {"FUNC BANANA", -224},
         {"INP MAYBE", -224},
-        {"INP 2", -224},
+        {"INP 1V", -224},
+        {"INP2?", -113},              // only the suffix 1 stands for no suffix
         {"CURR? 5", -224},
         {"MEAS::VOLT?", -102},
         {"CURR 1,,", -102},
@@ -141,7 +152,7 @@ TEST(ScpiSession, AfterAnErrorSettingsArePassedOverAndQueriesAnswer)
         {"INP ON;CURR 99;INP OFF", {"SetInput 1"}, "", -222},
         {"CURR 99;*OPC?", {"WaitWritesDone"}, "1\n", -222},
         {"CURR 1V;*OPC?", {"WaitWritesDone"}, "1\n", -131},
-        {"FOO;*IDN?", {}, "Taurex,T-150,,0.1.0\n", -113},
+        {"FOO;*IDN?", {}, "Taurex,T-150,0,0.1.0\n", -113},
         {"CURR 99;INP ON;CURR?;MEAS:VOLT?", {}, "0;12.5\n", -222},
         {"FOO;CURR 1;*OPC", {}, "", -113},
         // A query in error after it gives no answer and queues its own error.
@@ -198,6 +209,32 @@ TEST(ScpiSession, StatusBytesFollowTheQueueAndTheEnableMask)
     EXPECT_EQ(talk.Send("SYST:ERR:COUN?"), "2\n");
     talk.Send("*CLS");
     EXPECT_EQ(talk.Send("SYST:ERR:COUN?;*ESR?;*STB?"), "0;0;0\n");
+}
+
+// The optional error queries PyVISA users call: all entries at once, codes alone.
+TEST(ScpiSession, ErrorQueueReadAtOnceOrAsCodes)
+{
+    Conversation talk;
+    talk.Send("FOO");
+    talk.Send("CURR 99");
+    talk.Send("INP MAYBE");
+    EXPECT_EQ(talk.Send("SYST:ERR:CODE?"), "-113\n");
+    EXPECT_EQ(talk.Send("SYST:ERR:ALL?"),
+              "-222,\"Data out of range;99 A is outside 0 to 30\",-224,\"Illegal parameter value;MAYBE\"\n");
+    EXPECT_EQ(talk.Send("SYST:ERR:ALL?;SYST:ERR:CODE?;:SYST:ERR:CODE:ALL?"), "0,\"No error\";0;0\n");
+    talk.Send("FOO");
+    talk.Send("BAR");
+    EXPECT_EQ(talk.Send("SYSTem:ERRor:CODE:ALL?;:SYST:ERR:COUN?"), "-113,-113;0\n");
+}
+
+// *TST? answers the instrument's own check; a failed one leaves its reason in the queue.
+TEST(ScpiSession, SelfTestFailureIsAnsweredAndQueued)
+{
+    Conversation talk;
+    talk.instrument.SelfTestResult = 2;
+    EXPECT_EQ(talk.Send("*TST?"), "2\n");
+    EXPECT_EQ(talk.Send("SYST:ERR?"), "-330,\"Self-test failed;the load did not answer\"\n");
+    EXPECT_EQ(talk.session.EventStatus(), ScpiSession::DeviceError);
 }
 
 TEST(ScpiSession, QueueOverflowIsReportedLast)
