@@ -70,7 +70,11 @@ public:
     virtual double LevelMaximum(int mode) = 0;
     virtual bool Input() = 0;
     virtual bool Short() = 0;
+    // The latest reading the program holds, at once.
     virtual RemoteReadings Readings() = 0;
+    // A reading the load takes now, after the command that asks: waits for the load's
+    // answer. A failed read returns an error outcome and leaves `readings` alone.
+    virtual RemoteOutcome FreshReadings(RemoteReadings* readings) = 0;
     virtual int QuestionableFlags() = 0;
     // The counters of the line to the load as `name=value` pairs separated by commas
     // (requests, replies, timeouts, crc_errors, foreign, exceptions, retries, reconnects,

@@ -15,6 +15,7 @@ enum class ScpiCommandId {
     Function, Current, Voltage, Resistance, Power,
     Input, InputShort,
     MeasureVoltage, MeasureCurrent, MeasurePower, MeasureResistance, MeasureAll,
+    FetchVoltage, FetchCurrent, FetchPower, FetchResistance, FetchAll,
     Questionable, QuestionableCondition,
     ProgramLoad, ProgramRun, ProgramStop, ProgramState,
     TestLoad, TestRun, TestStop, TestResult,

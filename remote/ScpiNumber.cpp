@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -108,4 +109,14 @@ QString ScpiNumberText(double value)
     if (!std::isfinite(value))
         return std::isnan(value) ? QStringLiteral("9.91E+37") : (value > 0 ? QStringLiteral("9.9E+37") : QStringLiteral("-9.9E+37"));
     return QString::number(value, 'g', QLocale::FloatingPointShortest).toUpper();
+}
+
+QString ScpiReadingText(double value)
+{
+    const float reading = float(value);
+    if (!std::isfinite(reading))
+        return ScpiNumberText(value);
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, reading).ptr;
+    return QString::fromLatin1(text, end - text).toUpper();
 }

@@ -422,18 +422,33 @@ void ScpiSession::Run(const ScpiCommand& command, const ScpiCommandEntry& entry,
     case Id::MeasureCurrent:
     case Id::MeasurePower:
     case Id::MeasureResistance:
-    case Id::MeasureAll: {
+    case Id::MeasureAll:
+    case Id::FetchVoltage:
+    case Id::FetchCurrent:
+    case Id::FetchPower:
+    case Id::FetchResistance:
+    case Id::FetchAll: {
         if (!ExpectParameters(command, 0))
             return;
-        const RemoteReadings r = instrument_.Readings();
-        switch (entry.id) {
-        case Id::MeasureVoltage: *answers << ScpiNumberText(r.voltage); break;
-        case Id::MeasureCurrent: *answers << ScpiNumberText(r.current); break;
-        case Id::MeasurePower: *answers << ScpiNumberText(r.power); break;
-        case Id::MeasureResistance: *answers << ScpiNumberText(r.resistance); break;
+        // MEASure and READ answer with a reading taken after the command; FETCh with the
+        // latest one at once.
+        RemoteReadings r;
+        if (entry.id >= Id::FetchVoltage) {
+            r = instrument_.Readings();
+        } else if (const RemoteOutcome read = instrument_.FreshReadings(&r); !read.Ok()) {
+            done(read);
+            return;
+        }
+        const Id what = entry.id >= Id::FetchVoltage ? Id(int(entry.id) - int(Id::FetchVoltage) + int(Id::MeasureVoltage))
+                                                     : entry.id;
+        switch (what) {
+        case Id::MeasureVoltage: *answers << ScpiReadingText(r.voltage); break;
+        case Id::MeasureCurrent: *answers << ScpiReadingText(r.current); break;
+        case Id::MeasurePower: *answers << ScpiReadingText(r.power); break;
+        case Id::MeasureResistance: *answers << ScpiReadingText(r.resistance); break;
         default:
-            *answers << QStringList{ScpiNumberText(r.voltage), ScpiNumberText(r.current), ScpiNumberText(r.power),
-                                    ScpiNumberText(r.resistance)}
+            *answers << QStringList{ScpiReadingText(r.voltage), ScpiReadingText(r.current), ScpiReadingText(r.power),
+                                    ScpiReadingText(r.resistance)}
                             .join(QLatin1Char(','));
         }
         return;

@@ -429,18 +429,34 @@ bool RemoteLoadAdapter::ProgramRunning()
     return control_.Holder() == LoadOwner::Program || control_.Holder() == LoadOwner::AutoTest;
 }
 
+RequestOutcome RemoteLoadAdapter::ReadNow(quint16 start, quint8 count, quint8 kind)
+{
+    link_.HoldLine();
+    const RequestOutcome outcome =
+        link_.SendDataToCommPort(ReadRegistersFrame(SystemPara.LoadAddress, start, count), kind, SwitchWaitMs);
+    link_.ReleaseLine();
+    return outcome;
+}
+
+RemoteOutcome RemoteLoadAdapter::FreshReadings(RemoteReadings* readings)
+{
+    if (!CommOK)
+        return {ScpiError::Execution, QStringLiteral("the load is not connected")};
+    // The reply dispatcher puts the reading into the load's state before the wait ends.
+    const RemoteOutcome read = FromRequest(ReadNow(LoadMap::RegReadings, 4, RequestKind::Readings));
+    if (read.Ok())
+        *readings = Readings();
+    return read;
+}
+
 int RemoteLoadAdapter::SelfTest(QString* detail)
 {
     if (!CommOK) {
         *detail = QStringLiteral("the load is not connected");
         return 1;
     }
-    // A read the load must answer now, not the reading the program already holds; the
-    // line is held so that no poll takes its place while it waits.
-    link_.HoldLine();
-    const RequestOutcome outcome = link_.SendDataToCommPort(
-        ReadRegistersFrame(SystemPara.LoadAddress, LoadMap::RegModeAndModel, 3), RequestKind::ModeAndModel, SwitchWaitMs);
-    link_.ReleaseLine();
+    // A read the load must answer now, not the reading the program already holds.
+    const RequestOutcome outcome = ReadNow(LoadMap::RegModeAndModel, 3, RequestKind::ModeAndModel);
     if (outcome.result == RequestResult::Done)
         return 0;
     *detail = FromRequest(outcome).detail;

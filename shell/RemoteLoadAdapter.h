@@ -9,6 +9,7 @@
 // holds the load with the Local button disabled.
 
 #include "control/OwnerLease.h"
+#include "link/RequestResult.h"
 #include "remote/RemoteInstrument.h"
 
 #include <QObject>
@@ -72,6 +73,7 @@ public:
     bool Input() override;
     bool Short() override;
     RemoteReadings Readings() override;
+    RemoteOutcome FreshReadings(RemoteReadings* readings) override;
     int QuestionableFlags() override;
     QString LineStatistics() override;
     void ResetLineStatistics() override;
@@ -100,6 +102,9 @@ private:
     RemoteOutcome StepBackForRun();
     // The verdict of the test run that just ended, from the table's pass column.
     void NoteTestEnded();
+    // Sends one read request with the line held, so that no poll takes its place while it
+    // waits, and tells how it ended.
+    RequestOutcome ReadNow(quint16 start, quint8 count, quint8 kind);
     // Only the client that started a run stops it over the port.
     RemoteOutcome MayStop(int starter, int client, const QString& run) const;
 

@@ -85,6 +85,14 @@ public:
     bool Input() override { return InputOn; }
     bool Short() override { return ShortOn; }
     RemoteReadings Readings() override { return Reading; }
+    // A fresh reading is recorded as "ReadLoad" (and refused like a write).
+    RemoteOutcome FreshReadings(RemoteReadings* readings) override
+    {
+        RemoteOutcome o = Write(QStringLiteral("ReadLoad"));
+        if (o.Ok())
+            *readings = Reading;
+        return o;
+    }
     int QuestionableFlags() override { return Flags; }
     QString LineStatistics() override { return QStringLiteral("requests=%1").arg(StatisticsResets); }
     void ResetLineStatistics() override { ++StatisticsResets; }

@@ -450,4 +450,32 @@ TEST_F(RemoteWindowTest, IdentityAndSelfTestAskTheLoad)
     sim->setUnplugged(false);
 }
 
+// MEAS? and READ? answer with a reading the load took after the command; FETC? answers at
+// once with the latest one. Readings come as the load's float digits.
+TEST_F(RemoteWindowTest, FreshReadingsAreTakenAfterTheCommand)
+{
+    const auto readingReads = [this] {
+        int reads = 0;
+        for (const SimRequest& r : sim->requests())
+            reads += r.function == 0x03 && r.start == 0x0B00 ? 1 : 0;
+        return reads;
+    };
+    ASSERT_EQ(client.Query(QStringLiteral("INP ON;CURR 2;*OPC?")), "1");
+    // Polls are stopped for the count: only the reads a command sends are seen.
+    form->Link().HoldLine();
+    sim->clearLog();
+    EXPECT_NEAR(client.Query(QStringLiteral("MEAS:CURR?")).toDouble(), 2.0, 0.05);
+    EXPECT_EQ(readingReads(), 1);
+    const QString latest = client.Query(QStringLiteral("FETC:CURR?;READ:VOLT?"));
+    EXPECT_EQ(readingReads(), 2) << "FETC answers from the reading it has";
+    form->Link().ReleaseLine();
+    EXPECT_EQ(NextError(), "0,\"No error\"");
+    // No double's tail of a float: at most the 9 significant digits a float needs.
+    for (const QString& value : latest.split(QLatin1Char(';'))) {
+        const QString digits = value.section(QLatin1Char('E'), 0, 0).remove(QLatin1Char('.')).remove(QLatin1Char('-'));
+        EXPECT_LE(digits.size(), 9) << value.toStdString();
+    }
+    client.SendLine(QStringLiteral("INP OFF"));
+}
+
 } // namespace

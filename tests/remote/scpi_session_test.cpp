@@ -47,17 +47,20 @@ TEST(ScpiSession, WritesAndAnswersPerMessage)
         {"TEST:RES?", {}, "FAIL,2,3\n"},
         {"CURR 1;*OPC?", {"SetLevel 2 1", "WaitWritesDone"}, "1\n"},
         {"*WAI", {"WaitWritesDone"}, ""},
-        {"MEAS:VOLT?;MEAS:CURR?", {}, "12.5;1.25\n"},
+        {"MEAS:VOLT?;MEAS:CURR?", {"ReadLoad", "ReadLoad"}, "12.5;1.25\n"},
         // A relative header continues at the previous command's level.
-        {"MEAS:VOLT?;CURR?", {}, "12.5;1.25\n"},
+        {"MEAS:VOLT?;CURR?", {"ReadLoad", "ReadLoad"}, "12.5;1.25\n"},
         {"SOUR:CURR 1;VOLT 2", {"SetLevel 2 1", "SetLevel 1 2"}, ""},
-        {"SOUR:CURR 1;MEAS:VOLT?", {"SetLevel 2 1"}, "12.5\n"},
+        {"SOUR:CURR 1;MEAS:VOLT?", {"SetLevel 2 1", "ReadLoad"}, "12.5\n"},
         {"SOUR:CURR 1;:INP ON", {"SetLevel 2 1", "SetInput 1"}, ""},
         // A header that fits only from the root is taken from there.
-        {"MEAS:VOLT?;CURR 2", {"SetLevel 2 2"}, "12.5\n"},
-        {"MEAS:ALL?", {}, "12.5,1.25,15.625,10\n"},
+        {"MEAS:VOLT?;CURR 2", {"ReadLoad", "SetLevel 2 2"}, "12.5\n"},
+        {"MEAS:ALL?", {"ReadLoad"}, "12.5,1.25,15.625,10\n"},
+        {"READ:CURR?;READ:ALL?", {"ReadLoad", "ReadLoad"}, "1.25;12.5,1.25,15.625,10\n"},
+        // FETCh answers with the latest reading without asking the load.
+        {"FETC:ALL?;FETC:VOLT?", {}, "12.5,1.25,15.625,10;12.5\n"},
         {"FETC:POW?", {}, "15.625\n"},
-        {"meas:res?", {}, "10\n"},
+        {"meas:res?", {"ReadLoad"}, "10\n"},
         {"FUNC?", {}, "CURR\n"},
         {"CURR? MAX", {}, "30\n"},
         {"VOLT? DEF", {}, "120\n"},
@@ -153,7 +156,7 @@ TEST(ScpiSession, AfterAnErrorSettingsArePassedOverAndQueriesAnswer)
         {"CURR 99;*OPC?", {"WaitWritesDone"}, "1\n", -222},
         {"CURR 1V;*OPC?", {"WaitWritesDone"}, "1\n", -131},
         {"FOO;*IDN?", {}, "Taurex,T-150,0,0.1.0\n", -113},
-        {"CURR 99;INP ON;CURR?;MEAS:VOLT?", {}, "0;12.5\n", -222},
+        {"CURR 99;INP ON;CURR?;MEAS:VOLT?", {"ReadLoad"}, "0;12.5\n", -222},
         {"FOO;CURR 1;*OPC", {}, "", -113},
         // A query in error after it gives no answer and queues its own error.
         {"FOO;*IDN? 1;*OPC?", {"WaitWritesDone"}, "1\n", -113, 2},
@@ -178,6 +181,7 @@ TEST(ScpiSession, EachMessageStartsAtTheRoot)
     Conversation talk;
     EXPECT_EQ(talk.Send("MEAS:VOLT?"), "12.5\n");
     EXPECT_EQ(talk.Send("CURR?"), "0\n");
+    talk.instrument.Writes.clear();
     talk.Send("SOUR:VOLT 5");
     talk.Send("CURR 1");
     EXPECT_EQ(talk.instrument.Writes, (QStringList{"SetLevel 1 5", "SetLevel 2 1"}));
@@ -235,6 +239,24 @@ TEST(ScpiSession, SelfTestFailureIsAnsweredAndQueued)
     EXPECT_EQ(talk.Send("*TST?"), "2\n");
     EXPECT_EQ(talk.Send("SYST:ERR?"), "-330,\"Self-test failed;the load did not answer\"\n");
     EXPECT_EQ(talk.session.EventStatus(), ScpiSession::DeviceError);
+}
+
+// Readings are the load's 32-bit floats: printed with the digits a float holds.
+TEST(ScpiSession, ReadingsPrintTheirFloatDigits)
+{
+    Conversation talk;
+    talk.instrument.Reading = {double(23.95f), double(0.1f), double(2.395f), 1e-7};
+    EXPECT_EQ(talk.Send("FETC:VOLT?;FETC:CURR?"), "23.95;0.1\n");
+    EXPECT_EQ(talk.Send("MEAS:ALL?"), "23.95,0.1,2.395,1E-07\n");
+}
+
+// A reading the load could not take is an error, not a stale value.
+TEST(ScpiSession, FailedFreshReadingAnswersNothing)
+{
+    Conversation talk;
+    talk.instrument.RefuseWith = -200;
+    EXPECT_EQ(talk.Send("MEAS:VOLT?;FETC:VOLT?"), "12.5\n");
+    EXPECT_EQ(talk.Send("SYST:ERR:CODE:ALL?"), "-200\n");
 }
 
 TEST(ScpiSession, QueueOverflowIsReportedLast)
