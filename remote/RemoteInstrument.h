@@ -76,6 +76,9 @@ public:
     // answer. A failed read returns an error outcome and leaves `readings` alone.
     virtual RemoteOutcome FreshReadings(RemoteReadings* readings) = 0;
     virtual int QuestionableFlags() = 0;
+    // The flags that were set at any time since this client last took them, so that a
+    // trip between two of its queries is not lost (the first call starts the watch).
+    virtual int TakeQuestionableEvents(int client) = 0;
     // The counters of the line to the load as `name=value` pairs separated by commas
     // (requests, replies, timeouts, crc_errors, foreign, exceptions, retries, reconnects,
     // bytes_tx, bytes_rx, rtt_mean_ms, rtt_p99_ms, rtt_max_ms), and their reset.

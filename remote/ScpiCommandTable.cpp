@@ -126,6 +126,8 @@ const QList<ScpiCommandEntry>& ScpiCommands()
         {Id::FetchAll, QStringLiteral("FETCh[:SCALar]:ALL[:DC]"), false, true},
         {Id::Questionable, QStringLiteral("STATus:QUEStionable[:EVENt]"), false, true},
         {Id::QuestionableCondition, QStringLiteral("STATus:QUEStionable:CONDition"), false, true},
+        {Id::QuestionableEnable, QStringLiteral("STATus:QUEStionable:ENABle"), true, true},
+        {Id::StatusPreset, QStringLiteral("STATus:PRESet"), true, false},
         {Id::ProgramLoad, QStringLiteral("PROGram:LOAD"), true, false},
         {Id::ProgramRun, QStringLiteral("PROGram:RUN"), true, false},
         {Id::ProgramStop, QStringLiteral("PROGram:STOP"), true, false},

@@ -16,7 +16,7 @@ enum class ScpiCommandId {
     Input, InputShort,
     MeasureVoltage, MeasureCurrent, MeasurePower, MeasureResistance, MeasureAll,
     FetchVoltage, FetchCurrent, FetchPower, FetchResistance, FetchAll,
-    Questionable, QuestionableCondition,
+    Questionable, QuestionableCondition, QuestionableEnable, StatusPreset,
     ProgramLoad, ProgramRun, ProgramStop, ProgramState,
     TestLoad, TestRun, TestStop, TestResult,
 };

@@ -7,6 +7,7 @@
 #include "remote/ScpiNumber.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -96,6 +97,14 @@ bool ParseByte(const QString& text, int* value, int* error)
 
 ScpiSession::ScpiSession(RemoteInstrument& instrument, int client) : instrument_(instrument), client_(client)
 {
+    // Events count from the client's arrival.
+    instrument_.TakeQuestionableEvents(client_);
+}
+
+void ScpiSession::CollectQuestionable()
+{
+    // A flag still set counts too: it rose at some time the client has not been told of.
+    questionableEvents_ |= instrument_.TakeQuestionableEvents(client_) | instrument_.QuestionableFlags();
 }
 
 void ScpiSession::PushError(int code, const QString& detail)
@@ -109,7 +118,9 @@ int ScpiSession::StatusByte() const
 {
     int stb = 0;
     if (!errors_.Empty())
-        stb |= 1 << 2;
+        stb |= ErrorQueueNotEmpty;
+    if (questionableEvents_ & questionableEnable_)
+        stb |= QuestionableSummary;
     if (esr_ & ese_)
         stb |= 1 << 5;
     if (stb & sre_ & ~(1 << 6))
@@ -267,6 +278,8 @@ void ScpiSession::Run(const ScpiCommand& command, const ScpiCommandEntry& entry,
         if (ExpectParameters(command, 0)) {
             errors_.Clear();
             esr_ = 0;
+            CollectQuestionable();
+            questionableEvents_ = 0;
         }
         return;
     case Id::Esr:
@@ -293,8 +306,10 @@ void ScpiSession::Run(const ScpiCommand& command, const ScpiCommandEntry& entry,
         return;
     }
     case Id::Stb:
-        if (ExpectParameters(command, 0))
+        if (ExpectParameters(command, 0)) {
+            CollectQuestionable();
             *answers << QString::number(StatusByte());
+        }
         return;
     case Id::Opc:
         if (!ExpectParameters(command, 0))
@@ -436,8 +451,11 @@ void ScpiSession::Run(const ScpiCommand& command, const ScpiCommandEntry& entry,
         if (entry.id >= Id::FetchVoltage) {
             r = instrument_.Readings();
         } else if (const RemoteOutcome read = instrument_.FreshReadings(&r); !read.Ok()) {
+            // Not the old reading as if it were new: the not-a-number value answers, so
+            // that the client does not wait for an answer in vain, and the error says why.
             done(read);
-            return;
+            const double none = std::numeric_limits<double>::quiet_NaN();
+            r = {none, none, none, none};
         }
         const Id what = entry.id >= Id::FetchVoltage ? Id(int(entry.id) - int(Id::FetchVoltage) + int(Id::MeasureVoltage))
                                                      : entry.id;
@@ -454,9 +472,38 @@ void ScpiSession::Run(const ScpiCommand& command, const ScpiCommandEntry& entry,
         return;
     }
     case Id::Questionable:
+        // The event register: every flag set since the last read, cleared by reading.
+        if (ExpectParameters(command, 0)) {
+            CollectQuestionable();
+            *answers << QString::number(questionableEvents_);
+            questionableEvents_ = 0;
+        }
+        return;
     case Id::QuestionableCondition:
         if (ExpectParameters(command, 0))
             *answers << QString::number(instrument_.QuestionableFlags());
+        return;
+    case Id::QuestionableEnable: {
+        if (q) {
+            if (ExpectParameters(command, 0))
+                *answers << QString::number(questionableEnable_);
+            return;
+        }
+        if (!ExpectParameters(command, 1))
+            return;
+        const ScpiNumber number = ParseScpiNumber(p[0], QString());
+        const double rounded = std::round(number.value);
+        if (number.error || number.kind != ScpiNumber::Value)
+            PushError(number.error ? number.error : ScpiError::IllegalParameterValue, p[0]);
+        else if (!(rounded >= 0 && rounded <= 32767))
+            PushError(ScpiError::DataOutOfRange, p[0]);
+        else
+            questionableEnable_ = int(rounded);
+        return;
+    }
+    case Id::StatusPreset:
+        if (ExpectParameters(command, 0))
+            questionableEnable_ = 0;
         return;
     case Id::ProgramLoad:
     case Id::TestLoad: {

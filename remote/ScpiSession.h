@@ -30,6 +30,9 @@ public:
     static constexpr int DeviceError = 1 << 3;
     static constexpr int ExecutionError = 1 << 4;
     static constexpr int CommandError = 1 << 5;
+    // Status byte bits.
+    static constexpr int QuestionableSummary = 1 << 3;
+    static constexpr int ErrorQueueNotEmpty = 1 << 2;
 
     // `client` tells the instrument which client a run belongs to.
     explicit ScpiSession(RemoteInstrument& instrument, int client = 0);
@@ -50,6 +53,9 @@ public:
     ErrorQueue& Errors() { return errors_; }
     int EventStatus() const { return esr_; }
     int StatusByte() const;
+    // Takes the protection events the instrument latched for this client into the
+    // questionable event register.
+    void CollectQuestionable();
 
 private:
     // Looks one command up and executes it.
@@ -72,4 +78,6 @@ private:
     int ese_ = 0;
     int sre_ = 0;
     quint64 errorsPushed_ = 0;
+    int questionableEvents_ = 0;    // latched until read or cleared
+    int questionableEnable_ = 0;
 };

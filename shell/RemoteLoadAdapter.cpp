@@ -18,10 +18,14 @@
 #include "app/PickedFile.h"
 
 #include <QCoreApplication>
+#include <QTimer>
+#include <utility>
 
 namespace {
 
 constexpr int SwitchWaitMs = 200;
+// Longer than the link's reply time-out: a read ends with the load's answer or that time-out.
+constexpr int ReadWaitMs = 1000;
 // How long a write waits for an apply of the console that is on the line already.
 constexpr int BusyWaitMs = 2000;
 
@@ -53,6 +57,23 @@ int ValidMode(int mode)
 RemoteLoadAdapter::RemoteLoadAdapter(LoadLink& link, QObject* parent)
     : QObject(parent), link_(link), control_(LoadControl::Of(link))
 {
+    // Every protection read is latched for every client, so that a trip between two of a
+    // client's queries still shows in its event register.
+    connect(&link_, &LoadLink::requestEnded, this, [this](quint8 kind, const RequestOutcome& outcome) {
+        if (kind != RequestKind::Protection || outcome.result != RequestResult::Done || questionableSeen_.isEmpty())
+            return;
+        // The reply's flags reach the load's state right after this signal.
+        QTimer::singleShot(0, this, [this] {
+            const int flags = QuestionableFlags();
+            for (int& seen : questionableSeen_)
+                seen |= flags;
+        });
+    });
+}
+
+int RemoteLoadAdapter::TakeQuestionableEvents(int client)
+{
+    return std::exchange(questionableSeen_[client], 0);
 }
 
 bool RemoteLoadAdapter::HoldsLoad() const
@@ -92,6 +113,7 @@ void RemoteLoadAdapter::GiveLocal()
 
 void RemoteLoadAdapter::ClientsGone()
 {
+    questionableSeen_.clear();
     // The operator's hold stays: a script that comes back finds the load still refused.
     GiveLocal();
 }
@@ -433,7 +455,7 @@ RequestOutcome RemoteLoadAdapter::ReadNow(quint16 start, quint8 count, quint8 ki
 {
     link_.HoldLine();
     const RequestOutcome outcome =
-        link_.SendDataToCommPort(ReadRegistersFrame(SystemPara.LoadAddress, start, count), kind, SwitchWaitMs);
+        link_.SendDataToCommPort(ReadRegistersFrame(SystemPara.LoadAddress, start, count), kind, ReadWaitMs);
     link_.ReleaseLine();
     return outcome;
 }

@@ -12,6 +12,7 @@
 #include "link/RequestResult.h"
 #include "remote/RemoteInstrument.h"
 
+#include <QHash>
 #include <QObject>
 #include <functional>
 
@@ -75,6 +76,7 @@ public:
     RemoteReadings Readings() override;
     RemoteOutcome FreshReadings(RemoteReadings* readings) override;
     int QuestionableFlags() override;
+    int TakeQuestionableEvents(int client) override;
     QString LineStatistics() override;
     void ResetLineStatistics() override;
     bool ProgramRunning() override;
@@ -121,6 +123,8 @@ private:
     bool operatorHolds_ = false;
     bool localLocked_ = false;
     QString testVerdict_ = QStringLiteral("NONE");
+    // Per client: the protection flags seen set since it last took them.
+    QHash<int, int> questionableSeen_;
     QString folder_;
     FileOpener openConfiguration_;
     FileOpener openScheme_;

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 class FakeInstrument : public RemoteInstrument {
 public:
@@ -94,6 +95,9 @@ public:
         return o;
     }
     int QuestionableFlags() override { return Flags; }
+    // Flags that were set and cleared again between two queries.
+    int PassedFlags = 0;
+    int TakeQuestionableEvents(int) override { return std::exchange(PassedFlags, 0); }
     QString LineStatistics() override { return QStringLiteral("requests=%1").arg(StatisticsResets); }
     void ResetLineStatistics() override { ++StatisticsResets; }
     bool ProgramRunning() override { return Running; }

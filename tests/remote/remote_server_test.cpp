@@ -142,7 +142,7 @@ TEST_F(RemoteServerTest, BadClientIsEndedAloneAndNothingItSentRuns)
         ASSERT_EQ(ended.size(), 1) << c.name;
         EXPECT_TRUE(ended[0].contains(QLatin1String(c.reason))) << c.name << " " << ended[0].toStdString();
         EXPECT_TRUE(DelayMsUntil([&] { return server.ClientCount() == 1; }, 3000)) << c.name;
-        EXPECT_EQ(bystander.Query(QStringLiteral("MEAS:VOLT?")), "12.5") << c.name;
+        EXPECT_EQ(bystander.Query(QStringLiteral("FETC:VOLT?")), "12.5") << c.name;
     }
     EXPECT_TRUE(instrument.Writes.isEmpty());
 }

@@ -478,4 +478,17 @@ TEST_F(RemoteWindowTest, FreshReadingsAreTakenAfterTheCommand)
     client.SendLine(QStringLiteral("INP OFF"));
 }
 
+// An over-voltage trip that is over before the script asks still shows in its event
+// register, once, and sets the summary bit it enabled.
+TEST_F(RemoteWindowTest, ProtectionTripBetweenTwoQueriesIsLatched)
+{
+    EXPECT_EQ(client.Query(QStringLiteral("STAT:QUES:ENAB 1;STAT:QUES?;*STB?")), "0;0");
+    sim->editState([](SimLoadState& s) { s.protection.ov = true; });
+    ASSERT_TRUE(DelayMsUntil([] { return LoadStatus.OV; }, 5000));
+    sim->editState([](SimLoadState& s) { s.protection.ov = false; });
+    ASSERT_TRUE(DelayMsUntil([] { return !LoadStatus.OV; }, 5000));
+    EXPECT_EQ(client.Query(QStringLiteral("STAT:QUES:COND?;*STB?;STAT:QUES:EVEN?;STAT:QUES:EVEN?;*STB?")),
+              "0;8;1;0;0");
+}
+
 } // namespace

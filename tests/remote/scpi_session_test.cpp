@@ -250,13 +250,36 @@ TEST(ScpiSession, ReadingsPrintTheirFloatDigits)
     EXPECT_EQ(talk.Send("MEAS:ALL?"), "23.95,0.1,2.395,1E-07\n");
 }
 
-// A reading the load could not take is an error, not a stale value.
-TEST(ScpiSession, FailedFreshReadingAnswersNothing)
+// A reading the load could not take is an error and the not-a-number value, never a stale
+// reading, and the client is not left waiting for an answer.
+TEST(ScpiSession, FailedFreshReadingAnswersNotANumber)
 {
     Conversation talk;
     talk.instrument.RefuseWith = -200;
-    EXPECT_EQ(talk.Send("MEAS:VOLT?;FETC:VOLT?"), "12.5\n");
-    EXPECT_EQ(talk.Send("SYST:ERR:CODE:ALL?"), "-200\n");
+    EXPECT_EQ(talk.Send("MEAS:VOLT?;FETC:VOLT?;READ:ALL?"), "9.91E+37;12.5;9.91E+37,9.91E+37,9.91E+37,9.91E+37\n");
+    EXPECT_EQ(talk.Send("SYST:ERR:CODE:ALL?"), "-200,-200\n");
+}
+
+TEST(ScpiSession, QuestionableEventsAreLatchedAndSummarised)
+{
+    Conversation talk;
+    talk.instrument.PassedFlags = QuestionableBit::OverCurrent;
+    EXPECT_EQ(talk.Send("STAT:QUES:COND?;*STB?"), "0;0\n");       // not enabled: no summary
+    talk.Send("STAT:QUES:ENAB 3");
+    EXPECT_EQ(talk.Send("STAT:QUES:ENAB?;*STB?"), "3;8\n");
+    EXPECT_EQ(talk.Send("STAT:QUES?;STAT:QUES:EVEN?;*STB?"), "2;0;0\n");   // read clears it
+    // A flag still set is an event again after every read.
+    talk.instrument.Flags = QuestionableBit::OverTemperature;
+    EXPECT_EQ(talk.Send("STAT:QUES:EVEN?;STAT:QUES:COND?;*STB?"), "16;16;0\n");
+    talk.instrument.Flags = 0;
+    talk.instrument.PassedFlags = QuestionableBit::OverVoltage;
+    talk.Send("*CLS");
+    EXPECT_EQ(talk.Send("STAT:QUES?"), "0\n");
+    talk.instrument.PassedFlags = QuestionableBit::OverVoltage;
+    talk.Send("STAT:PRES");
+    EXPECT_EQ(talk.Send("STAT:QUES:ENAB?;*STB?;STAT:QUES?"), "0;0;1\n");
+    talk.Send("STAT:QUES:ENAB 32768");
+    EXPECT_TRUE(talk.Send("SYST:ERR?").startsWith("-222,"));
 }
 
 TEST(ScpiSession, QueueOverflowIsReportedLast)
