@@ -86,6 +86,11 @@ public:
     virtual void ResetLineStatistics() = 0;
     // A LIST program or a Go/NoGo test holds the load.
     virtual bool ProgramRunning() = 0;
+    // A LIST program or Go/NoGo test that `client` started over the port goes on.
+    virtual bool RunOfClient(int client) = 0;
+    // How many LIST and Go/NoGo runs have started since the program started, by anyone:
+    // a run that began and ended between two queries still counts.
+    virtual quint64 RunsStarted() = 0;
     // The verdict of the last Go/NoGo run that ended: "PASS", "FAIL,<failed steps>";
     // "RUN" while one runs, "NONE" before any ended (or after one was stopped).
     virtual QString TestResult() = 0;

@@ -17,6 +17,7 @@ enum class ScpiCommandId {
     MeasureVoltage, MeasureCurrent, MeasurePower, MeasureResistance, MeasureAll,
     FetchVoltage, FetchCurrent, FetchPower, FetchResistance, FetchAll,
     Questionable, QuestionableCondition, QuestionableEnable, StatusPreset,
+    Operation, OperationCondition, OperationEnable,
     ProgramLoad, ProgramRun, ProgramStop, ProgramState,
     TestLoad, TestRun, TestStop, TestResult,
 };

@@ -99,6 +99,19 @@ ScpiSession::ScpiSession(RemoteInstrument& instrument, int client) : instrument_
 {
     // Events count from the client's arrival.
     instrument_.TakeQuestionableEvents(client_);
+    runsSeen_ = instrument_.RunsStarted();
+}
+
+void ScpiSession::CollectOperation()
+{
+    const quint64 runs = instrument_.RunsStarted();
+    if (runs != runsSeen_ || instrument_.ProgramRunning())
+        operationEvents_ |= OperationRunning;
+    runsSeen_ = runs;
+    if (opcPending_ && !instrument_.RunOfClient(client_)) {
+        opcPending_ = false;
+        esr_ |= OperationComplete;
+    }
 }
 
 void ScpiSession::CollectQuestionable()
@@ -121,6 +134,8 @@ int ScpiSession::StatusByte() const
         stb |= ErrorQueueNotEmpty;
     if (questionableEvents_ & questionableEnable_)
         stb |= QuestionableSummary;
+    if (operationEvents_ & operationEnable_)
+        stb |= OperationSummary;
     if (esr_ & ese_)
         stb |= 1 << 5;
     if (stb & sre_ & ~(1 << 6))
@@ -131,7 +146,7 @@ int ScpiSession::StatusByte() const
 QByteArray ScpiSession::Execute(const QString& message)
 {
     Begin(message);
-    while (Busy())
+    while (Busy() && !WaitingForRun())
         Step();
     return TakeReply();
 }
@@ -166,7 +181,10 @@ void ScpiSession::Step()
         if (failed_ && !command.query)
             continue;
         const quint64 errorsBefore = errorsPushed_;
+        waitingForRun_ = false;
         RunCommand(command);
+        if (waitingForRun_)
+            --next_;
         if (errorsPushed_ != errorsBefore)
             failed_ = true;
         return;
@@ -279,11 +297,15 @@ void ScpiSession::Run(const ScpiCommand& command, const ScpiCommandEntry& entry,
             errors_.Clear();
             esr_ = 0;
             CollectQuestionable();
+            CollectOperation();
             questionableEvents_ = 0;
+            operationEvents_ = 0;
+            opcPending_ = false;
         }
         return;
     case Id::Esr:
         if (ExpectParameters(command, 0)) {
+            CollectOperation();
             *answers << QString::number(esr_);
             esr_ = 0;
         }
@@ -308,20 +330,34 @@ void ScpiSession::Run(const ScpiCommand& command, const ScpiCommandEntry& entry,
     case Id::Stb:
         if (ExpectParameters(command, 0)) {
             CollectQuestionable();
+            CollectOperation();
             *answers << QString::number(StatusByte());
         }
         return;
     case Id::Opc:
         if (!ExpectParameters(command, 0))
             return;
+        // *OPC? and *WAI hold this client's next commands until its own run has ended;
+        // *OPC sets its bit then, without holding anything.
+        if (q && instrument_.RunOfClient(client_)) {
+            waitingForRun_ = true;
+            return;
+        }
         instrument_.WaitWritesDone();
-        if (q)
+        if (q) {
             *answers << QStringLiteral("1");
-        else
+        } else if (instrument_.RunOfClient(client_)) {
+            opcPending_ = true;
+        } else {
             esr_ |= OperationComplete;
+        }
         return;
     case Id::Wai:
-        if (ExpectParameters(command, 0))
+        if (!ExpectParameters(command, 0))
+            return;
+        if (instrument_.RunOfClient(client_))
+            waitingForRun_ = true;
+        else
             instrument_.WaitWritesDone();
         return;
     case Id::Tst:
@@ -483,10 +519,12 @@ void ScpiSession::Run(const ScpiCommand& command, const ScpiCommandEntry& entry,
         if (ExpectParameters(command, 0))
             *answers << QString::number(instrument_.QuestionableFlags());
         return;
-    case Id::QuestionableEnable: {
+    case Id::QuestionableEnable:
+    case Id::OperationEnable: {
+        int& enable = entry.id == Id::QuestionableEnable ? questionableEnable_ : operationEnable_;
         if (q) {
             if (ExpectParameters(command, 0))
-                *answers << QString::number(questionableEnable_);
+                *answers << QString::number(enable);
             return;
         }
         if (!ExpectParameters(command, 1))
@@ -498,12 +536,25 @@ void ScpiSession::Run(const ScpiCommand& command, const ScpiCommandEntry& entry,
         else if (!(rounded >= 0 && rounded <= 32767))
             PushError(ScpiError::DataOutOfRange, p[0]);
         else
-            questionableEnable_ = int(rounded);
+            enable = int(rounded);
         return;
     }
     case Id::StatusPreset:
-        if (ExpectParameters(command, 0))
+        if (ExpectParameters(command, 0)) {
             questionableEnable_ = 0;
+            operationEnable_ = 0;
+        }
+        return;
+    case Id::Operation:
+        if (ExpectParameters(command, 0)) {
+            CollectOperation();
+            *answers << QString::number(operationEvents_);
+            operationEvents_ = 0;
+        }
+        return;
+    case Id::OperationCondition:
+        if (ExpectParameters(command, 0))
+            *answers << QString::number(instrument_.ProgramRunning() ? OperationRunning : 0);
         return;
     case Id::ProgramLoad:
     case Id::TestLoad: {

@@ -275,7 +275,9 @@ void RemoteLoadAdapter::SetProgramEngine(ProgramRunEngine* engine)
     // A run that ends forgets who started it: the next one may be the window's.
     if (program_)
         connect(program_, &ProgramRunEngine::runningChanged, this, [this](bool running) {
-            if (!running)
+            if (running)
+                ++runsStarted_;
+            else
                 programStarter_ = 0;
         });
 }
@@ -289,6 +291,7 @@ void RemoteLoadAdapter::SetTestEngine(AutoTestEngine* engine, TestTableModel* mo
     connect(test_, &AutoTestEngine::activityChanged, this, [this](AutoTestEngine::Activity activity) {
         if (activity == AutoTestEngine::Activity::Running) {
             testRunSeen_ = true;
+            ++runsStarted_;
             testVerdict_ = QStringLiteral("RUN");
             // The verdict of a run a client started goes to the client and the status
             // bar: no box waits in the window (the engine shows it after going idle).
@@ -483,6 +486,14 @@ int RemoteLoadAdapter::SelfTest(QString* detail)
         return 0;
     *detail = FromRequest(outcome).detail;
     return 2;
+}
+
+bool RemoteLoadAdapter::RunOfClient(int client)
+{
+    if (client == 0)
+        return false;
+    return (programStarter_ == client && program_ && program_->IsRunning())
+        || (testStarter_ == client && test_ && test_->CurrentActivity() != AutoTestEngine::Activity::Idle);
 }
 
 void RemoteLoadAdapter::WaitWritesDone()

@@ -80,6 +80,8 @@ public:
     QString LineStatistics() override;
     void ResetLineStatistics() override;
     bool ProgramRunning() override;
+    bool RunOfClient(int client) override;
+    quint64 RunsStarted() override { return runsStarted_; }
     QString TestResult() override;
 
     void WaitWritesDone() override;
@@ -119,6 +121,7 @@ private:
     bool testRunSeen_ = false;
     // The client that started the run that goes on (0: none or the window).
     int programStarter_ = 0;
+    quint64 runsStarted_ = 0;
     int testStarter_ = 0;
     bool operatorHolds_ = false;
     bool localLocked_ = false;

@@ -101,6 +101,11 @@ public:
     QString LineStatistics() override { return QStringLiteral("requests=%1").arg(StatisticsResets); }
     void ResetLineStatistics() override { ++StatisticsResets; }
     bool ProgramRunning() override { return Running; }
+    // The client whose run goes on (0: none), and the runs started so far.
+    int RunningFor = 0;
+    quint64 Runs = 0;
+    bool RunOfClient(int client) override { return RunningFor != 0 && RunningFor == client; }
+    quint64 RunsStarted() override { return Runs; }
     void WaitWritesDone() override { Writes << QStringLiteral("WaitWritesDone"); }
     void ClientsGone() override { ++Gone; }
 };

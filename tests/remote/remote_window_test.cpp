@@ -305,8 +305,8 @@ TEST_F(RemoteWindowTest, GoNoGoTestRunFromTheScriptWithItsVerdict)
     test.SetAutoTestRepeat(false);
     FillGoNoGoTable(form->AutoTest().Model());
     EXPECT_EQ(client.Query(QStringLiteral("TEST:RES?")), "NONE");
-    // The script held the load; the test takes it over.
-    EXPECT_EQ(client.Query(QStringLiteral("CURR 0.5;TEST:RUN;*OPC?")), "1");
+    // The script held the load; the test takes it over (*OPC? would wait for its end).
+    client.SendLine(QStringLiteral("CURR 0.5;TEST:RUN"));
     EXPECT_EQ(NextError(), "0,\"No error\"");
     EXPECT_EQ(LoadControl::Of(form->Link()).Holder(), LoadOwner::AutoTest);
     EXPECT_EQ(client.Query(QStringLiteral("TEST:RES?;PROG:STAT?")), "RUN;RUN");
@@ -489,6 +489,28 @@ TEST_F(RemoteWindowTest, ProtectionTripBetweenTwoQueriesIsLatched)
     ASSERT_TRUE(DelayMsUntil([] { return !LoadStatus.OV; }, 5000));
     EXPECT_EQ(client.Query(QStringLiteral("STAT:QUES:COND?;*STB?;STAT:QUES:EVEN?;STAT:QUES:EVEN?;*STB?")),
               "0;8;1;0;0");
+}
+
+// *OPC? after PROG:RUN answers once the LIST program has ended (not at once, as it did),
+// and another client is served while it waits.
+TEST_F(RemoteWindowTest, OpcWaitsForTheListRunTheClientStarted)
+{
+    ProgramEditor& editor = form->ProgramTables();
+    editor.SetRunListModeIndex(0);   // once through
+    editor.bsComboBoxProgramStepTotalChange(1);
+    for (int row = 1; row <= 2; ++row) {
+        editor.Model().SetText(row, ProgramTableModel::ColumnSet, QString::number(row));
+        editor.Model().SetText(row, ProgramTableModel::ColumnDelay, QStringLiteral("0.3"));
+    }
+    ScpiTestClient other;
+    ASSERT_TRUE(other.Connect(form->Remote().Port()));
+    client.SendLine(QStringLiteral("PROG:RUN;*OPC?;PROG:STAT?;STAT:OPER?"));
+    ASSERT_TRUE(DelayMsUntil([&] { return form->ProgramRun().IsRunning(); }, 3000));
+    EXPECT_EQ(other.Query(QStringLiteral("PROG:STAT?;STAT:OPER:COND?")), "RUN;8");
+    EXPECT_FALSE(client.socket.canReadLine());
+    EXPECT_EQ(client.ReadLine(10000), "1;IDLE;8");
+    EXPECT_FALSE(form->ProgramRun().IsRunning());
+    EXPECT_EQ(NextError(), "0,\"No error\"");
 }
 
 } // namespace

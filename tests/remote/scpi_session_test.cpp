@@ -282,6 +282,57 @@ TEST(ScpiSession, QuestionableEventsAreLatchedAndSummarised)
     EXPECT_TRUE(talk.Send("SYST:ERR?").startsWith("-222,"));
 }
 
+// *OPC? and *WAI hold the client's next commands while a run it started goes on, and
+// go on once it has ended; *OPC sets its bit then. A run of another client does not hold.
+TEST(ScpiSession, OpcWaitsForTheRunOfTheSameClient)
+{
+    Conversation talk;
+    const auto stepUntilWaitingOrDone = [&] {
+        do
+            talk.session.Step();
+        while (talk.session.Busy() && !talk.session.WaitingForRun());
+    };
+    talk.instrument.RunningFor = 7;
+    for (const char* message : {"*OPC?;MEAS:VOLT?", "*WAI;FETC:VOLT?"}) {
+        talk.session.Begin(QString::fromLatin1(message));
+        stepUntilWaitingOrDone();
+        EXPECT_TRUE(talk.session.WaitingForRun()) << message;
+        talk.session.Step();                         // still running: still waiting
+        EXPECT_TRUE(talk.session.WaitingForRun()) << message;
+        talk.instrument.RunningFor = 0;
+        talk.instrument.Writes.clear();
+        stepUntilWaitingOrDone();
+        EXPECT_FALSE(talk.session.Busy()) << message;
+        EXPECT_TRUE(talk.session.TakeReply().endsWith("12.5\n")) << message;
+        talk.instrument.RunningFor = 7;
+    }
+    talk.Send("*OPC");
+    EXPECT_EQ(talk.Send("*ESR?"), "0\n");
+    talk.instrument.RunningFor = 0;
+    EXPECT_EQ(talk.Send("*ESR?"), "1\n");
+    talk.instrument.RunningFor = 3;                  // another client's run
+    EXPECT_EQ(talk.Send("*OPC?"), "1\n");
+}
+
+// The operation register: condition while a run goes on, an event for every run started
+// (even one that ended between two queries), and the summary bit 128 when enabled.
+TEST(ScpiSession, OperationRegisterShowsRuns)
+{
+    Conversation talk;
+    talk.instrument.Running = true;
+    talk.instrument.Runs = 1;
+    EXPECT_EQ(talk.Send("STAT:OPER:COND?;*STB?"), "8;0\n");
+    talk.Send("STAT:OPER:ENAB 8");
+    EXPECT_EQ(talk.Send("STAT:OPER:ENAB?;*STB?"), "8;128\n");
+    talk.instrument.Running = false;
+    EXPECT_EQ(talk.Send("STAT:OPER?;STAT:OPER?;STAT:OPER:COND?"), "8;0;0\n");
+    talk.instrument.Runs = 2;                        // a run came and went
+    EXPECT_EQ(talk.Send("*STB?;STAT:OPER:EVEN?"), "128;8\n");
+    talk.Send("STAT:PRES");
+    talk.instrument.Runs = 3;
+    EXPECT_EQ(talk.Send("STAT:OPER:ENAB?;*STB?"), "0;0\n");
+}
+
 TEST(ScpiSession, QueueOverflowIsReportedLast)
 {
     Conversation talk;
