@@ -470,6 +470,9 @@ TEST_F(RemoteWindowTest, FreshReadingsAreTakenAfterTheCommand)
     EXPECT_EQ(readingReads(), 2) << "FETC answers from the reading it has";
     form->Link().ReleaseLine();
     EXPECT_EQ(NextError(), "0,\"No error\"");
+    // With the polls going on as well.
+    for (int i = 0; i < 20; ++i)
+        EXPECT_NEAR(client.Query(QStringLiteral("READ:CURR?")).toDouble(), 2.0, 0.05) << NextError().toStdString();
     // No double's tail of a float: at most the 9 significant digits a float needs.
     for (const QString& value : latest.split(QLatin1Char(';'))) {
         const QString digits = value.section(QLatin1Char('E'), 0, 0).remove(QLatin1Char('.')).remove(QLatin1Char('-'));
