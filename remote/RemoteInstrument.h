@@ -4,7 +4,8 @@
 // a fake or with the same adapter on the simulated load.
 //
 // Queries answer from what the program knows already (the latest reading, the stored
-// set values) and send nothing to the load. Writes return the outcome; the session
+// set values) and send nothing to the load; only a fresh reading and the self-test ask
+// the load itself. Writes return the outcome; the session
 // turns a refusal into the client's error queue.
 
 #include <QString>

@@ -483,8 +483,10 @@ void ScpiSession::Run(const ScpiCommand& command, const ScpiCommandEntry& entry,
             return;
         // MEASure and READ answer with a reading taken after the command; FETCh with the
         // latest one at once.
+        // The FETCh ids follow the MEASure ids in the same order.
+        const bool fetch = entry.id >= Id::FetchVoltage && entry.id <= Id::FetchAll;
         RemoteReadings r;
-        if (entry.id >= Id::FetchVoltage) {
+        if (fetch) {
             r = instrument_.Readings();
         } else if (const RemoteOutcome read = instrument_.FreshReadings(&r); !read.Ok()) {
             // Not the old reading as if it were new: the not-a-number value answers, so
@@ -493,8 +495,7 @@ void ScpiSession::Run(const ScpiCommand& command, const ScpiCommandEntry& entry,
             const double none = std::numeric_limits<double>::quiet_NaN();
             r = {none, none, none, none};
         }
-        const Id what = entry.id >= Id::FetchVoltage ? Id(int(entry.id) - int(Id::FetchVoltage) + int(Id::MeasureVoltage))
-                                                     : entry.id;
+        const Id what = fetch ? Id(int(entry.id) - int(Id::FetchVoltage) + int(Id::MeasureVoltage)) : entry.id;
         switch (what) {
         case Id::MeasureVoltage: *answers << ScpiReadingText(r.voltage); break;
         case Id::MeasureCurrent: *answers << ScpiReadingText(r.current); break;
