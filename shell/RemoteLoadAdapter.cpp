@@ -26,6 +26,7 @@ namespace {
 constexpr int SwitchWaitMs = 200;
 // Longer than the link's reply time-out: a read ends with the load's answer or that time-out.
 constexpr int ReadWaitMs = 1000;
+constexpr int FreshReadAttempts = 3;
 // How long a write waits for an apply of the console that is on the line already.
 constexpr int BusyWaitMs = 2000;
 
@@ -468,7 +469,17 @@ RemoteOutcome RemoteLoadAdapter::FreshReadings(RemoteReadings* readings)
     if (!CommOK)
         return {ScpiError::Execution, QStringLiteral("the load is not connected")};
     // The reply dispatcher puts the reading into the load's state before the wait ends.
-    const RemoteOutcome read = FromRequest(ReadNow(LoadMap::RegReadings, 4, RequestKind::Readings));
+    // A run's own request may take the line from the read (dropped, or its reply lost in
+    // the exchange): the read is tried again a few times before it counts as failed.
+    RequestOutcome outcome;
+    for (int attempt = 0; attempt < FreshReadAttempts && CommOK; ++attempt) {
+        outcome = ReadNow(LoadMap::RegReadings, 4, RequestKind::Readings);
+        if (outcome.result == RequestResult::Done || outcome.result == RequestResult::Exception)
+            break;
+    }
+    if (!CommOK)
+        return {ScpiError::Execution, QStringLiteral("the load is not connected")};
+    const RemoteOutcome read = FromRequest(outcome);
     if (read.Ok())
         *readings = Readings();
     return read;
