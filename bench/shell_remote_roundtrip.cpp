@@ -1,7 +1,8 @@
 // Remote control round trips on loopback against the main window on the simulated load at
 // 115200-baud wire timing, with polling running:
-// - MEAS:VOLT? answered from the latest reading: p50/p99 round trip (goal p99 < 2 ms),
+// - FETC:VOLT? answered from the latest reading: p50/p99 round trip (goal p99 < 2 ms),
 //   queries per second one client sustains (goal > 2000/s) and the program's CPU meanwhile;
+// - READ:VOLT?, answered with a reading the load takes after it: p50/p99 round trip;
 // - CURR x;*OPC?, answered once the write reached the load: p50/p99 against the goal
 //   1.5 x the frames' wire time + 5 ms;
 // - write/query pairs (CURR x, then CURR? at once, as PyVISA's write() and query() do) per
@@ -150,17 +151,26 @@ int main(int argc, char** argv)
     const quint16 port = window.form->Remote().Port();
 
     double programCpu = 0;
-    const Figures reads = Measure(port, queries, [](int) { return QByteArray("MEAS:VOLT?\n"); }, &programCpu);
+    const Figures reads = Measure(port, queries, [](int) { return QByteArray("FETC:VOLT?\n"); }, &programCpu);
     if (!reads.ok) {
-        std::printf("MEAS:VOLT? did not get its answers\n");
+        std::printf("FETC:VOLT? did not get its answers\n");
         return 1;
     }
-    std::printf("MEAS:VOLT? x %d with polling at 115200 baud\n", queries);
+    std::printf("FETC:VOLT? x %d with polling at 115200 baud\n", queries);
     std::printf("  round trip p50 %.3f ms, p99 %.3f ms (goal p99 < 2 ms)\n", Percentile(reads.roundTripsMs, 0.5),
                 Percentile(reads.roundTripsMs, 0.99));
     std::printf("  %.0f queries/s from one client (goal > 2000/s)\n", double(queries) / reads.wallSeconds);
     std::printf("  program CPU %.1f %% of one core meanwhile (client thread excluded)\n",
                 100.0 * programCpu / reads.wallSeconds);
+
+    const Figures fresh = Measure(port, writes, [](int) { return QByteArray("READ:VOLT?\n"); }, &programCpu);
+    if (!fresh.ok) {
+        std::printf("READ:VOLT? did not get its answers\n");
+        return 1;
+    }
+    std::printf("READ:VOLT? x %d, each waiting for a reading taken after it\n", writes);
+    std::printf("  round trip p50 %.3f ms, p99 %.3f ms\n", Percentile(fresh.roundTripsMs, 0.5),
+                Percentile(fresh.roundTripsMs, 0.99));
 
     const Figures sets = Measure(port, writes, [](int i) {
         return QStringLiteral("CURR %1;*OPC?\n").arg(1.0 + 0.001 * (i % 500), 0, 'f', 3).toUtf8();

@@ -4,7 +4,8 @@
 // a fake or with the same adapter on the simulated load.
 //
 // Queries answer from what the program knows already (the latest reading, the stored
-// set values) and send nothing to the load. Writes return the outcome; the session
+// set values) and send nothing to the load; only a fresh reading and the self-test ask
+// the load itself. Writes return the outcome; the session
 // turns a refusal into the client's error queue.
 
 #include <QString>
@@ -33,8 +34,12 @@ class RemoteInstrument {
 public:
     virtual ~RemoteInstrument() = default;
 
-    // Maker, model, serial (blank) and program version, comma-separated.
+    // Maker, model, serial ("0" when the load tells none) and program version,
+    // comma-separated.
     virtual QString Identity() = 0;
+    // Asks the load for something and waits for its answer: 0 when the link is up and
+    // the load answered, else a nonzero result with the reason in `detail`.
+    virtual int SelfTest(QString* detail) = 0;
 
     // ---- Writes: each takes the load for the remote side first -------------------------
     // A write is refused (-200) while the operator has taken the load back with the
@@ -66,8 +71,15 @@ public:
     virtual double LevelMaximum(int mode) = 0;
     virtual bool Input() = 0;
     virtual bool Short() = 0;
+    // The latest reading the program holds, at once.
     virtual RemoteReadings Readings() = 0;
+    // A reading the load takes now, after the command that asks: waits for the load's
+    // answer. A failed read returns an error outcome and leaves `readings` alone.
+    virtual RemoteOutcome FreshReadings(RemoteReadings* readings) = 0;
     virtual int QuestionableFlags() = 0;
+    // The flags that were set at any time since this client last took them, so that a
+    // trip between two of its queries is not lost (the first call starts the watch).
+    virtual int TakeQuestionableEvents(int client) = 0;
     // The counters of the line to the load as `name=value` pairs separated by commas
     // (requests, replies, timeouts, crc_errors, foreign, exceptions, retries, reconnects,
     // bytes_tx, bytes_rx, rtt_mean_ms, rtt_p99_ms, rtt_max_ms), and their reset.
@@ -75,6 +87,11 @@ public:
     virtual void ResetLineStatistics() = 0;
     // A LIST program or a Go/NoGo test holds the load.
     virtual bool ProgramRunning() = 0;
+    // A LIST program or Go/NoGo test that `client` started over the port goes on.
+    virtual bool RunOfClient(int client) = 0;
+    // How many LIST and Go/NoGo runs have started since the program started, by anyone:
+    // a run that began and ended between two queries still counts.
+    virtual quint64 RunsStarted() = 0;
     // The verdict of the last Go/NoGo run that ended: "PASS", "FAIL,<failed steps>";
     // "RUN" while one runs, "NONE" before any ended (or after one was stopped).
     virtual QString TestResult() = 0;

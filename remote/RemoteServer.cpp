@@ -20,6 +20,8 @@ namespace {
 // reach the client, and how many may wait so at once.
 constexpr int TurnAwayMs = 1000;
 constexpr int MaxTurnedAway = 16;
+// How often a client's *OPC? or *WAI looks whether its run has ended.
+constexpr int RunWaitPollMs = 10;
 
 // Bytes no text message holds: control characters other than tab, CR and LF.
 bool IsBinaryByte(char byte)
@@ -66,6 +68,10 @@ RemoteServer::RemoteServer(RemoteInstrument& instrument, QObject* parent)
     : QObject(parent), instrument_(instrument), server_(new QTcpServer(this))
 {
     connect(server_, &QTcpServer::newConnection, this, &RemoteServer::AcceptConnections);
+    runWait_ = new QTimer(this);
+    runWait_->setSingleShot(true);
+    runWait_->setInterval(RunWaitPollMs);
+    connect(runWait_, &QTimer::timeout, this, &RemoteServer::ScheduleDrain);
 }
 
 RemoteServer::~RemoteServer()
@@ -341,8 +347,12 @@ void RemoteServer::Drain()
         // Room in the queue again: the bytes Qt holds for it are read now, as no
         // readyRead comes for them.
         Receive(client);
-        if (!client->gone && (session.Busy() || !client->queue.empty()))
+        if (session.WaitingForRun()) {
+            if (!runWait_->isActive())
+                runWait_->start();
+        } else if (!client->gone && (session.Busy() || !client->queue.empty())) {
             more = true;
+        }
     }
     processing_ = false;
     RemoveGone();

@@ -28,6 +28,7 @@
 #include <vector>
 
 class QTcpServer;
+class QTimer;
 class QTcpSocket;
 class RemoteInstrument;
 
@@ -100,4 +101,6 @@ private:
     bool drainPosted_ = false;
     bool drainAgain_ = false;   // work arrived while a drain step ran
     bool destroying_ = false;
+    // Brings the next drain step while a client's *OPC? or *WAI waits for its run.
+    QTimer* runWait_;
 };

@@ -37,6 +37,15 @@ QList<PatternNode> CompilePattern(const QString& pattern)
     return nodes;
 }
 
+// A numeric suffix 1 names the first (here the only) instance, the same as no suffix:
+// INP1 is INP. Other suffixes stay, so INP2 names nothing.
+QString WithoutSuffixOne(const QString& node)
+{
+    if (node.size() > 1 && node.endsWith(QLatin1Char('1')) && !node[node.size() - 2].isDigit())
+        return node.left(node.size() - 1);
+    return node;
+}
+
 bool MatchFrom(const QList<PatternNode>& pattern, qsizetype p, const QStringList& nodes, qsizetype n)
 {
     if (p == pattern.size())
@@ -44,7 +53,7 @@ bool MatchFrom(const QList<PatternNode>& pattern, qsizetype p, const QStringList
     const PatternNode& node = pattern[p];
     if (n < nodes.size() && (node.mnemonic.startsWith(QLatin1Char('*'))
                                  ? nodes[n].compare(node.mnemonic, Qt::CaseInsensitive) == 0
-                                 : MatchesMnemonic(nodes[n], node.mnemonic))
+                                 : MatchesMnemonic(WithoutSuffixOne(nodes[n]), node.mnemonic))
         && MatchFrom(pattern, p + 1, nodes, n + 1))
         return true;
     return node.optional && MatchFrom(pattern, p + 1, nodes, n);
@@ -83,6 +92,9 @@ const QList<ScpiCommandEntry>& ScpiCommands()
         {Id::Sre, QStringLiteral("*SRE"), true, true},
         {Id::Tst, QStringLiteral("*TST"), false, true},
         {Id::SystemError, QStringLiteral("SYSTem:ERRor[:NEXT]"), false, true},
+        {Id::SystemErrorAll, QStringLiteral("SYSTem:ERRor:ALL"), false, true},
+        {Id::SystemErrorCode, QStringLiteral("SYSTem:ERRor:CODE[:NEXT]"), false, true},
+        {Id::SystemErrorCodeAll, QStringLiteral("SYSTem:ERRor:CODE:ALL"), false, true},
         {Id::SystemErrorCount, QStringLiteral("SYSTem:ERRor:COUNt"), false, true},
         {Id::SystemRemote, QStringLiteral("SYSTem:REMote"), true, false},
         {Id::SystemLocal, QStringLiteral("SYSTem:LOCal"), true, false},
@@ -102,13 +114,23 @@ const QList<ScpiCommandEntry>& ScpiCommands()
         {Id::MeasurePower, QStringLiteral("MEASure[:SCALar]:POWer[:DC]"), false, true},
         {Id::MeasureResistance, QStringLiteral("MEASure[:SCALar]:RESistance[:DC]"), false, true},
         {Id::MeasureAll, QStringLiteral("MEASure[:SCALar]:ALL[:DC]"), false, true},
-        {Id::MeasureVoltage, QStringLiteral("FETCh[:SCALar]:VOLTage[:DC]"), false, true},
-        {Id::MeasureCurrent, QStringLiteral("FETCh[:SCALar]:CURRent[:DC]"), false, true},
-        {Id::MeasurePower, QStringLiteral("FETCh[:SCALar]:POWer[:DC]"), false, true},
-        {Id::MeasureResistance, QStringLiteral("FETCh[:SCALar]:RESistance[:DC]"), false, true},
-        {Id::MeasureAll, QStringLiteral("FETCh[:SCALar]:ALL[:DC]"), false, true},
+        {Id::MeasureVoltage, QStringLiteral("READ[:SCALar]:VOLTage[:DC]"), false, true},
+        {Id::MeasureCurrent, QStringLiteral("READ[:SCALar]:CURRent[:DC]"), false, true},
+        {Id::MeasurePower, QStringLiteral("READ[:SCALar]:POWer[:DC]"), false, true},
+        {Id::MeasureResistance, QStringLiteral("READ[:SCALar]:RESistance[:DC]"), false, true},
+        {Id::MeasureAll, QStringLiteral("READ[:SCALar]:ALL[:DC]"), false, true},
+        {Id::FetchVoltage, QStringLiteral("FETCh[:SCALar]:VOLTage[:DC]"), false, true},
+        {Id::FetchCurrent, QStringLiteral("FETCh[:SCALar]:CURRent[:DC]"), false, true},
+        {Id::FetchPower, QStringLiteral("FETCh[:SCALar]:POWer[:DC]"), false, true},
+        {Id::FetchResistance, QStringLiteral("FETCh[:SCALar]:RESistance[:DC]"), false, true},
+        {Id::FetchAll, QStringLiteral("FETCh[:SCALar]:ALL[:DC]"), false, true},
         {Id::Questionable, QStringLiteral("STATus:QUEStionable[:EVENt]"), false, true},
         {Id::QuestionableCondition, QStringLiteral("STATus:QUEStionable:CONDition"), false, true},
+        {Id::QuestionableEnable, QStringLiteral("STATus:QUEStionable:ENABle"), true, true},
+        {Id::StatusPreset, QStringLiteral("STATus:PRESet"), true, false},
+        {Id::Operation, QStringLiteral("STATus:OPERation[:EVENt]"), false, true},
+        {Id::OperationCondition, QStringLiteral("STATus:OPERation:CONDition"), false, true},
+        {Id::OperationEnable, QStringLiteral("STATus:OPERation:ENABle"), true, true},
         {Id::ProgramLoad, QStringLiteral("PROGram:LOAD"), true, false},
         {Id::ProgramRun, QStringLiteral("PROGram:RUN"), true, false},
         {Id::ProgramStop, QStringLiteral("PROGram:STOP"), true, false},

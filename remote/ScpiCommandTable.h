@@ -10,12 +10,14 @@
 
 enum class ScpiCommandId {
     Idn, Rst, Cls, Esr, Ese, Stb, Opc, Wai, Sre, Tst,
-    SystemError, SystemErrorCount, SystemRemote, SystemLocal, SystemRemoteLock, SystemVersion,
+    SystemError, SystemErrorAll, SystemErrorCode, SystemErrorCodeAll, SystemErrorCount, SystemRemote, SystemLocal, SystemRemoteLock, SystemVersion,
     SystemCommStatistics, SystemCommStatisticsReset,
     Function, Current, Voltage, Resistance, Power,
     Input, InputShort,
     MeasureVoltage, MeasureCurrent, MeasurePower, MeasureResistance, MeasureAll,
-    Questionable, QuestionableCondition,
+    FetchVoltage, FetchCurrent, FetchPower, FetchResistance, FetchAll,
+    Questionable, QuestionableCondition, QuestionableEnable, StatusPreset,
+    Operation, OperationCondition, OperationEnable,
     ProgramLoad, ProgramRun, ProgramStop, ProgramState,
     TestLoad, TestRun, TestStop, TestResult,
 };

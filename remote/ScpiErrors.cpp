@@ -1,5 +1,7 @@
 #include "remote/ScpiErrors.h"
 
+#include <QStringList>
+
 QString ScpiError::Text(int code)
 {
     switch (code) {
@@ -17,6 +19,7 @@ QString ScpiError::Text(int code)
     case MassStorage: return QStringLiteral("Mass storage error");
     case FileNameNotFound: return QStringLiteral("File name not found");
     case FileNameError: return QStringLiteral("File name error");
+    case SelfTestFailed: return QStringLiteral("Self-test failed");
     case QueueOverflow: return QStringLiteral("Queue overflow");
     case QueryInterrupted: return QStringLiteral("Query INTERRUPTED");
     default: return QStringLiteral("Error");
@@ -44,4 +47,33 @@ QString ErrorQueue::Next()
     // A double quote inside the text is doubled, as in any quoted string of the language.
     text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QStringLiteral("%1,\"%2\"").arg(entry.code).arg(text);
+}
+
+QString ErrorQueue::All()
+{
+    if (entries_.empty())
+        return Next();
+    QStringList all;
+    while (!entries_.empty())
+        all << Next();
+    return all.join(QLatin1Char(','));
+}
+
+int ErrorQueue::NextCode()
+{
+    if (entries_.empty())
+        return ScpiError::None;
+    const int code = entries_.front().code;
+    entries_.pop_front();
+    return code;
+}
+
+QString ErrorQueue::AllCodes()
+{
+    if (entries_.empty())
+        return QStringLiteral("0");
+    QStringList codes;
+    while (!entries_.empty())
+        codes << QString::number(NextCode());
+    return codes.join(QLatin1Char(','));
 }

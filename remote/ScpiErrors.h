@@ -21,6 +21,7 @@ constexpr int IllegalParameterValue = -224;
 constexpr int MassStorage = -250;        // a stored file that cannot be read or is too large
 constexpr int FileNameNotFound = -256;
 constexpr int FileNameError = -257;      // a name that is no plain file name of the folder
+constexpr int SelfTestFailed = -330;    // *TST? found the link or the load not answering
 constexpr int QueueOverflow = -350;
 constexpr int QueryInterrupted = -410;   // a query's answer was dropped by a new message
 
@@ -40,6 +41,12 @@ public:
     // detail `-200,"Execution error;The load is running a LIST program."`;
     // `0,"No error"` when empty.
     QString Next();
+    // Every entry the same way, oldest first, joined by commas, and the queue emptied;
+    // `0,"No error"` when empty.
+    QString All();
+    // The oldest entry's code alone (0 when empty), and every code joined by commas.
+    int NextCode();
+    QString AllCodes();
     int Count() const { return int(entries_.size()); }
     bool Empty() const { return entries_.empty(); }
     void Clear() { entries_.clear(); }

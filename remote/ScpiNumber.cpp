@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -86,7 +87,12 @@ bool ParseScpiBoolean(const QString& text, bool* value)
         *value = false;
         return true;
     }
-    return false;
+    // Any other number is rounded: what rounds to 0 is OFF, the rest is ON (INP 2, INP 0.0).
+    const ScpiNumber number = ParseScpiNumber(text, QString());
+    if (number.error || number.kind != ScpiNumber::Value || std::isnan(number.value))
+        return false;
+    *value = std::round(number.value) != 0;
+    return true;
 }
 
 bool MatchesMnemonic(const QString& text, const QString& mnemonic)
@@ -103,4 +109,14 @@ QString ScpiNumberText(double value)
     if (!std::isfinite(value))
         return std::isnan(value) ? QStringLiteral("9.91E+37") : (value > 0 ? QStringLiteral("9.9E+37") : QStringLiteral("-9.9E+37"));
     return QString::number(value, 'g', QLocale::FloatingPointShortest).toUpper();
+}
+
+QString ScpiReadingText(double value)
+{
+    const float reading = float(value);
+    if (!std::isfinite(reading))
+        return ScpiNumberText(value);
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, reading).ptr;
+    return QString::fromLatin1(text, end - text).toUpper();
 }

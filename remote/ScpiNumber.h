@@ -18,7 +18,8 @@ struct ScpiNumber {
 // number only.
 ScpiNumber ParseScpiNumber(const QString& text, const QString& unit);
 
-// A boolean parameter: ON, OFF, 1, 0. False when the text is none of them.
+// A boolean parameter: ON, OFF or a number, rounded (0 is OFF, any other ON). False when
+// the text is none of them.
 bool ParseScpiBoolean(const QString& text, bool* value);
 
 // True when `text` is `mnemonic` in its short form (the upper-case letters of it) or
@@ -28,3 +29,7 @@ bool MatchesMnemonic(const QString& text, const QString& mnemonic);
 // A number as answered to a query: the shortest form that reads back as the same
 // double, with "." and an exponent where needed (`0.5`, `1E-06`).
 QString ScpiNumberText(double value);
+
+// A reading of the load, which holds it as a 32-bit float: the shortest form that reads
+// back as the same float (`23.95`, not the double's `23.950000762939453`).
+QString ScpiReadingText(double value);

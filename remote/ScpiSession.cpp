@@ -7,6 +7,7 @@
 #include "remote/ScpiNumber.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -96,6 +97,27 @@ bool ParseByte(const QString& text, int* value, int* error)
 
 ScpiSession::ScpiSession(RemoteInstrument& instrument, int client) : instrument_(instrument), client_(client)
 {
+    // Events count from the client's arrival.
+    instrument_.TakeQuestionableEvents(client_);
+    runsSeen_ = instrument_.RunsStarted();
+}
+
+void ScpiSession::CollectOperation()
+{
+    const quint64 runs = instrument_.RunsStarted();
+    if (runs != runsSeen_ || instrument_.ProgramRunning())
+        operationEvents_ |= OperationRunning;
+    runsSeen_ = runs;
+    if (opcPending_ && !instrument_.RunOfClient(client_)) {
+        opcPending_ = false;
+        esr_ |= OperationComplete;
+    }
+}
+
+void ScpiSession::CollectQuestionable()
+{
+    // A flag still set counts too: it rose at some time the client has not been told of.
+    questionableEvents_ |= instrument_.TakeQuestionableEvents(client_) | instrument_.QuestionableFlags();
 }
 
 void ScpiSession::PushError(int code, const QString& detail)
@@ -109,7 +131,11 @@ int ScpiSession::StatusByte() const
 {
     int stb = 0;
     if (!errors_.Empty())
-        stb |= 1 << 2;
+        stb |= ErrorQueueNotEmpty;
+    if (questionableEvents_ & questionableEnable_)
+        stb |= QuestionableSummary;
+    if (operationEvents_ & operationEnable_)
+        stb |= OperationSummary;
     if (esr_ & ese_)
         stb |= 1 << 5;
     if (stb & sre_ & ~(1 << 6))
@@ -120,7 +146,7 @@ int ScpiSession::StatusByte() const
 QByteArray ScpiSession::Execute(const QString& message)
 {
     Begin(message);
-    while (Busy())
+    while (Busy() && !WaitingForRun())
         Step();
     return TakeReply();
 }
@@ -155,7 +181,10 @@ void ScpiSession::Step()
         if (failed_ && !command.query)
             continue;
         const quint64 errorsBefore = errorsPushed_;
+        waitingForRun_ = false;
         RunCommand(command);
+        if (waitingForRun_)
+            --next_;
         if (errorsPushed_ != errorsBefore)
             failed_ = true;
         return;
@@ -267,10 +296,16 @@ void ScpiSession::Run(const ScpiCommand& command, const ScpiCommandEntry& entry,
         if (ExpectParameters(command, 0)) {
             errors_.Clear();
             esr_ = 0;
+            CollectQuestionable();
+            CollectOperation();
+            questionableEvents_ = 0;
+            operationEvents_ = 0;
+            opcPending_ = false;
         }
         return;
     case Id::Esr:
         if (ExpectParameters(command, 0)) {
+            CollectOperation();
             *answers << QString::number(esr_);
             esr_ = 0;
         }
@@ -293,29 +328,62 @@ void ScpiSession::Run(const ScpiCommand& command, const ScpiCommandEntry& entry,
         return;
     }
     case Id::Stb:
-        if (ExpectParameters(command, 0))
+        if (ExpectParameters(command, 0)) {
+            CollectQuestionable();
+            CollectOperation();
             *answers << QString::number(StatusByte());
+        }
         return;
     case Id::Opc:
         if (!ExpectParameters(command, 0))
             return;
+        // *OPC? and *WAI hold this client's next commands until its own run has ended;
+        // *OPC sets its bit then, without holding anything.
+        if (q && instrument_.RunOfClient(client_)) {
+            waitingForRun_ = true;
+            return;
+        }
         instrument_.WaitWritesDone();
-        if (q)
+        if (q) {
             *answers << QStringLiteral("1");
-        else
+        } else if (instrument_.RunOfClient(client_)) {
+            opcPending_ = true;
+        } else {
             esr_ |= OperationComplete;
+        }
         return;
     case Id::Wai:
-        if (ExpectParameters(command, 0))
+        if (!ExpectParameters(command, 0))
+            return;
+        if (instrument_.RunOfClient(client_))
+            waitingForRun_ = true;
+        else
             instrument_.WaitWritesDone();
         return;
     case Id::Tst:
-        if (ExpectParameters(command, 0))
-            *answers << QStringLiteral("0");
+        if (ExpectParameters(command, 0)) {
+            QString detail;
+            const int result = instrument_.SelfTest(&detail);
+            if (result != 0)
+                PushError(ScpiError::SelfTestFailed, detail);
+            *answers << QString::number(result);
+        }
         return;
     case Id::SystemError:
         if (ExpectParameters(command, 0))
             *answers << errors_.Next();
+        return;
+    case Id::SystemErrorAll:
+        if (ExpectParameters(command, 0))
+            *answers << errors_.All();
+        return;
+    case Id::SystemErrorCode:
+        if (ExpectParameters(command, 0))
+            *answers << QString::number(errors_.NextCode());
+        return;
+    case Id::SystemErrorCodeAll:
+        if (ExpectParameters(command, 0))
+            *answers << errors_.AllCodes();
         return;
     case Id::SystemErrorCount:
         if (ExpectParameters(command, 0))
@@ -405,26 +473,89 @@ void ScpiSession::Run(const ScpiCommand& command, const ScpiCommandEntry& entry,
     case Id::MeasureCurrent:
     case Id::MeasurePower:
     case Id::MeasureResistance:
-    case Id::MeasureAll: {
+    case Id::MeasureAll:
+    case Id::FetchVoltage:
+    case Id::FetchCurrent:
+    case Id::FetchPower:
+    case Id::FetchResistance:
+    case Id::FetchAll: {
         if (!ExpectParameters(command, 0))
             return;
-        const RemoteReadings r = instrument_.Readings();
-        switch (entry.id) {
-        case Id::MeasureVoltage: *answers << ScpiNumberText(r.voltage); break;
-        case Id::MeasureCurrent: *answers << ScpiNumberText(r.current); break;
-        case Id::MeasurePower: *answers << ScpiNumberText(r.power); break;
-        case Id::MeasureResistance: *answers << ScpiNumberText(r.resistance); break;
+        // MEASure and READ answer with a reading taken after the command; FETCh with the
+        // latest one at once.
+        // The FETCh ids follow the MEASure ids in the same order.
+        const bool fetch = entry.id >= Id::FetchVoltage && entry.id <= Id::FetchAll;
+        RemoteReadings r;
+        if (fetch) {
+            r = instrument_.Readings();
+        } else if (const RemoteOutcome read = instrument_.FreshReadings(&r); !read.Ok()) {
+            // Not the old reading as if it were new: the not-a-number value answers, so
+            // that the client does not wait for an answer in vain, and the error says why.
+            done(read);
+            const double none = std::numeric_limits<double>::quiet_NaN();
+            r = {none, none, none, none};
+        }
+        const Id what = fetch ? Id(int(entry.id) - int(Id::FetchVoltage) + int(Id::MeasureVoltage)) : entry.id;
+        switch (what) {
+        case Id::MeasureVoltage: *answers << ScpiReadingText(r.voltage); break;
+        case Id::MeasureCurrent: *answers << ScpiReadingText(r.current); break;
+        case Id::MeasurePower: *answers << ScpiReadingText(r.power); break;
+        case Id::MeasureResistance: *answers << ScpiReadingText(r.resistance); break;
         default:
-            *answers << QStringList{ScpiNumberText(r.voltage), ScpiNumberText(r.current), ScpiNumberText(r.power),
-                                    ScpiNumberText(r.resistance)}
+            *answers << QStringList{ScpiReadingText(r.voltage), ScpiReadingText(r.current), ScpiReadingText(r.power),
+                                    ScpiReadingText(r.resistance)}
                             .join(QLatin1Char(','));
         }
         return;
     }
     case Id::Questionable:
+        // The event register: every flag set since the last read, cleared by reading.
+        if (ExpectParameters(command, 0)) {
+            CollectQuestionable();
+            *answers << QString::number(questionableEvents_);
+            questionableEvents_ = 0;
+        }
+        return;
     case Id::QuestionableCondition:
         if (ExpectParameters(command, 0))
             *answers << QString::number(instrument_.QuestionableFlags());
+        return;
+    case Id::QuestionableEnable:
+    case Id::OperationEnable: {
+        int& enable = entry.id == Id::QuestionableEnable ? questionableEnable_ : operationEnable_;
+        if (q) {
+            if (ExpectParameters(command, 0))
+                *answers << QString::number(enable);
+            return;
+        }
+        if (!ExpectParameters(command, 1))
+            return;
+        const ScpiNumber number = ParseScpiNumber(p[0], QString());
+        const double rounded = std::round(number.value);
+        if (number.error || number.kind != ScpiNumber::Value)
+            PushError(number.error ? number.error : ScpiError::IllegalParameterValue, p[0]);
+        else if (!(rounded >= 0 && rounded <= 32767))
+            PushError(ScpiError::DataOutOfRange, p[0]);
+        else
+            enable = int(rounded);
+        return;
+    }
+    case Id::StatusPreset:
+        if (ExpectParameters(command, 0)) {
+            questionableEnable_ = 0;
+            operationEnable_ = 0;
+        }
+        return;
+    case Id::Operation:
+        if (ExpectParameters(command, 0)) {
+            CollectOperation();
+            *answers << QString::number(operationEvents_);
+            operationEvents_ = 0;
+        }
+        return;
+    case Id::OperationCondition:
+        if (ExpectParameters(command, 0))
+            *answers << QString::number(instrument_.ProgramRunning() ? OperationRunning : 0);
         return;
     case Id::ProgramLoad:
     case Id::TestLoad: {

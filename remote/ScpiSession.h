@@ -30,12 +30,19 @@ public:
     static constexpr int DeviceError = 1 << 3;
     static constexpr int ExecutionError = 1 << 4;
     static constexpr int CommandError = 1 << 5;
+    // Status byte bits.
+    static constexpr int QuestionableSummary = 1 << 3;
+    static constexpr int OperationSummary = 1 << 7;
+    // Operation status bit: a LIST program or a Go/NoGo test runs (a sweep).
+    static constexpr int OperationRunning = 1 << 3;
+    static constexpr int ErrorQueueNotEmpty = 1 << 2;
 
     // `client` tells the instrument which client a run belongs to.
     explicit ScpiSession(RemoteInstrument& instrument, int client = 0);
 
     // Executes one message (a line without its end). Returns the answers of its queries
-    // joined by ';' and ended by '\n', or nothing when it held no query.
+    // joined by ';' and ended by '\n', or nothing when it held no query. Stops at a wait
+    // for a run, dropping the rest of the message: the server steps instead.
     QByteArray Execute(const QString& message);
 
     // The same a command at a time, so that the server can serve other clients between
@@ -43,6 +50,9 @@ public:
     void Begin(const QString& message);
     bool Busy() const { return next_ < commands_.size(); }
     void Step();
+    // The last step found *OPC? or *WAI waiting for a run this client started: the same
+    // command is tried again at the next step, and the server serves the others meanwhile.
+    bool WaitingForRun() const { return waitingForRun_; }
     QByteArray TakeReply();
 
     // Queues an error and sets its event status bit.
@@ -50,6 +60,12 @@ public:
     ErrorQueue& Errors() { return errors_; }
     int EventStatus() const { return esr_; }
     int StatusByte() const;
+    // Takes the protection events the instrument latched for this client into the
+    // questionable event register.
+    void CollectQuestionable();
+    // Notes runs that started since the last look in the operation event register, and
+    // completes a pending *OPC once this client's run has ended.
+    void CollectOperation();
 
 private:
     // Looks one command up and executes it.
@@ -72,4 +88,11 @@ private:
     int ese_ = 0;
     int sre_ = 0;
     quint64 errorsPushed_ = 0;
+    int questionableEvents_ = 0;    // latched until read or cleared
+    int questionableEnable_ = 0;
+    int operationEvents_ = 0;
+    int operationEnable_ = 0;
+    quint64 runsSeen_ = 0;
+    bool opcPending_ = false;       // *OPC sent while this client's run went on
+    bool waitingForRun_ = false;
 };

@@ -6,6 +6,8 @@
 #include "control/LoadControl.h"
 #include "link/LinkMonitor.h"
 #include "link/LoadLink.h"
+#include "link/RequestFrames.h"
+#include "link/codec/LoadCommands.h"
 #include "autotest/AutoTestEngine.h"
 #include "autotest/TestTableModel.h"
 #include "autotest/TestTableRules.h"
@@ -16,10 +18,15 @@
 #include "app/PickedFile.h"
 
 #include <QCoreApplication>
+#include <QTimer>
+#include <utility>
 
 namespace {
 
 constexpr int SwitchWaitMs = 200;
+// Longer than the link's reply time-out: a read ends with the load's answer or that time-out.
+constexpr int ReadWaitMs = 1000;
+constexpr int FreshReadAttempts = 3;
 // How long a write waits for an apply of the console that is on the line already.
 constexpr int BusyWaitMs = 2000;
 
@@ -51,6 +58,23 @@ int ValidMode(int mode)
 RemoteLoadAdapter::RemoteLoadAdapter(LoadLink& link, QObject* parent)
     : QObject(parent), link_(link), control_(LoadControl::Of(link))
 {
+    // Every protection read is latched for every client, so that a trip between two of a
+    // client's queries still shows in its event register.
+    connect(&link_, &LoadLink::requestEnded, this, [this](quint8 kind, const RequestOutcome& outcome) {
+        if (kind != RequestKind::Protection || outcome.result != RequestResult::Done || questionableSeen_.isEmpty())
+            return;
+        // The reply's flags reach the load's state right after this signal.
+        QTimer::singleShot(0, this, [this] {
+            const int flags = QuestionableFlags();
+            for (int& seen : questionableSeen_)
+                seen |= flags;
+        });
+    });
+}
+
+int RemoteLoadAdapter::TakeQuestionableEvents(int client)
+{
+    return std::exchange(questionableSeen_[client], 0);
 }
 
 bool RemoteLoadAdapter::HoldsLoad() const
@@ -90,6 +114,7 @@ void RemoteLoadAdapter::GiveLocal()
 
 void RemoteLoadAdapter::ClientsGone()
 {
+    questionableSeen_.clear();
     // The operator's hold stays: a script that comes back finds the load still refused.
     GiveLocal();
 }
@@ -251,7 +276,9 @@ void RemoteLoadAdapter::SetProgramEngine(ProgramRunEngine* engine)
     // A run that ends forgets who started it: the next one may be the window's.
     if (program_)
         connect(program_, &ProgramRunEngine::runningChanged, this, [this](bool running) {
-            if (!running)
+            if (running)
+                ++runsStarted_;
+            else
                 programStarter_ = 0;
         });
 }
@@ -265,6 +292,7 @@ void RemoteLoadAdapter::SetTestEngine(AutoTestEngine* engine, TestTableModel* mo
     connect(test_, &AutoTestEngine::activityChanged, this, [this](AutoTestEngine::Activity activity) {
         if (activity == AutoTestEngine::Activity::Running) {
             testRunSeen_ = true;
+            ++runsStarted_;
             testVerdict_ = QStringLiteral("RUN");
             // The verdict of a run a client started goes to the client and the status
             // bar: no box waits in the window (the engine shows it after going idle).
@@ -427,6 +455,58 @@ bool RemoteLoadAdapter::ProgramRunning()
     return control_.Holder() == LoadOwner::Program || control_.Holder() == LoadOwner::AutoTest;
 }
 
+RequestOutcome RemoteLoadAdapter::ReadNow(quint16 start, quint8 count, quint8 kind)
+{
+    link_.HoldLine();
+    const RequestOutcome outcome =
+        link_.SendDataToCommPort(ReadRegistersFrame(SystemPara.LoadAddress, start, count), kind, ReadWaitMs);
+    link_.ReleaseLine();
+    return outcome;
+}
+
+RemoteOutcome RemoteLoadAdapter::FreshReadings(RemoteReadings* readings)
+{
+    if (!CommOK)
+        return {ScpiError::Execution, QStringLiteral("the load is not connected")};
+    // The reply dispatcher puts the reading into the load's state before the wait ends.
+    // A run's own request may take the line from the read (dropped, or its reply lost in
+    // the exchange): the read is tried again a few times before it counts as failed.
+    RequestOutcome outcome;
+    for (int attempt = 0; attempt < FreshReadAttempts && CommOK; ++attempt) {
+        outcome = ReadNow(LoadMap::RegReadings, 4, RequestKind::Readings);
+        if (outcome.result == RequestResult::Done || outcome.result == RequestResult::Exception)
+            break;
+    }
+    if (!CommOK)
+        return {ScpiError::Execution, QStringLiteral("the load is not connected")};
+    const RemoteOutcome read = FromRequest(outcome);
+    if (read.Ok())
+        *readings = Readings();
+    return read;
+}
+
+int RemoteLoadAdapter::SelfTest(QString* detail)
+{
+    if (!CommOK) {
+        *detail = QStringLiteral("the load is not connected");
+        return 1;
+    }
+    // A read the load must answer now, not the reading the program already holds.
+    const RequestOutcome outcome = ReadNow(LoadMap::RegModeAndModel, 3, RequestKind::ModeAndModel);
+    if (outcome.result == RequestResult::Done)
+        return 0;
+    *detail = FromRequest(outcome).detail;
+    return 2;
+}
+
+bool RemoteLoadAdapter::RunOfClient(int client)
+{
+    if (client == 0)
+        return false;
+    return (programStarter_ == client && program_ && program_->IsRunning())
+        || (testStarter_ == client && test_ && test_->CurrentActivity() != AutoTestEngine::Activity::Idle);
+}
+
 void RemoteLoadAdapter::WaitWritesDone()
 {
     // Every write waits for the load's acknowledgement before the next command runs;
@@ -440,7 +520,9 @@ QString RemoteLoadAdapter::Identity()
     model.replace(QLatin1Char(','), QLatin1Char(' '));
     if (model.isEmpty())
         model = QStringLiteral("unknown");
-    return QStringLiteral("Taurex,%1,,%2").arg(model, QCoreApplication::applicationVersion().isEmpty()
+    // The load tells no serial number over its link: the field holds "0", as instruments
+    // without one answer.
+    return QStringLiteral("Taurex,%1,0,%2").arg(model, QCoreApplication::applicationVersion().isEmpty()
                                                           ? QStringLiteral(TAUREX_VERSION)
                                                           : QCoreApplication::applicationVersion());
 }

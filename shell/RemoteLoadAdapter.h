@@ -9,8 +9,10 @@
 // holds the load with the Local button disabled.
 
 #include "control/OwnerLease.h"
+#include "link/RequestResult.h"
 #include "remote/RemoteInstrument.h"
 
+#include <QHash>
 #include <QObject>
 #include <functional>
 
@@ -52,6 +54,7 @@ public:
     void PressLocal();
 
     QString Identity() override;
+    int SelfTest(QString* detail) override;
     RemoteOutcome Reset() override;
     RemoteOutcome TakeRemote(bool lockLocal) override;
     void GiveLocal() override;
@@ -71,10 +74,14 @@ public:
     bool Input() override;
     bool Short() override;
     RemoteReadings Readings() override;
+    RemoteOutcome FreshReadings(RemoteReadings* readings) override;
     int QuestionableFlags() override;
+    int TakeQuestionableEvents(int client) override;
     QString LineStatistics() override;
     void ResetLineStatistics() override;
     bool ProgramRunning() override;
+    bool RunOfClient(int client) override;
+    quint64 RunsStarted() override { return runsStarted_; }
     QString TestResult() override;
 
     void WaitWritesDone() override;
@@ -99,6 +106,9 @@ private:
     RemoteOutcome StepBackForRun();
     // The verdict of the test run that just ended, from the table's pass column.
     void NoteTestEnded();
+    // Sends one read request with the line held, so that no poll takes its place while it
+    // waits, and tells how it ended.
+    RequestOutcome ReadNow(quint16 start, quint8 count, quint8 kind);
     // Only the client that started a run stops it over the port.
     RemoteOutcome MayStop(int starter, int client, const QString& run) const;
 
@@ -111,10 +121,13 @@ private:
     bool testRunSeen_ = false;
     // The client that started the run that goes on (0: none or the window).
     int programStarter_ = 0;
+    quint64 runsStarted_ = 0;
     int testStarter_ = 0;
     bool operatorHolds_ = false;
     bool localLocked_ = false;
     QString testVerdict_ = QStringLiteral("NONE");
+    // Per client: the protection flags seen set since it last took them.
+    QHash<int, int> questionableSeen_;
     QString folder_;
     FileOpener openConfiguration_;
     FileOpener openScheme_;

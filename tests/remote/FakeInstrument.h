@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 class FakeInstrument : public RemoteInstrument {
 public:
@@ -34,7 +35,14 @@ public:
         return {};
     }
 
-    QString Identity() override { return QStringLiteral("Taurex,T-150,,0.1.0"); }
+    QString Identity() override { return QStringLiteral("Taurex,T-150,0,0.1.0"); }
+    // The self-test's result (0: passed) and its reason.
+    int SelfTestResult = 0;
+    int SelfTest(QString* detail) override
+    {
+        *detail = QStringLiteral("the load did not answer");
+        return SelfTestResult;
+    }
     RemoteOutcome Reset() override { return Write(QStringLiteral("Reset")); }
     RemoteOutcome TakeRemote(bool lockLocal) override
     {
@@ -78,10 +86,26 @@ public:
     bool Input() override { return InputOn; }
     bool Short() override { return ShortOn; }
     RemoteReadings Readings() override { return Reading; }
+    // A fresh reading is recorded as "ReadLoad" (and refused like a write).
+    RemoteOutcome FreshReadings(RemoteReadings* readings) override
+    {
+        RemoteOutcome o = Write(QStringLiteral("ReadLoad"));
+        if (o.Ok())
+            *readings = Reading;
+        return o;
+    }
     int QuestionableFlags() override { return Flags; }
+    // Flags that were set and cleared again between two queries.
+    int PassedFlags = 0;
+    int TakeQuestionableEvents(int) override { return std::exchange(PassedFlags, 0); }
     QString LineStatistics() override { return QStringLiteral("requests=%1").arg(StatisticsResets); }
     void ResetLineStatistics() override { ++StatisticsResets; }
     bool ProgramRunning() override { return Running; }
+    // The client whose run goes on (0: none), and the runs started so far.
+    int RunningFor = 0;
+    quint64 Runs = 0;
+    bool RunOfClient(int client) override { return RunningFor != 0 && RunningFor == client; }
+    quint64 RunsStarted() override { return Runs; }
     void WaitWritesDone() override { Writes << QStringLiteral("WaitWritesDone"); }
     void ClientsGone() override { ++Gone; }
 };

@@ -87,7 +87,7 @@ TEST(PyVisaSession, ScriptDrivesTheLoadThroughTheProgram)
     ASSERT_FALSE(seen.isEmpty()) << output.toStdString();
 
     EXPECT_TRUE(seen["idn"].toString().startsWith("Taurex,")) << seen["idn"].toString().toStdString();
-    EXPECT_EQ(seen["idn"].toString().section(',', 2, 2), "");
+    EXPECT_EQ(seen["idn"].toString().section(',', 2, 2), "0");
     for (const char* opc : {"rst_opc", "opc1", "opc2", "opc3", "end_opc"})
         EXPECT_EQ(seen[opc].toString(), "1") << opc;
     EXPECT_EQ(seen["levels"].toString(), "CURR;0.25;1");

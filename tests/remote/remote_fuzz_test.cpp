@@ -72,7 +72,7 @@ QString InvalidLine(QRandomGenerator& random)
         return headers[random.bounded(int(headers.size()))] + QLatin1Char(' ') + values[random.bounded(int(values.size()))];
     }
     case 3: {   // an enumeration with a word it does not know
-        static const QStringList lines{"FUNC WOBBLE", "INP 7", "INP YES", "INP:SHOR HALF", "FUNC 1", "*ESE 999"};
+        static const QStringList lines{"FUNC WOBBLE", "INP 7A", "INP YES", "INP:SHOR HALF", "FUNC 1", "*ESE 999"};
         return lines[random.bounded(int(lines.size()))];
     }
     case 4:   // too many or too few parameters

@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString Identity = QStringLiteral("Taurex,T-150,,0.1.0");
+const QString Identity = QStringLiteral("Taurex,T-150,0,0.1.0");
 
 // A write that waits for the load: the event loop runs meanwhile, for about `us`.
 void WaitLikeTheLoad(int us)
@@ -64,7 +64,7 @@ TEST_F(RemoteServerTest, ListensOnLoopbackAndAnswersLineByLine)
     ASSERT_TRUE(Connect(client));
     // Two messages in one packet, a message split over two packets, CR LF line ends.
     client.Send("*IDN?\nMEAS:VOLT?\r\nMEAS:");
-    EXPECT_EQ(client.ReadLine(), "Taurex,T-150,,0.1.0");
+    EXPECT_EQ(client.ReadLine(), "Taurex,T-150,0,0.1.0");
     EXPECT_EQ(client.ReadLine(), "12.5");
     client.Send("CURR?\n");
     EXPECT_EQ(client.ReadLine(), "1.25");
@@ -142,7 +142,7 @@ TEST_F(RemoteServerTest, BadClientIsEndedAloneAndNothingItSentRuns)
         ASSERT_EQ(ended.size(), 1) << c.name;
         EXPECT_TRUE(ended[0].contains(QLatin1String(c.reason))) << c.name << " " << ended[0].toStdString();
         EXPECT_TRUE(DelayMsUntil([&] { return server.ClientCount() == 1; }, 3000)) << c.name;
-        EXPECT_EQ(bystander.Query(QStringLiteral("MEAS:VOLT?")), "12.5") << c.name;
+        EXPECT_EQ(bystander.Query(QStringLiteral("FETC:VOLT?")), "12.5") << c.name;
     }
     EXPECT_TRUE(instrument.Writes.isEmpty());
 }
@@ -187,7 +187,7 @@ TEST_F(RemoteServerTest, AtMostFourClients)
     ASSERT_TRUE(DelayMsUntil([&] { return server.ClientCount() == 3; }, 3000));
     ScpiTestClient again;
     ASSERT_TRUE(Connect(again));
-    EXPECT_EQ(again.Query(QStringLiteral("*IDN?")), "Taurex,T-150,,0.1.0");
+    EXPECT_EQ(again.Query(QStringLiteral("*IDN?")), "Taurex,T-150,0,0.1.0");
 }
 
 // A client that goes away in the middle of a message: the part it sent is never run,

@@ -305,8 +305,8 @@ TEST_F(RemoteWindowTest, GoNoGoTestRunFromTheScriptWithItsVerdict)
     test.SetAutoTestRepeat(false);
     FillGoNoGoTable(form->AutoTest().Model());
     EXPECT_EQ(client.Query(QStringLiteral("TEST:RES?")), "NONE");
-    // The script held the load; the test takes it over.
-    EXPECT_EQ(client.Query(QStringLiteral("CURR 0.5;TEST:RUN;*OPC?")), "1");
+    // The script held the load; the test takes it over (*OPC? would wait for its end).
+    client.SendLine(QStringLiteral("CURR 0.5;TEST:RUN"));
     EXPECT_EQ(NextError(), "0,\"No error\"");
     EXPECT_EQ(LoadControl::Of(form->Link()).Holder(), LoadOwner::AutoTest);
     EXPECT_EQ(client.Query(QStringLiteral("TEST:RES?;PROG:STAT?")), "RUN;RUN");
@@ -422,6 +422,98 @@ TEST_F(RemoteWindowTest, LineStatisticsCountWhatTheLineDidAndReset)
     EXPECT_EQ(cleared["crc_errors"], "0");
     EXPECT_EQ(cleared["exceptions"], "0");
     EXPECT_FALSE(LoadControl::Of(form->Link()).IsHeld());
+}
+
+// *IDN? has four fields with "0" for the serial the load does not tell; *TST? asks the
+// load itself and answers 0 only when it answered.
+TEST_F(RemoteWindowTest, IdentityAndSelfTestAskTheLoad)
+{
+    const QStringList identity = client.Query(QStringLiteral("*IDN?")).split(QLatin1Char(','));
+    ASSERT_EQ(identity.size(), 4);
+    EXPECT_EQ(identity[0], "Taurex");
+    EXPECT_EQ(identity[2], "0");
+
+    const auto modelReads = [this] {
+        int reads = 0;
+        for (const SimRequest& r : sim->requests())
+            reads += r.function == 0x03 && r.start == 0x0B04 ? 1 : 0;
+        return reads;
+    };
+    sim->clearLog();
+    EXPECT_EQ(client.Query(QStringLiteral("*TST?")), "0");
+    EXPECT_GE(modelReads(), 1) << "the self-test must ask the load, not answer from what it knows";
+    EXPECT_EQ(NextError(), "0,\"No error\"");
+
+    sim->setUnplugged(true);
+    EXPECT_NE(client.Query(QStringLiteral("*TST?")), "0");
+    EXPECT_TRUE(NextError().startsWith(QStringLiteral("-330,")));
+    sim->setUnplugged(false);
+}
+
+// MEAS? and READ? answer with a reading the load took after the command; FETC? answers at
+// once with the latest one. Readings come as the load's float digits.
+TEST_F(RemoteWindowTest, FreshReadingsAreTakenAfterTheCommand)
+{
+    const auto readingReads = [this] {
+        int reads = 0;
+        for (const SimRequest& r : sim->requests())
+            reads += r.function == 0x03 && r.start == 0x0B00 ? 1 : 0;
+        return reads;
+    };
+    ASSERT_EQ(client.Query(QStringLiteral("INP ON;CURR 2;*OPC?")), "1");
+    // Polls are stopped for the count: only the reads a command sends are seen.
+    form->Link().HoldLine();
+    sim->clearLog();
+    EXPECT_NEAR(client.Query(QStringLiteral("MEAS:CURR?")).toDouble(), 2.0, 0.05);
+    EXPECT_EQ(readingReads(), 1);
+    const QString latest = client.Query(QStringLiteral("FETC:CURR?;READ:VOLT?"));
+    EXPECT_EQ(readingReads(), 2) << "FETC answers from the reading it has";
+    form->Link().ReleaseLine();
+    EXPECT_EQ(NextError(), "0,\"No error\"");
+    // With the polls going on as well.
+    for (int i = 0; i < 20; ++i)
+        EXPECT_NEAR(client.Query(QStringLiteral("READ:CURR?")).toDouble(), 2.0, 0.05) << NextError().toStdString();
+    // No double's tail of a float: at most the 9 significant digits a float needs.
+    for (const QString& value : latest.split(QLatin1Char(';'))) {
+        const QString digits = value.section(QLatin1Char('E'), 0, 0).remove(QLatin1Char('.')).remove(QLatin1Char('-'));
+        EXPECT_LE(digits.size(), 9) << value.toStdString();
+    }
+    client.SendLine(QStringLiteral("INP OFF"));
+}
+
+// An over-voltage trip that is over before the script asks still shows in its event
+// register, once, and sets the summary bit it enabled.
+TEST_F(RemoteWindowTest, ProtectionTripBetweenTwoQueriesIsLatched)
+{
+    EXPECT_EQ(client.Query(QStringLiteral("STAT:QUES:ENAB 1;STAT:QUES?;*STB?")), "0;0");
+    sim->editState([](SimLoadState& s) { s.protection.ov = true; });
+    ASSERT_TRUE(DelayMsUntil([] { return LoadStatus.OV; }, 5000));
+    sim->editState([](SimLoadState& s) { s.protection.ov = false; });
+    ASSERT_TRUE(DelayMsUntil([] { return !LoadStatus.OV; }, 5000));
+    EXPECT_EQ(client.Query(QStringLiteral("STAT:QUES:COND?;*STB?;STAT:QUES:EVEN?;STAT:QUES:EVEN?;*STB?")),
+              "0;8;1;0;0");
+}
+
+// *OPC? after PROG:RUN answers once the LIST program has ended (not at once, as it did),
+// and another client is served while it waits.
+TEST_F(RemoteWindowTest, OpcWaitsForTheListRunTheClientStarted)
+{
+    ProgramEditor& editor = form->ProgramTables();
+    editor.SetRunListModeIndex(0);   // once through
+    editor.bsComboBoxProgramStepTotalChange(1);
+    for (int row = 1; row <= 2; ++row) {
+        editor.Model().SetText(row, ProgramTableModel::ColumnSet, QString::number(row));
+        editor.Model().SetText(row, ProgramTableModel::ColumnDelay, QStringLiteral("0.3"));
+    }
+    ScpiTestClient other;
+    ASSERT_TRUE(other.Connect(form->Remote().Port()));
+    client.SendLine(QStringLiteral("PROG:RUN;*OPC?;PROG:STAT?;STAT:OPER?"));
+    ASSERT_TRUE(DelayMsUntil([&] { return form->ProgramRun().IsRunning(); }, 3000));
+    EXPECT_EQ(other.Query(QStringLiteral("PROG:STAT?;STAT:OPER:COND?")), "RUN;8");
+    EXPECT_FALSE(client.socket.canReadLine());
+    EXPECT_EQ(client.ReadLine(10000), "1;IDLE;8");
+    EXPECT_FALSE(form->ProgramRun().IsRunning());
+    EXPECT_EQ(NextError(), "0,\"No error\"");
 }
 
 } // namespace
