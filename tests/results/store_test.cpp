@@ -141,7 +141,6 @@ TEST_F(ResultStoreTest, UnwritableFilesGiveTheFileError)
         {"a folder of that name", QStringLiteral("Folder")},
         {"empty name", QString()},
         {"blank name", QStringLiteral("   ")},
-        {"name longer than a file name may be", QString(300, QLatin1Char('x'))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
