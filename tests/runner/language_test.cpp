@@ -204,10 +204,10 @@ TEST_F(RunnerLanguageTest, ProgressAndSummaryInBothLanguagesWithTheSameFramesAnd
     } cases[] = {
         {"en_US.UTF-8",
          {QStringLiteral("list step 1/2 pass 1 elapsed "), QStringLiteral("list step 2/2 pass 1 elapsed ")},
-         "taurex-run: list done: mode CC, 2 steps, passes done: 1, elapsed "},
+         "taurex-run: list done: mode CC, 2 steps, passes done: 1; the input was off for the whole run, elapsed "},
         {"zh_CN.UTF-8",
          {QStringLiteral("LIST 步骤 1/2 第 1 遍 已用 "), QStringLiteral("LIST 步骤 2/2 第 1 遍 已用 ")},
-         "taurex-run: LIST 完成：模式 CC，2 步，完成遍数：1，用时 "},
+         "taurex-run: LIST 完成：模式 CC，2 步，完成遍数：1；整个运行期间输入关闭，用时 "},
     };
     QStringList framesOf[2];
     QStringList keysOf[2];

@@ -94,10 +94,10 @@ TEST_F(TerminalBarTest, BarIsRedrawnInPlaceThenEndsWithAFinalLine)
     } cases[] = {
         {"en_US.UTF-8",
          R"(^\[[#-]{30}\] step (\d)/3  pass 1  elapsed \d\d:\d\d:\d\d  remaining \d\d:\d\d:\d\d(\x1b\[K)?$)",
-         "^taurex-run: list done: mode CC, 3 steps, passes done: 1, elapsed \\d\\d:\\d\\d:\\d\\d\\n$"},
+         "^taurex-run: list done: mode CC, 3 steps, passes done: 1; the input was off for the whole run, elapsed \\d\\d:\\d\\d:\\d\\d\\n$"},
         {"zh_CN.UTF-8",
          R"(^\[[#-]{30}\] 步骤 (\d)/3  第 1 遍  已用 \d\d:\d\d:\d\d  剩余 \d\d:\d\d:\d\d(\x1b\[K)?$)",
-         "^taurex-run: LIST 完成：模式 CC，3 步，完成遍数：1，用时 \\d\\d:\\d\\d:\\d\\d\\n$"},
+         "^taurex-run: LIST 完成：模式 CC，3 步，完成遍数：1；整个运行期间输入关闭，用时 \\d\\d:\\d\\d:\\d\\d\\n$"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lang);
