@@ -45,7 +45,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <QSerialPort>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
