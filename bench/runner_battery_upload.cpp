@@ -77,26 +77,18 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     const int seconds = argc > 1 ? std::max(10, QString::fromLatin1(argv[1]).toInt()) : 120;
-    if (!QFile::exists(BenchRunnerPath())) {
-        std::fprintf(stderr, "taurex-run not found beside this program\n");
-        return 1;
-    }
     PrivatePgCluster cluster;
     if (!StartBenchServer(cluster))
         return 1;
 
     QTemporaryDir dir;
-    IniPath = dir.filePath(QStringLiteral("unused.ini"));
     LoadSimulator sim;
-    if (!sim.start()) {
-        std::fprintf(stderr, "the simulated load did not start\n");
+    const QString settings = StartBenchRunnerLoad(dir, sim);
+    if (settings.isEmpty())
         return 1;
-    }
     SimDeviceConfig battery = SimDefaultDevice(SimDeviceKind::Battery);
     battery.capacityAh = 1000;
     sim.setDevice(battery);
-    const QString settings = dir.filePath(QStringLiteral("syscfg.ini"));
-    IniFile(settings).WriteString(QStringLiteral("SystemPara"), QStringLiteral("CommPort"), sim.portPath());
     WriteResultStoreSettings(settings, BenchServerSettings(cluster.Port(), QStringLiteral("Bench")));
 
     const QString job = WriteBenchBatteryJob(dir);

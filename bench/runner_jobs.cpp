@@ -75,19 +75,11 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     const int longSeconds = argc > 1 ? std::max(10, QString::fromLatin1(argv[1]).toInt()) : 600;
     const int samples = argc > 2 ? std::max(1, QString::fromLatin1(argv[2]).toInt()) : 10;
-    if (!QFile::exists(BenchRunnerPath())) {
-        std::fprintf(stderr, "taurex-run not found beside this program\n");
-        return 1;
-    }
     QTemporaryDir dir;
-    IniPath = dir.filePath(QStringLiteral("unused.ini"));
     LoadSimulator sim;
-    if (!sim.start()) {
-        std::fprintf(stderr, "the simulated load did not start\n");
+    const QString settings = StartBenchRunnerLoad(dir, sim);
+    if (settings.isEmpty())
         return 1;
-    }
-    const QString settings = dir.filePath(QStringLiteral("syscfg.ini"));
-    IniFile(settings).WriteString(QStringLiteral("SystemPara"), QStringLiteral("CommPort"), sim.portPath());
     const QString job = WriteLoopJob(dir);
 
     // Start to first frame: the first request the load receives after the process starts.
