@@ -1,4 +1,13 @@
 #pragma once
+
+// Under AddressSanitizer freed memory waits in the sanitizer's quarantine (hundreds of MB), so
+// the resident size says nothing about the server's own growth there: the memory bounds are
+// checked in the normal build only.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentSizeIsTheProgramsOwn = false;
+#else
+constexpr bool kResidentSizeIsTheProgramsOwn = true;
+#endif
 // A raw-socket client for the tests that run the server in the test's own process:
 // every wait runs the event loop, so the server answers meanwhile.
 #include <QAbstractEventDispatcher>

@@ -173,7 +173,9 @@ TEST_F(RemoteFuzzTest, FourClientsOfRandomAndMutatedLines)
     ScpiTestClient last;
     ASSERT_TRUE(last.Connect(port));
     EXPECT_EQ(last.Query(QStringLiteral("*IDN?")).section(QLatin1Char(','), 0, 0), "Taurex");
-    EXPECT_LT(peak - before, 32 * 1024 * 1024) << "grew from " << before << " to " << peak;
+    if (kResidentSizeIsTheProgramsOwn) {
+        EXPECT_LT(peak - before, 32 * 1024 * 1024) << "grew from " << before << " to " << peak;
+    }
 }
 
 } // namespace

@@ -467,7 +467,9 @@ TEST_F(RemoteServerTest, NoClientGrowsTheMemory)
     const qint64 queriesSent = FloodWhileServing([&] { return Flood(port, "MEAS:VOLT?\n", FloodBytes, &readerFd); }, &peak);
     EXPECT_LT(queriesSent, FloodBytes) << "the server took every byte";
     EXPECT_EQ(bystander.Query(QStringLiteral("*IDN?"), 10000), Identity);
-    EXPECT_LT(peak - before, 16 * 1024 * 1024) << "grew from " << before << " to " << peak;
+    if (kResidentSizeIsTheProgramsOwn) {
+        EXPECT_LT(peak - before, 16 * 1024 * 1024) << "grew from " << before << " to " << peak;
+    }
     ::close(readerFd);
 }
 
